@@ -1,0 +1,230 @@
+// TRegex: a backtracking regular-expression engine for 8-bit text, and its exception ERegex.
+//
+// A TRegex holds one pattern (SetExpression), the program compiled from it, one subject
+// (SetInputString), the group positions of the last match and the modifier settings.
+// The program is compiled lazily by the first search and reused until the pattern, the
+// modifiers or the paired line separator change.
+//
+// Searching is leftmost and first-way: the first start position, scanning forward from the
+// offset, at which the program matches wins, and at that position the first match that the
+// fixed order of tries finds (alternatives in pattern order, greedy repetition longest first,
+// lazy repetition shortest first). No longer or later match is looked for.
+//
+// Positions are 1-based (ExecPos, MatchPosition); text is 8-bit characters, and a NUL inside
+// the pattern or the subject ends it there.
+//
+// Every failure raises ERegex with a numbered code and a fixed English message. Codes below
+// 1000 concern the pattern; their messages end in " (pos N)", N being the number of pattern
+// characters before the compiler's cursor. A search that finds nothing is no error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
+enum : uint32_t {
+  modCaseInsensitive = 1,  // i: letters match regardless of case
+  modCyrillicRanges = 2,   // r: Windows-1251 Cyrillic ranges take in the letters IO (on by default)
+  modSingleLine = 4,       // s: "." matches line separators too (on by default)
+  modGreedy = 8,           // g: unmarked quantifiers are greedy (on by default)
+  modMultiLine = 16,       // m: "^" and "$" also match at line separators
+  modExtended = 32,        // x: whitespace and "#" comments in the pattern are ignored
+};
+
+// The engine's exception. `code` is the error code; `patternPosition` the number of pattern
+// characters before the compiler's cursor when a compile error was raised, 0 otherwise.
+class ERegex : public std::runtime_error {
+ public:
+  ERegex(const std::string& message, int32_t errorCode, int32_t position)
+      : std::runtime_error(message), code(errorCode), patternPosition(position) {}
+  int32_t code;
+  int32_t patternPosition;
+};
+
+// Raised by the compiler's internal consistency checks (the set builder). It is not an
+// ERegex and has no code: reaching it means a fault in the engine, never in the pattern.
+class ERegexInternal : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// A set of 8-bit codes: code c is bit (c mod 8) of byte (c div 8), bit 0 the least significant.
+struct TCharSet {
+  uint8_t bits[32] = {};
+  bool Has(uint8_t c) const { return (bits[c >> 3] >> (c & 7)) & 1; }
+  void Add(uint8_t c) { bits[c >> 3] = static_cast<uint8_t>(bits[c >> 3] | (1u << (c & 7))); }
+  void Clear() {
+    for (auto& b : bits) b = 0;
+  }
+  void Fill() {
+    for (auto& b : bits) b = 0xFF;
+  }
+  int Count() const;
+};
+
+// The case companion: gives the other-case form of a character (itself when it has none).
+using TCaseInverter = char (*)(char c, const void* context);
+
+// The default case companion: the system's ANSI upper-case form of c, or, when that changes
+// nothing, its lower-case form (Windows CharUpperA/CharLowerA; elsewhere the same mapping
+// for the Windows-1252 code page).
+char SwapCaseAnsi(char c, const void* context = nullptr);
+
+class TRegex {
+ public:
+  TRegex();
+  virtual ~TRegex();
+  TRegex(const TRegex&) = delete;
+  TRegex& operator=(const TRegex&) = delete;
+
+  // Records `code` in lastError and raises ERegex worded by ErrorText; codes below 1000 get
+  // the " (pos N)" suffix.
+  [[noreturn]] virtual void RaiseError(int32_t code);
+  // The fixed message of a code; "Unknown error" for a code without one.
+  virtual std::string ErrorText(int32_t code) const;
+
+  // --- Settings -------------------------------------------------------------------------
+  // The pattern, compiled up to its first NUL. Setting the same pattern again after a
+  // successful compilation keeps the program; the empty pattern makes the next search raise
+  // 1003.
+  void SetExpression(const std::string& pattern);
+  // The subject, searched up to its first NUL. Clears the group positions; never recompiles.
+  void SetInputString(const std::string& subject);
+  // Two different characters, or "" to switch the pair off; anything else raises 128.
+  void SetLinePairedSeparator(const std::string& pair);
+  // Modifier index 1..6 = i, r, s, g, m, x; any other index raises 1013. A change takes
+  // effect at the next search, which then recompiles.
+  bool ModifierFlag(int32_t index);
+  void SetModifierFlag(int32_t index, bool value);
+
+  // --- Searching ------------------------------------------------------------------------
+  // ExecPos(offset): the first match at or after the 1-based offset. Offset below 1 raises
+  // 1006; above length + 1 answers false. Exec() is ExecPos(1).
+  bool Exec();
+  bool ExecPos(int32_t offset);
+
+  // Group n (0 = the whole match, 1..14) of the last match: 1-based position and length,
+  // or -1 when the group did not take part or n is outside 0..14.
+  int32_t MatchPosition(int32_t n) const;
+  int32_t MatchLength(int32_t n) const;
+  // Characters before the compiler's cursor while compiling; 0 at all other times.
+  int32_t ErrorPosition() const;
+  int32_t LastError() const { return lastError; }
+
+  // --- Bounds of a search ---------------------------------------------------------------
+  // The matcher keeps its backtrack stack on the heap, never on the thread's stack. The
+  // stack may grow to BacktrackLimit() bytes; a search that needs more raises 1016
+  // "TRegex(exec): Backtrack Stack Exceeded". The default fits comfortably in a 32-bit
+  // process.
+  static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
+  void SetBacktrackLimit(std::size_t bytes) { backtrackLimit = bytes; }
+  std::size_t BacktrackLimit() const { return backtrackLimit; }
+  // The work of one attempt (one start position) is bounded by a count of matcher steps; an
+  // attempt that needs more raises 1017 "TRegex(exec): Match Step Limit Exceeded". With 0
+  // (the default) the bound grows with the subject's length, so that no search whose cost is
+  // linear in the subject reaches it, while a pattern that backtracks exponentially ends
+  // within a fraction of a second.
+  void SetStepLimit(int64_t steps) { stepLimit = steps; }
+  int64_t StepLimit() const { return stepLimit; }
+
+  // --- Read access for tests and tools (not for the plug-in) ----------------------------
+  // The compiled program (after a search has compiled it), or nullptr and 0.
+  const uint8_t* ProgramBytes() const { return program; }
+  int32_t ProgramSize() const { return program ? programSize : 0; }
+  // Compiles the pattern now if no valid program exists (as the next search would).
+  void Compile();
+  // The start analysis of the current program.
+  char FirstChar() const { return firstChar; }
+  bool AnchoredStart() const { return anchoredStart != 0; }
+  std::string MustLiteral() const;
+  const TCharSet& FirstCharSet() const { return firstCharSet; }
+  uint32_t Modifiers() const { return modifiers; }
+  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar
+  // and firstCharSet and tries every start position; results must not change.
+  void SetSearchShortcuts(bool on) { searchShortcuts = on; }
+
+  // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline
+  // modifier group does; false when a character is neither a modifier letter nor "-" (the
+  // bits changed before it stay changed).
+  static bool ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits);
+
+ protected:
+  // --- Object state, in the engine's own order -----------------------------------------
+  const char* groupBegin[15] = {};
+  const char* groupEnd[15] = {};
+  int32_t loopCounters[11] = {};  // 1..10 used: indexed by nesting depth
+  int32_t loopDepth = 0;
+  char firstChar = 0;
+  uint8_t anchoredStart = 0;
+  const char* mustLiteral = nullptr;  // points into the program
+  int32_t mustLiteralLength = 0;
+  TCharSet firstCharSet;
+  const char* inputCursor = nullptr;
+  const char* inputStart = nullptr;
+  const char* inputEnd = nullptr;
+  const char* parseCursor = nullptr;
+  int32_t nextGroupNumber = 0;
+  uint8_t sizingMark = 0;  // only its address is used: the sizing pass emits "to" it
+  uint8_t* emitCursor = nullptr;
+  int32_t programSize = 0;
+  const char* parseStart = nullptr;
+  bool expressionCompiled = false;
+  uint8_t* program = nullptr;
+  char* expressionBuffer = nullptr;
+  char* inputBuffer = nullptr;
+  int32_t lastError = 0;
+  uint32_t modifiers = 0;
+  uint32_t parseModifiers = 0;
+  uint32_t programModifiers = 0;
+  std::string spaceCharList;
+  std::string wordCharList;
+  TCaseInverter caseInverter = nullptr;
+  const void* caseInverterContext = nullptr;
+  std::string lineSeparatorList;
+  bool pairedSeparatorSet = false;
+  char pairedSeparatorHead = 0;
+  char pairedSeparatorTail = 0;
+  TCharSet lineSeparatorSet;
+
+  std::size_t backtrackLimit = kDefaultBacktrackLimit;
+  int64_t stepLimit = 0;
+  bool searchShortcuts = true;
+
+  // --- Lifecycle (Regex.cpp) -----------------------------------------------------------
+  void DiscardProgram();
+  char InvertCase(char c) const { return caseInverter(c, caseInverterContext); }
+
+  // --- Program emitter (Program.cpp) ---------------------------------------------------
+  bool Sizing() const { return emitCursor == &sizingMark; }
+  uint8_t* EmitOp(uint8_t op);
+  void EmitByte(uint8_t b);
+  void InsertOpBefore(uint8_t op, uint8_t* operandStart, int32_t size);
+  uint8_t* NextNode(uint8_t* node) const;
+  void LinkTail(uint8_t* chain, uint8_t* target);
+  void LinkOperandTail(uint8_t* node, uint8_t* target);
+
+  // --- Compiler (Compiler.cpp, Atoms.cpp, Classes.cpp, Escapes.cpp, FirstChars.cpp) ------
+  void CompileExpression();
+  bool BuildProgram(const char* pattern);
+  uint8_t* ParseReg(bool group, uint32_t& flags);
+  uint8_t* ParseSequence(uint32_t& flags);
+  uint8_t* ParseQuantified(uint32_t& flags);
+  int32_t ParseBraceCount(const char* first, const char* last);
+  uint8_t* ParseAtom(uint32_t& flags);
+  char DecodeEscapeChar();
+  uint8_t HexDigitValue(char c);
+  void CollectFirstChars(uint8_t* node);
+  // Compiler-private helpers may be added below this line.
+
+  // --- Matcher and search driver (Matcher.cpp, Repeat.cpp, Driver.cpp) ------------------
+  bool ExecFrom(int32_t offset);
+  bool TryMatchAt(const char* position);
+  void ResetGroups();
+  bool ProgramReady();
+  bool MatchPrim(uint8_t* node);
+  int32_t RegRepeat(uint8_t* node, int32_t max);
+  // Matcher-private state and helpers may be added below this line.
+};
