@@ -218,6 +218,16 @@ class TRegex {
   uint8_t HexDigitValue(char c);
   void CollectFirstChars(uint8_t* node);
   // Compiler-private helpers may be added below this line.
+  struct SetBuilder;  // the set node under construction (Classes.cpp)
+  void EmitBracesNode(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
+  void EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
+  uint8_t* EmitLiteralChar(char c, uint32_t& flags);
+  uint8_t* ParseParenthesis(uint32_t& flags);
+  uint8_t* ParseEscape(uint32_t& flags);
+  uint8_t* ParseLiteralRun(uint32_t& flags);
+  uint8_t* ParseClass();
+  uint8_t* EmitSetEscape(const std::string& members, bool negated);
+  void StartAnalysis(uint32_t patternFlags);
 
   // --- Matcher and search driver (Matcher.cpp, Repeat.cpp, Driver.cpp) ------------------
   bool ExecFrom(int32_t offset);
