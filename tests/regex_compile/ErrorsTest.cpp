@@ -105,6 +105,27 @@ TEST(CompileErrors, NearMissesCompile) {
   EXPECT_NO_THROW(re.Compile());
 }
 
+// BuildProgram handed no pattern; CompileExpression never does that, so call it directly.
+TEST(CompileErrors, NullArgument) {
+  class Direct : public TRegex {
+   public:
+    bool Build(const char* p) { return BuildProgram(p); }
+    bool Compiled() const { return expressionCompiled; }
+  };
+  Direct re;
+  try {
+    re.Build(nullptr);
+    ADD_FAILURE() << "built without a pattern";
+  } catch (const ERegex& e) {
+    EXPECT_EQ(e.code, 100);
+    EXPECT_EQ(e.patternPosition, 0);
+    EXPECT_STREQ(e.what(), "TRegex(comp): Null Argument (pos 0)");
+  }
+  EXPECT_EQ(re.LastError(), 100);
+  EXPECT_FALSE(re.Compiled());
+  EXPECT_EQ(re.ProgramBytes(), nullptr);
+}
+
 TEST(SettingErrors, CodeMessageAndPosition) {
   TRegex re;
   // No pattern set: the search (and so Compile) reports it.

@@ -117,6 +117,13 @@ TEST(ProgramBytes, Atoms) {
       // The case is kept in the operand; folding happens at match time.
       {"(?i)aBc", "", "D8 06 13 00 00 00 13 05 00 00 00 14 09 00 00 00 61 42 63 00 00 00 00 00 00"},
       {"(?#a(b)c", "", "D8 06 11 00 00 00 13 05 00 00 00 08 07 00 00 00 63 00 00 00 00 00 00"},
+      // An inline modifier holds to the end of its group, across the later alternatives.
+      {"(a(?i)b|c)d", "",
+       "D8 06 3A 00 00 00 28 05 00 00 00 06 18 00 00 00 08 07 00 00 00 61 00 13 05 00 00 00 "
+       "14 13 00 00 00 62 00 06 0C 00 00 00 14 07 00 00 00 63 00 37 05 00 00 00 "
+       "08 07 00 00 00 64 00 00 00 00 00 00"},
+      {"a{2,x}", "",
+       "D8 06 17 00 00 00 08 07 00 00 00 61 00 08 0B 00 00 00 7B 32 2C 78 7D 00 00 00 00 00 00"},
       {"^$", "m", "D8 06 0F 00 00 00 22 05 00 00 00 23 05 00 00 00 00 00 00 00 00"},
       {"\\A\\Z", "m", "D8 06 0F 00 00 00 01 05 00 00 00 02 05 00 00 00 00 00 00 00 00"},
       {"\\bx\\B", "",
@@ -144,6 +151,24 @@ TEST(ProgramBytes, ExtendedSyntax) {
        "09 05 00 00 00 00 00 00 00 00"},
   };
   ExpectPrograms(cases, sizeof cases / sizeof cases[0]);
+}
+
+// "^" and "$" take their line forms only when some line separator exists.
+TEST(ProgramBytes, LineAnchorsNeedASeparator) {
+  class NoSeparators : public TRegex {
+   public:
+    NoSeparators() { lineSeparatorList.clear(); }
+  };
+  NoSeparators re;
+  re.SetModifierFlag(5, true);
+  re.SetExpression("^$");
+  re.Compile();
+  EXPECT_EQ(Hex(re.ProgramBytes(), re.ProgramSize()),
+            "D8 06 0F 00 00 00 22 05 00 00 00 23 05 00 00 00 00 00 00 00 00");
+  re.SetLinePairedSeparator("");
+  re.Compile();
+  EXPECT_EQ(Hex(re.ProgramBytes(), re.ProgramSize()),
+            "D8 06 0F 00 00 00 01 05 00 00 00 02 05 00 00 00 00 00 00 00 00");
 }
 
 // A NUL ends the pattern: what follows it is never compiled.
