@@ -8,7 +8,8 @@
 // matter: an explicit work list replaces recursion (a long run of optional pieces would
 // otherwise recurse once per piece). Each node is visited at most once, which also ends the
 // walk around a general loop whose body can pass without consuming, as in "(a{0,3})*", where
-// following opBack would come back to the loop's start for ever.
+// following opBack would come back to the loop's start for ever. The set may hold too much,
+// never too little: the search skips every position whose character is not in it.
 void TRegex::CollectFirstChars(uint8_t* start) {
   const uint8_t* base = program;
   std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
@@ -23,10 +24,16 @@ void TRegex::CollectFirstChars(uint8_t* start) {
     pending.pop_back();
     const std::ptrdiff_t offset = node - base;
     if (offset < 0 || offset >= programSize) RaiseError(1001);
-    if (visited[static_cast<std::size_t>(offset)]) continue;
+    const uint8_t op = OpCode(node);
+    if (visited[static_cast<std::size_t>(offset)]) {
+      // A loop node is reached first from its opLoopEntry; reached again, it was reached
+      // through the body without consuming (a body such as "(a{0,2})"). Then the passes the
+      // minimum asks for can all be empty and a match may begin with what follows the loop.
+      if (op == opLoop || op == opLoopLazy) push(NextNode(node));
+      continue;
+    }
     visited[static_cast<std::size_t>(offset)] = true;
 
-    const uint8_t op = OpCode(node);
     if (IsOpOpen(op) || IsOpClose(op)) {
       push(NextNode(node));
       continue;
