@@ -8,11 +8,11 @@
 // matter: an explicit work list replaces recursion (a long run of optional pieces would
 // otherwise recurse once per piece). Each node is visited at most once, which also ends the
 // walk around a general loop whose body can pass without consuming, as in "(a{0,3})*", where
-// following opBack would come back to the loop's start for ever. The set may hold too much,
-// never too little: the search skips every position whose character is not in it.
+// following opBack would come back to the loop's start for ever.
 void TRegex::CollectFirstChars(uint8_t* start) {
   const uint8_t* base = program;
   std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
+  std::vector<bool> loopLeft(static_cast<std::size_t>(programSize), false);
   std::vector<uint8_t*> pending;
   auto push = [&pending](uint8_t* node) {
     if (node) pending.push_back(node);
@@ -26,10 +26,13 @@ void TRegex::CollectFirstChars(uint8_t* start) {
     if (offset < 0 || offset >= programSize) RaiseError(1001);
     const uint8_t op = OpCode(node);
     if (visited[static_cast<std::size_t>(offset)]) {
-      // A loop node is reached first from its opLoopEntry; reached again, it was reached
-      // through the body without consuming (a body such as "(a{0,2})"). Then the passes the
-      // minimum asks for can all be empty and a match may begin with what follows the loop.
-      if (op == opLoop || op == opLoopLazy) push(NextNode(node));
+      // A loop node is first reached from its entry; reaching it again means the walk went
+      // through the whole body without a consuming node, so the body can pass empty (as in
+      // "(a{0,3}){2}") and what follows the loop can begin a match whatever the minimum.
+      if ((op == opLoop || op == opLoopLazy) && !loopLeft[static_cast<std::size_t>(offset)]) {
+        loopLeft[static_cast<std::size_t>(offset)] = true;
+        push(NextNode(node));
+      }
       continue;
     }
     visited[static_cast<std::size_t>(offset)] = true;
