@@ -19,7 +19,10 @@ void FakeEditor::Reset(const std::string& newText, int32_t start, int32_t end) {
 }
 
 namespace {
-void Log(std::string line) { Fake().log.push_back(std::move(line)); }
+void Log(const std::string& line) {
+  Fake().log.push_back(line);
+  if (Fake().onCall) Fake().onCall(line);
+}
 }  // namespace
 
 extern "C" {
