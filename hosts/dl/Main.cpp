@@ -14,6 +14,7 @@
 //   type STRING                     the phrase box's text
 //   check NAME 0|1 | click NAME     a check box's state; a click on a control
 //   resize WIDTH HEIGHT             the user dragging the window's border
+//   bounds NAME                     prints a control's place in its parent (Form1: client area)
 //   state                           prints the selection and the window
 // Printed as it happens: "message: TEXT" and "error: TEXT" for dialogs, "select START END" when the
 // plug-in selects, "remove-selection" when it removes the selection.
@@ -163,6 +164,12 @@ int main(int argc, char** argv) {
       int32_t w = 0, h = 0;
       if (!(words >> w >> h)) return fail("resize WIDTH HEIGHT");
       if (!lib.Resize(lib.plgGetWinHandle(), w, h)) return fail("no window to resize");
+    } else if (cmd == "bounds") {
+      std::string name;
+      words >> name;
+      int32_t b[4] = {0, 0, 0, 0};
+      if (!lib.GetControlBounds(control(name), b)) return fail("no control " + name);
+      std::cout << name << " at " << b[0] << "," << b[1] << " size " << b[2] << "x" << b[3] << "\n";
     } else if (cmd == "state") {
       if (Fake().selectionRemoved)
         std::cout << "selection none, caret " << Fake().selEnd << "\n";
