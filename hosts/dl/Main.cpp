@@ -39,10 +39,14 @@ std::string Unescape(const std::string& s) {
       continue;
     }
     char c = s[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == '\\') out += '\\';
+    if (c == 'r')
+      out += '\r';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == '\\')
+      out += '\\';
     else if (c == 'x' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
              std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
@@ -58,14 +62,18 @@ std::string Unescape(const std::string& s) {
 std::string Printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 32) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", c);
       out += buf;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -113,7 +121,9 @@ int main(int argc, char** argv) {
     std::cerr << "tvdlhost: line " << lineNo << ": " << what << "\n";
     return 1;
   };
-  auto control = [&](const std::string& name) { return lib.FindControl(lib.plgGetWinHandle(), name.c_str()); };
+  auto control = [&](const std::string& name) {
+    return lib.FindControl(lib.plgGetWinHandle(), name.c_str());
+  };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -150,7 +160,8 @@ int main(int argc, char** argv) {
     } else if (cmd == "free") {
       lib.plgWinFree();
     } else if (cmd == "type") {
-      if (!lib.SetMemoText(control("edSearch"), Unescape(rest).c_str())) return fail("no phrase box");
+      if (!lib.SetMemoText(control("edSearch"), Unescape(rest).c_str()))
+        return fail("no phrase box");
     } else if (cmd == "check") {
       std::string name;
       int on = 0;
@@ -181,8 +192,8 @@ int main(int argc, char** argv) {
         std::cout << "window absent\n";
       } else {
         lib.GetWindowRect(h, r);
-        std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0]
-                  << "," << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
+        std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0] << ","
+                  << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
       }
     } else {
       return fail("unknown command " + cmd);

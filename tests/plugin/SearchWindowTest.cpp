@@ -189,7 +189,8 @@ TEST(FormLoader, RejectsMalformedDescriptions) {
   };
   const Case cases[] = {
       {"wrong form name", "object Other: TProbe\n  object b: TButton\n  end\nend\n", "not Other"},
-      {"unknown property", "object Probe: TProbe\n  Colour = clBtnFace\n  object b: TButton\n  end\nend\n",
+      {"unknown property",
+       "object Probe: TProbe\n  Colour = clBtnFace\n  object b: TButton\n  end\nend\n",
        "unknown property Colour"},
       {"unknown class", "object Probe: TProbe\n  object b: TListBox\n  end\nend\n",
        "unknown control class TListBox"},
@@ -205,10 +206,9 @@ TEST(FormLoader, RejectsMalformedDescriptions) {
       {"duplicate name",
        "object Probe: TProbe\n  object b: TButton\n  end\n  object b: TButton\n  end\nend\n",
        "a second control named b"},
-      {"number where a string belongs", "object Probe: TProbe\n  Caption = 5\n  object b: TButton\n  end\nend\n",
-       "takes a string"},
-      {"character code too large", "object Probe: TProbe\n  Caption = #300\nend\n",
-       "out of range"},
+      {"number where a string belongs",
+       "object Probe: TProbe\n  Caption = 5\n  object b: TButton\n  end\nend\n", "takes a string"},
+      {"character code too large", "object Probe: TProbe\n  Caption = #300\nend\n", "out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +231,7 @@ TEST(ErrorBox, FullStopRule) {
       {"TRegex(comp): Unmatched [] (pos 2)", "TRegex(comp): Unmatched [] (pos 2)"},
       {"Access denied", "Access denied."},
       {"Done.", "Done."},
-      {"dash-", "dash-"},    // '-' sorts before '.'
+      {"dash-", "dash-"},  // '-' sorts before '.'
       {"comma,", "comma,"},
       {"slash/", "slash/."},  // '/' sorts after '.'
       {"digit 9", "digit 9."},

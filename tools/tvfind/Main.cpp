@@ -38,13 +38,15 @@ std::string MemoTextOfFile(const std::string& content) {
     if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
     text += content[i] == '\n' ? std::string("\r\n") : std::string(1, content[i]);
   }
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+    text.resize(text.size() - 2);
   return text;
 }
 
 std::string OneLine(const std::string& s) {
   std::string out;
-  for (char c : s) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  for (char c : s)
+    out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
   return out;
 }
 
