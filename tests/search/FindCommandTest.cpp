@@ -116,6 +116,8 @@ TEST_F(FindCommand, RegexSearch) {
        "error: TRegex(comp): ParseReg Unmatched () (pos 4)"},
       {"trailing backslash after translation", "abc", 1, 2, "ab\\\\", true,
        "error: TRegex(comp): Trailing \\ (pos 3)"},
+      {"a runaway pattern ends in the error box", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0, 0,
+       "(a+)+b", true, "error: TRegex(exec): Match Step Limit Exceeded."},
       {"negative selection end reaches the engine", "abc", 0, -5, "abc", true,
        "error: TRegex(exec): Offset Must Be Greater Then 0."},
   };
