@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TermLayout.h"
+#include "TerminalBackend.h"
 #include "TermMemo.h"
 #include "TerminalHost.h"
 #include "ui/Backend.h"
@@ -211,7 +212,7 @@ class TerminalBackend : public TBackend {
       if (plain <= 0 || plain > 255) return false;
       TControl* target = form.FindAccessKey(static_cast<char>(plain));
       if (!target) return false;
-      Activate(*w, *target);
+      Activate(*target);
       return true;
     }
     switch (key) {
@@ -232,14 +233,19 @@ class TerminalBackend : public TBackend {
       if (MemoKey(*static_cast<TMemo*>(focus), key)) return true;
     if (IsEnter(key)) {
       TControl* target = focus && focus->Kind() == TControlKind::Button ? focus : form.DefaultButton();
-      if (target) Activate(*w, *target);
+      if (target) Activate(*target);
       return true;
     }
     if (key == ' ' && focus) {
-      Activate(*w, *focus);
+      Activate(*focus);
       return true;
     }
     return false;
+  }
+
+  TControl* Focus(THandle window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second.focus;
   }
 
   bool Paint() {
@@ -302,11 +308,11 @@ class TerminalBackend : public TBackend {
     w.focus = order[static_cast<std::size_t>(((i + step) % n + n) % n)];
   }
 
-  // A click by keyboard: the control takes the focus, a check box toggles, then the click
-  // runs. The click may show modal boxes, hide the window or even destroy it, so nothing of
-  // `w` is touched afterwards.
-  void Activate(NativeWindow& w, TControl& target) {
-    if (target.TabStop()) w.focus = &target;
+  // A click by keyboard: a check box toggles, then the click runs. The focus stays where it
+  // was, so after Alt-F or Enter the user goes on typing in the phrase box. The click may show
+  // modal boxes, hide the window or even destroy it, so nothing of the window is touched
+  // afterwards.
+  void Activate(TControl& target) {
     if (target.Kind() == TControlKind::Memo) return;
     if (target.Kind() == TControlKind::CheckBox)
       if (NativeControl* n = Native(target)) n->checked = !n->checked;
@@ -530,6 +536,10 @@ TerminalBackend& Instance() {
 }  // namespace
 
 TBackend& Backend() { return Instance(); }
+
+namespace terminal {
+TControl* FocusedControl(THandle window) { return Instance().Focus(window); }
+}  // namespace terminal
 
 }  // namespace ui
 
