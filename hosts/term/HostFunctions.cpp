@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "HostState.h"
+#include "TarvikAPI.h"
 #include "TermDocument.h"
 #include "ui/terminal/TerminalHost.h"
 
@@ -23,9 +24,9 @@ using tvterm::activeDocument;
 
 extern "C" {
 
-int32_t tvGetActiveEdTextLen() { return activeDocument ? activeDocument->Length() : 0; }
+int32_t TVAPI tvGetActiveEdTextLen() { return activeDocument ? activeDocument->Length() : 0; }
 
-int32_t tvGetActiveEdText(char* buffer, int32_t size) {
+int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
   if (activeDocument) {
     activeDocument->CopyText(buffer, size);
   } else if (buffer && size > 0) {
@@ -34,25 +35,25 @@ int32_t tvGetActiveEdText(char* buffer, int32_t size) {
   return 0;
 }
 
-int32_t tvGetActiveEdSelEnd() { return activeDocument ? activeDocument->SelEnd() : 0; }
+int32_t TVAPI tvGetActiveEdSelEnd() { return activeDocument ? activeDocument->SelEnd() : 0; }
 
-int32_t tvSetActiveEdSelStart(int32_t offset) {
+int32_t TVAPI tvSetActiveEdSelStart(int32_t offset) {
   if (activeDocument) activeDocument->SetSelStart(offset);
   return 0;
 }
 
-int32_t tvSetActiveEdSelEnd(int32_t offset) {
+int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
   if (activeDocument) activeDocument->SetSelEnd(offset);
   return 0;
 }
 
-int32_t tvActiveEdRemoveSel() {
+int32_t TVAPI tvActiveEdRemoveSel() {
   if (activeDocument) activeDocument->RemoveSel();
   return 0;
 }
 
 // The main window is the whole terminal, measured in the pixels the backend draws with.
-int32_t tvGetMainWinPos(int32_t* rect) {
+int32_t TVAPI tvGetMainWinPos(int32_t* rect) {
   if (!rect) return 0;
   rect[0] = 0;
   rect[1] = 0;
@@ -61,7 +62,7 @@ int32_t tvGetMainWinPos(int32_t* rect) {
   return 0;
 }
 
-int32_t tvSetParentToMainWin(uint32_t handle) {
+int32_t TVAPI tvSetParentToMainWin(uint32_t handle) {
   tvterm::parentedWindow = handle;
   return 0;
 }
