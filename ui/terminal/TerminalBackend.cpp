@@ -71,7 +71,9 @@ void PutText(const Cells& clip, int row, int column, const std::string& text, at
     if (u < 0x20 || u == 0x7F || u == 0) u = '.';
     wchar_t w[2] = {static_cast<wchar_t>(u), 0};
     cchar_t cell;
-    setcchar(&cell, w, attr | (i == underlined ? A_UNDERLINE : 0), 0, nullptr);
+    // A wide cell carries its colour pair apart from its attributes.
+    attr_t a = (attr & ~A_COLOR) | (i == underlined ? A_UNDERLINE : 0);
+    setcchar(&cell, w, a, static_cast<short>(PAIR_NUMBER(attr)), nullptr);
     mvadd_wch(row, c, &cell);
   }
 }
