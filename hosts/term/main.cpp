@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   raw();  // Ctrl-Q must reach the loop, not the terminal's flow control
   noecho();
   keypad(stdscr, TRUE);
-  set_escdelay(25);
+  set_escdelay(100);  // long enough for an Alt key that crosses a slow link
 
   TermView view(document, title);
   Session session{&view, &plugin};
