@@ -25,6 +25,10 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
   tm capture-pane -p -t demo >&2 || true
+  if [ -s "$work/stderr" ]; then
+    echo "--- tvterm's standard error ---" >&2
+    cat "$work/stderr" >&2
+  fi
   exit 1
 }
 
@@ -80,8 +84,7 @@ printf 'First line of the test document\r\nOrder 4711 was shipped on time\r\nLas
   >"$work/doc.txt"
 
 tm new-session -d -s demo -x 120 -y 30 \
-  "env LANG=C.UTF-8 TERM=screen-256color '$tvterm' --plugin '$plugin' '$work/doc.txt'"
-tm set-option -t demo remain-on-exit on >/dev/null
+  "env LANG=C.UTF-8 TERM=screen-256color '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
 
 wait_for "Search:"
 wait_for "[ Find ]"
@@ -143,10 +146,10 @@ wait_for "[x] Regex"
 # --- Ctrl-Q quits ---------------------------------------------------------------------------
 keys C-q
 deadline=$((SECONDS + 15))
-while [ "$(tm display-message -p -t demo '#{pane_dead}')" != 1 ]; do
+until [ -s "$work/exit" ]; do
   [ $SECONDS -lt $deadline ] || fail "Ctrl-Q did not quit"
   sleep 0.1
 done
-code=$(tm display-message -p -t demo '#{pane_dead_status}')
+code=$(cat "$work/exit")
 [ "$code" = 0 ] || fail "tvterm exited with $code"
 echo "PASS"
