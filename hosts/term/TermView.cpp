@@ -55,8 +55,12 @@ wchar_t Shown(unsigned char c) {
 
 }  // namespace
 
-TermView::TermView(const TermDocument& doc, std::string name)
-    : document(doc), title(std::move(name)), seenSerial(doc.SelectionSerial()) {}
+TermView::TermView(const TermDocument& doc, std::string name,
+                   std::function<bool(int, int)> coveredCell)
+    : document(doc),
+      title(std::move(name)),
+      covered(std::move(coveredCell)),
+      seenSerial(doc.SelectionSerial()) {}
 
 int TermView::TextRows() const { return std::max(1, LINES - 1); }
 
@@ -74,13 +78,30 @@ void TermView::RevealSelection() {
   std::size_t start = static_cast<std::size_t>(document.SelStart());
   std::size_t first = document.LineOf(start);
   std::size_t last = document.LineOf(static_cast<std::size_t>(document.SelEnd()));
-  // Centre the hit: the search window covers the top right corner, so a hit scrolled to the
-  // top edge would often land under it.
-  if (first < topLine || last >= topLine + rows) topLine = first > rows / 2 ? first - rows / 2 : 0;
   std::size_t width = static_cast<std::size_t>(std::max(1, COLS));
   std::size_t column = ColumnOf(start);
   if (column < leftColumn || column >= leftColumn + width - 1)
     leftColumn = column > width / 3 ? column - width / 3 : 0;
+  int screenColumn = static_cast<int>(column - leftColumn);
+  auto hidden = [&](std::size_t row) {
+    return covered && covered(static_cast<int>(row), screenColumn);
+  };
+  bool inView = first >= topLine && last < topLine + rows;
+  if (inView && !hidden(first - topLine)) return;
+  // The hit goes to the middle of the screen, or to the row nearest to it that the search
+  // window (top right) leaves free; the top rows can be reached only at the document's start.
+  std::size_t target = rows / 2;
+  for (std::size_t d = 0; d < rows; ++d) {
+    if (rows / 2 + d < rows && !hidden(rows / 2 + d)) {
+      target = rows / 2 + d;
+      break;
+    }
+    if (d <= rows / 2 && !hidden(rows / 2 - d)) {
+      target = rows / 2 - d;
+      break;
+    }
+  }
+  topLine = first > target ? first - target : 0;
 }
 
 void TermView::ScrollLines(long delta) {

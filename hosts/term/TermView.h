@@ -2,6 +2,7 @@
 // first line and column shown) around the selection.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "TermDocument.h"
@@ -10,7 +11,9 @@ namespace tvterm {
 
 class TermView {
  public:
-  TermView(const TermDocument& document, std::string title);
+  // `covered` tells whether something drawn over the text (the search window) hides a cell.
+  TermView(const TermDocument& document, std::string title,
+           std::function<bool(int row, int column)> covered);
 
   // Draws into stdscr, rows 0 .. LINES-2 the text and row LINES-1 the status; no refresh.
   // A selection that changed since the last paint is scrolled into view first, on the
@@ -35,6 +38,7 @@ class TermView {
 
   const TermDocument& document;
   std::string title;
+  std::function<bool(int, int)> covered;
   std::size_t topLine = 0;
   std::size_t leftColumn = 0;
   unsigned seenSerial = 0;

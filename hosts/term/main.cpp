@@ -40,6 +40,7 @@ struct Plugin {
   void (*tvtermAttach)(const TvTermHost*) = nullptr;
   int (*tvtermKey)(int) = nullptr;
   int (*tvtermPaint)() = nullptr;
+  int (*tvtermCovers)(int, int) = nullptr;
 };
 
 template <typename F>
@@ -68,7 +69,8 @@ bool LoadPlugin(const std::string& path, Plugin& plugin, std::string& error) {
          Resolve(plugin.library, "plgSetId", plugin.plgSetId, error) &&
          Resolve(plugin.library, "tvtermAttach", plugin.tvtermAttach, error) &&
          Resolve(plugin.library, "tvtermKey", plugin.tvtermKey, error) &&
-         Resolve(plugin.library, "tvtermPaint", plugin.tvtermPaint, error);
+         Resolve(plugin.library, "tvtermPaint", plugin.tvtermPaint, error) &&
+         Resolve(plugin.library, "tvtermCovers", plugin.tvtermCovers, error);
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::string& error) {
@@ -224,7 +226,8 @@ int main(int argc, char** argv) {
   keypad(stdscr, TRUE);
   set_escdelay(100);  // long enough for an Alt key that crosses a slow link
 
-  TermView view(document, title);
+  TermView view(document, title,
+                [&plugin](int row, int column) { return plugin.tvtermCovers(row, column) != 0; });
   Session session{&view, &plugin};
   TvTermHost host{PaintHost, ReadKey, &session};
   plugin.tvtermAttach(&host);

@@ -79,9 +79,13 @@ if out=$("$tvterm" --plugin "$plugin" </dev/null 2>&1 >/dev/null); then
 fi
 grep -qF "needs a terminal" <<<"$out" || fail "no clear message without a terminal: $out"
 
-# --- The document: short lines, CR LF breaks, one number --------------------------------------
-printf 'First line of the test document\r\nOrder 4711 was shipped on time\r\nLast line\r\n' \
-  >"$work/doc.txt"
+# --- The document: short lines, CR LF breaks, one number; far below, at the end of a long
+# line, a word that only scrolling in both directions brings into view --------------------
+{
+  printf 'First line of the test document\r\nOrder 4711 was shipped on time\r\nLast line\r\n'
+  for i in $(seq 1 200); do printf 'filler line %d\r\n' "$i"; done
+  printf '%0300d Needle\r\n' 0
+} >"$work/doc.txt"
 
 tm new-session -d -s demo -x 120 -y 30 \
   "env LANG=C.UTF-8 TERM=screen-256color '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
@@ -135,12 +139,21 @@ wait_for "[x] Regex"
 until_ok "the selection highlighted after the resize" highlighted Order
 [ "$(tm display-message -p -t demo '#{window_width}')" = 80 ] || fail "the window was not resized"
 
+# --- A hit far down and far right is scrolled into view ----------------------------------
+clear_phrase
+typed 'Ne+dle'
+keys M-f
+wait_for 'Ln 204, Col 308'
+# In view, and not under the search window: the row below the window shows it.
+until_ok "the far hit highlighted" highlighted Needle
+screen | sed -n 12p | grep -qF "Needle" || fail "the hit is not on the first row below the window"
+
 # --- Esc closes the search window, F2 brings it back as it was ----------------------------
 keys Escape
 wait_gone "Search:"
 keys F2
 wait_for "Search:"
-wait_for "O[a-z]+"
+wait_for "Ne+dle"
 wait_for "[x] Regex"
 
 # --- Ctrl-Q quits ---------------------------------------------------------------------------

@@ -250,6 +250,12 @@ class TerminalBackend : public TBackend {
     return it == windows_.end() ? nullptr : it->second.focus;
   }
 
+  bool Covers(int row, int column) {
+    for (auto& entry : windows_)
+      if (entry.second.visible && WindowCells(entry.second).Has(row, column)) return true;
+    return false;
+  }
+
   bool Paint() {
     if (!Terminal() || !attached_) return false;
     bool cursor = false;
@@ -565,6 +571,14 @@ TVTERM_EXPORT int tvtermKey(int key) {
 TVTERM_EXPORT int tvtermPaint(void) {
   try {
     return ui::Instance().Paint() ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+TVTERM_EXPORT int tvtermCovers(int row, int column) {
+  try {
+    return ui::Instance().Covers(row, column) ? 1 : 0;
   } catch (...) {
     return 0;
   }

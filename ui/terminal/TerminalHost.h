@@ -56,6 +56,10 @@ int tvtermKey(int key);
  * visible cursor (the phrase box has the focus), 0 otherwise. */
 int tvtermPaint(void);
 
+/* 1 when a visible plug-in window covers the screen cell, 0 otherwise: the host scrolls a
+ * hit to where the search window does not hide it. */
+int tvtermCovers(int row, int column);
+
 #ifdef __cplusplus
 }
 #endif
