@@ -168,10 +168,18 @@ class Generator {
                                                {"\\B", "\\B"}, {"\\A", "\\A"}, {"\\Z", "\\z"}};
       const auto& a = anchors[src.Below(sizeof anchors / sizeof anchors[0])];
       re += a[0];
-      pcre += a[1];
+      if ((mods & modMultiLine) && (a[0][0] == '^' || a[0][0] == '$')) {
+        // PCRE2's line anchors under ANYCRLF also hold between the CR and the LF of a pair;
+        // TRegex's never do, so that one position is ruled out on PCRE2's side.
+        pcre += std::string("(?:") + a[1] + "(?!(?<=\\r)\\n))";
+      } else {
+        pcre += a[1];
+      }
     } else if (kind < 72 && !closedGroups.empty()) {
       const int n = closedGroups[src.Below(static_cast<uint32_t>(closedGroups.size()))];
-      Both("\\" + std::to_string(n));
+      // TRegex reads one digit after the backslash; PCRE2 would read "\\11" as one number.
+      re += "\\" + std::to_string(n);
+      pcre += "\\g{" + std::to_string(n) + "}";
     } else if (kind < 77) {
       *width = false;
       *quantifiable = false;
@@ -234,6 +242,22 @@ std::string ModifierLetters(uint32_t m) {
   if (!(m & modSingleLine)) s += "-s";
   if (!(m & modGreedy)) s += (s.find('-') == std::string::npos ? "-g" : "g");
   return s.empty() ? "(defaults)" : s;
+}
+
+bool IsKnownDifference(const Outcome& mine, const Outcome& theirs) {
+  if (mine.kind == Outcome::kError && (mine.errorCode == 1016 || mine.errorCode == 1017))
+    return true;
+  if (theirs.kind == Outcome::kError &&
+      (theirs.errorCode == PCRE2_ERROR_MATCHLIMIT || theirs.errorCode == PCRE2_ERROR_DEPTHLIMIT ||
+       theirs.errorCode == PCRE2_ERROR_HEAPLIMIT))
+    return true;
+  if (mine.kind != Outcome::kMatch || theirs.kind != Outcome::kMatch) return false;
+  if (mine.position[0] != theirs.position[0] || mine.length[0] != theirs.length[0]) return false;
+  for (int i = 1; i < 15; ++i) {
+    const bool same = mine.position[i] == theirs.position[i] && mine.length[i] == theirs.length[i];
+    if (!same && mine.length[i] != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -350,7 +374,7 @@ Verdict CompareWithPcre2(const Case& c, bool searchShortcuts) {
     }
     const Outcome theirs = RunPcre2(c.pcrePattern, c.modifiers, c.subject, offset);
     if (!(mine == theirs)) {
-      v.kind = Verdict::kDiffer;
+      v.kind = IsKnownDifference(mine, theirs) ? Verdict::kExcluded : Verdict::kDiffer;
       v.detail = DescribeCase(c) + " offset " + std::to_string(offset) + ": TRegex " +
                  mine.Describe() + ", PCRE2 " + theirs.Describe();
       return v;

@@ -71,11 +71,19 @@ struct Verdict {
   enum Kind {
     kAgree,     // every offset gave the same answer
     kRefused,   // TRegex refused the pattern (compile error): nothing to compare
+    kExcluded,  // a disagreement of a known class (below); `detail` describes it
     kDiffer,    // a disagreement; `detail` describes it
   } kind = kAgree;
   std::string detail;
 };
 
+// Known classes of disagreement, reported as kExcluded:
+//  - TRegex ends with 1017 or 1016, or PCRE2 with one of its own limits: a pattern that
+//    backtracks exponentially even on a short subject reaches one engine's bound first.
+//  - Both find the same whole match, but groups differ, and every differing group holds
+//    empty text in TRegex's answer: TRegex keeps the captures of a pass of a repeated group
+//    that matched empty text, where PCRE2, which compiles a counted repeat into copies of
+//    the group, drops that last empty pass.
 Verdict CompareWithPcre2(const Case& c, bool searchShortcuts);
 
 // The case in a form that reproduces it by hand: both patterns, modifiers and subject escaped.
