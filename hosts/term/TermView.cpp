@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "ui/terminal/Cp1252.h"
@@ -159,17 +160,30 @@ void TermView::PaintStatus(int row, int width) {
     const std::string& text = document.Text();
     for (int32_t i = document.SelStart(); i < document.SelEnd() && excerpt.size() < 40; ++i) {
       char c = text[static_cast<std::size_t>(i)];
-      if (c == '\r') excerpt += "\\r";
-      else if (c == '\n') excerpt += "\\n";
-      else if (c == '\t') excerpt += "\\t";
-      else excerpt += c;
+      if (c == '\r')
+        excerpt += "\\r";
+      else if (c == '\n')
+        excerpt += "\\n";
+      else if (c == '\t')
+        excerpt += "\\t";
+      else
+        excerpt += c;
     }
     if (document.SelEnd() - document.SelStart() > 40) excerpt += "...";
     status += "  \"" + excerpt + "\"";
   }
-  const std::string keys = "F2 search  Ctrl-Q quit ";
-  RowWriter out(row, width);
+  // The keys a newcomer needs, as many as fit beside the selection.
+  static const char* const hints[] = {
+      "Shift-Tab phrase  Space tick  Alt-F find  Esc close  F2 search  Ctrl-Q quit ",
+      "Alt-F find  Esc close  F2 search  Ctrl-Q quit ", "F2 search  Ctrl-Q quit "};
   std::size_t room = static_cast<std::size_t>(width);
+  std::string keys = hints[2];
+  for (const char* h : hints)
+    if (status.size() + std::strlen(h) + 2 <= room) {
+      keys = h;
+      break;
+    }
+  RowWriter out(row, width);
   std::size_t pad = status.size() + keys.size() < room ? room - status.size() - keys.size() : 1;
   std::string full = status + std::string(pad, ' ') + keys;
   for (char c : full) out.Put(Shown(static_cast<unsigned char>(c)), A_REVERSE);

@@ -145,17 +145,37 @@ void PaintAll(Session& session) {
 bool HostKey(Session& session, int key) {
   TermView& view = *session.view;
   switch (key) {
-    case kCtrlQ: return false;
-    case KEY_F(2): session.plugin->plgShow(); break;
-    case KEY_UP: view.ScrollLines(-1); break;
-    case KEY_DOWN: view.ScrollLines(1); break;
-    case KEY_PPAGE: view.ScrollLines(-(view.TextRows() - 1)); break;
-    case KEY_NPAGE: view.ScrollLines(view.TextRows() - 1); break;
-    case KEY_LEFT: view.ScrollColumns(-8); break;
-    case KEY_RIGHT: view.ScrollColumns(8); break;
-    case KEY_HOME: view.ScrollHome(); break;
-    case KEY_END: view.ScrollEnd(); break;
-    default: break;
+    case kCtrlQ:
+      return false;
+    case KEY_F(2):
+      session.plugin->plgShow();
+      break;
+    case KEY_UP:
+      view.ScrollLines(-1);
+      break;
+    case KEY_DOWN:
+      view.ScrollLines(1);
+      break;
+    case KEY_PPAGE:
+      view.ScrollLines(-(view.TextRows() - 1));
+      break;
+    case KEY_NPAGE:
+      view.ScrollLines(view.TextRows() - 1);
+      break;
+    case KEY_LEFT:
+      view.ScrollColumns(-8);
+      break;
+    case KEY_RIGHT:
+      view.ScrollColumns(8);
+      break;
+    case KEY_HOME:
+      view.ScrollHome();
+      break;
+    case KEY_END:
+      view.ScrollEnd();
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -58,8 +58,8 @@ TEST(TermDocument, SelectionStaysWithinTheTextAndWellFormed) {
   };
   // The order the plug-in keeps: start first, then end.
   const Case cases[] = {
-      {2, 5, 2, 5},    {0, 0, 0, 0},   {-3, 4, 0, 4},  {8, 99, 8, 10},
-      {20, 30, 10, 10}, {6, 3, 3, 3},  {10, 10, 10, 10},
+      {2, 5, 2, 5},     {0, 0, 0, 0}, {-3, 4, 0, 4},    {8, 99, 8, 10},
+      {20, 30, 10, 10}, {6, 3, 3, 3}, {10, 10, 10, 10},
   };
   for (const Case& c : cases) {
     TermDocument doc("0123456789");

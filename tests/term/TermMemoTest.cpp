@@ -17,12 +17,24 @@ TermMemo Edit(const std::string& script, const std::string& start = "") {
   m.SetText(start);
   for (char c : script) {
     switch (c) {
-      case '|': m.LineBreak(); break;
-      case '<': m.Backspace(); break;
-      case '>': m.Delete(); break;
-      case 'L': m.Left(); break;
-      case 'R': m.Right(); break;
-      default: m.Type(c); break;
+      case '|':
+        m.LineBreak();
+        break;
+      case '<':
+        m.Backspace();
+        break;
+      case '>':
+        m.Delete();
+        break;
+      case 'L':
+        m.Left();
+        break;
+      case 'R':
+        m.Right();
+        break;
+      default:
+        m.Type(c);
+        break;
     }
   }
   return m;
@@ -39,12 +51,12 @@ TEST(TermMemo, EditingKeepsLineBreaksWhole) {
   };
   const Case cases[] = {
       {"", "ab|cd", "ab\r\ncd", 6},
-      {"", "ab|<", "ab", 2},                // backspace takes CR and LF together
-      {"", "ab|cdLLL", "ab\r\ncd", 2},      // left over the break lands before the CR
-      {"", "ab|cdLLL>", "abcd", 2},         // delete takes the break whole
-      {"", "ab|LR", "ab\r\n", 4},           // right over the break lands after the LF
-      {"", "aLLL<<", "a", 0},               // nothing to the left
-      {"x", ">>", "x", 1},                  // nothing to the right
+      {"", "ab|<", "ab", 2},            // backspace takes CR and LF together
+      {"", "ab|cdLLL", "ab\r\ncd", 2},  // left over the break lands before the CR
+      {"", "ab|cdLLL>", "abcd", 2},     // delete takes the break whole
+      {"", "ab|LR", "ab\r\n", 4},       // right over the break lands after the LF
+      {"", "aLLL<<", "a", 0},           // nothing to the left
+      {"x", ">>", "x", 1},              // nothing to the right
       {"a\r\nb", "L<", "ab", 1},
       {"", "a b|", "a b\r\n", 5},
   };
@@ -75,7 +87,8 @@ TEST(TermMemo, WrapsAfterTheLastBlankThatFitsOrInsideALongWord) {
     TermMemo m;
     m.SetText(c.text);
     std::vector<std::string> rows;
-    for (const TermMemo::Row& r : m.Layout(c.width)) rows.push_back(m.Text().substr(r.start, r.end - r.start));
+    for (const TermMemo::Row& r : m.Layout(c.width))
+      rows.push_back(m.Text().substr(r.start, r.end - r.start));
     EXPECT_EQ(rows, c.rows) << c.text << " at " << c.width;
   }
 }

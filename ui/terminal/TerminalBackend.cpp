@@ -1,5 +1,7 @@
 // The terminal backend: the plug-in's windows drawn with ncurses over the host's screen, and
 // the keys the host hands over turned into the framework's events.
+#include "TerminalBackend.h"
+
 #include <curses.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "TermLayout.h"
-#include "TerminalBackend.h"
 #include "TermMemo.h"
 #include "TerminalHost.h"
 #include "ui/Backend.h"
@@ -51,10 +52,13 @@ struct Cells {
   int row = 0, column = 0, rows = 0, columns = 0;
   Cells Clip(const Cells& o) const {
     int r0 = std::max(row, o.row), c0 = std::max(column, o.column);
-    int r1 = std::min(row + rows, o.row + o.rows), c1 = std::min(column + columns, o.column + o.columns);
+    int r1 = std::min(row + rows, o.row + o.rows),
+        c1 = std::min(column + columns, o.column + o.columns);
     return {r0, c0, std::max(0, r1 - r0), std::max(0, c1 - c0)};
   }
-  bool Has(int r, int c) const { return r >= row && r < row + rows && c >= column && c < column + columns; }
+  bool Has(int r, int c) const {
+    return r >= row && r < row + rows && c >= column && c < column + columns;
+  }
 };
 
 bool Terminal() { return stdscr != nullptr; }
@@ -234,7 +238,8 @@ class TerminalBackend : public TBackend {
     if (focus && focus->Kind() == TControlKind::Memo)
       if (MemoKey(*static_cast<TMemo*>(focus), key)) return true;
     if (IsEnter(key)) {
-      TControl* target = focus && focus->Kind() == TControlKind::Button ? focus : form.DefaultButton();
+      TControl* target =
+          focus && focus->Kind() == TControlKind::Button ? focus : form.DefaultButton();
       if (target) Activate(*target);
       return true;
     }
@@ -287,7 +292,8 @@ class TerminalBackend : public TBackend {
     // form would start from it.
     if (NativeControl* n = Native(c)) {
       if (c.Kind() == TControlKind::Memo) static_cast<TMemo&>(c).SetModelText(n->memo.Text());
-      if (c.Kind() == TControlKind::CheckBox) static_cast<TCheckBox&>(c).SetModelChecked(n->checked);
+      if (c.Kind() == TControlKind::CheckBox)
+        static_cast<TCheckBox&>(c).SetModelChecked(n->checked);
     }
     natives_.erase(c.TControl::Handle());
     for (auto& child : c.Children()) Forget(*child);
@@ -340,15 +346,32 @@ class TerminalBackend : public TBackend {
     switch (key) {
       case KEY_BACKSPACE:
       case 127:
-      case 8: m.Backspace(); return true;
-      case KEY_DC: m.Delete(); return true;
-      case KEY_LEFT: m.Left(); return true;
-      case KEY_RIGHT: m.Right(); return true;
-      case KEY_UP: m.Up(width); return true;
-      case KEY_DOWN: m.Down(width); return true;
-      case KEY_HOME: m.Home(width); return true;
-      case KEY_END: m.End(width); return true;
-      default: break;
+      case 8:
+        m.Backspace();
+        return true;
+      case KEY_DC:
+        m.Delete();
+        return true;
+      case KEY_LEFT:
+        m.Left();
+        return true;
+      case KEY_RIGHT:
+        m.Right();
+        return true;
+      case KEY_UP:
+        m.Up(width);
+        return true;
+      case KEY_DOWN:
+        m.Down(width);
+        return true;
+      case KEY_HOME:
+        m.Home(width);
+        return true;
+      case KEY_END:
+        m.End(width);
+        return true;
+      default:
+        break;
     }
     if (key >= 0x20 && key <= 0xFF && key != 0x7F) {
       m.Type(static_cast<char>(key));
@@ -424,7 +447,8 @@ class TerminalBackend : public TBackend {
     std::size_t accessAt = std::string::npos;
     if (char key = AccessKey(c.Caption())) {
       for (std::size_t i = 0; i < caption.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(caption[i])) == static_cast<unsigned char>(key)) {
+        if (std::toupper(static_cast<unsigned char>(caption[i])) ==
+            static_cast<unsigned char>(key)) {
           accessAt = i;
           break;
         }
@@ -444,8 +468,8 @@ class TerminalBackend : public TBackend {
       case TControlKind::Button: {
         std::string text = "[ " + caption + " ]";
         int pad = std::max(0, (cells.columns - static_cast<int>(text.size())) / 2);
-        attr_t attr = face | (static_cast<TButton&>(c).isDefault ? A_BOLD : 0) |
-                      (focused ? A_REVERSE : 0);
+        attr_t attr =
+            face | (static_cast<TButton&>(c).isDefault ? A_BOLD : 0) | (focused ? A_REVERSE : 0);
         PutText(clip, cells.row, cells.column + pad, text, attr,
                 accessAt == std::string::npos ? accessAt : accessAt + 2);
         break;
