@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/terminal/Cp1252.h"
 #include "ui/terminal/TermLayout.h"
 
 using tvterm::CellSpan;
@@ -58,4 +59,25 @@ TEST(TermLayout, MessagesBreakAtTheirLineBreaksAndAfterBlanks) {
       {"", 10, {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(tvterm::WrapMessage(c.text, c.width), c.lines) << c.text;
+}
+
+TEST(TermCodePage, Windows1252MapsBothWaysAndRefusesWhatItLacks) {
+  struct Case {
+    int code;
+    char32_t unicode;
+  };
+  const Case cases[] = {
+      {0x41, U'A'},      {0x80, U'\u20AC'}, {0x8A, U'\u0160'}, {0x96, U'\u2013'},
+      {0x9F, U'\u0178'}, {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tvterm::Cp1252ToUnicode(static_cast<uint8_t>(c.code)), c.unicode) << c.code;
+    EXPECT_EQ(tvterm::UnicodeToCp1252(c.unicode), c.code) << c.code;
+  }
+  // The five codes Windows-1252 leaves undefined, and characters it has no code for.
+  for (int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+    EXPECT_EQ(tvterm::Cp1252ToUnicode(static_cast<uint8_t>(undefined)), 0u) << undefined;
+  const char32_t foreign[] = {0x100, 0x2603, 0x80, 0x9F};  // C1 controls are not its 0x80..0x9F
+  for (char32_t u : foreign) EXPECT_EQ(tvterm::UnicodeToCp1252(u), -1) << unsigned(u);
+  EXPECT_EQ(tvterm::UnicodeToCp1252(0), 0);  // 0 is a code, not the "undefined" mark
 }

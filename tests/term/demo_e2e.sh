@@ -85,6 +85,7 @@ grep -qF "needs a terminal" <<<"$out" || fail "no clear message without a termin
   printf 'First line of the test document\r\nOrder 4711 was shipped on time\r\nLast line\r\n'
   for i in $(seq 1 200); do printf 'filler line %d\r\n' "$i"; done
   printf '%0300d Needle\r\n' 0
+  printf 'Caf\351 au lait\r\n'  # Windows-1252, as the editor's text is
 } >"$work/doc.txt"
 
 tm new-session -d -s demo -x 120 -y 30 \
@@ -147,6 +148,17 @@ wait_for 'Ln 204, Col 308'
 # In view, and not under the search window: the row below the window shows it.
 until_ok "the far hit highlighted" highlighted Needle
 screen | sed -n 12p | grep -qF "Needle" || fail "the hit is not on the first row below the window"
+
+# --- A letter beyond ASCII: typed as UTF-8, searched and shown as Windows-1252 ----------------
+clear_phrase
+typed 'Café'
+keys M-f
+wait_for 'Sel 3677-3681  "Café"'
+until_ok "the accented hit highlighted" highlighted 'Café'
+clear_phrase
+typed 'Ne+dle'
+keys M-f
+wait_for 'Ln 204, Col 308'
 
 # --- Esc closes the search window, F2 brings it back as it was ----------------------------
 keys Escape
