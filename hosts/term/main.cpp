@@ -191,9 +191,27 @@ int Usage() {
   return 2;
 }
 
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever goes wrong, the terminal is given back in a usable state before the message.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    if (stdscr && !isendwin()) endwin();
+    std::fprintf(stderr, "tvterm: %s\n", e.what());
+  } catch (...) {
+    if (stdscr && !isendwin()) endwin();
+    std::fprintf(stderr, "tvterm: unexpected failure\n");
+  }
+  return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   std::string pluginPath = TVTERM_DEFAULT_PLUGIN;
   std::string file;
   for (int i = 1; i < argc; ++i) {
@@ -268,3 +286,5 @@ int main(int argc, char** argv) {
   dlclose(plugin.library);
   return 0;
 }
+
+}  // namespace

@@ -410,8 +410,9 @@ class TerminalBackend : public TBackend {
             cols.count};
   }
 
+  // The width the phrase box is drawn with: caret movement must wrap its rows the same way.
   static std::size_t MemoWidth(const TMemo& memo) {
-    return static_cast<std::size_t>(std::max(1, tvterm::ColumnsOf(0, memo.Width()).count));
+    return static_cast<std::size_t>(std::max(1, ControlCells(Cells{}, memo).columns));
   }
 
   // --- Drawing ----------------------------------------------------------------------------
