@@ -12,6 +12,7 @@ if ! command -v tmux >/dev/null; then
   exit 77
 fi
 
+unset TMUX  # run from inside a tmux session too: the private server is another one
 work=$(mktemp -d)
 socket=tvterm-e2e-$$
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
