@@ -12,6 +12,7 @@ if ! command -v tmux >/dev/null; then
   exit 77
 fi
 
+export LC_ALL=C.UTF-8  # ${#line} counts the frame's characters, not their bytes
 unset TMUX  # run from inside a tmux session too: the private server is another one
 work=$(mktemp -d)
 socket=tvterm-e2e-$$
@@ -54,6 +55,13 @@ wait_gone() {
   done
 }
 status() { screen | tail -n 1; }
+# The column of the search window's left edge on the top row.
+window_column() {
+  local top
+  top=$(screen | head -n 1)
+  top=${top%%┌*}
+  echo ${#top}
+}
 # until CMD succeeds, polling: until DESCRIPTION CMD...
 until_ok() {
   local what=$1 deadline=$((SECONDS + 15))
@@ -97,6 +105,9 @@ wait_for "[ Find ]"
 wait_for "[x] Wrap at end of file"
 wait_for "[ ] Regex"
 status | grep -qF "Sel 0-0" || fail "a fresh document has no selection"
+# 120 columns are 600 pixels: the window's 291 pixels end 10 pixels left of the right edge,
+# at x = 299, the cell 60.
+[ "$(window_column)" = 60 ] || fail "the window is not at the top right: $(window_column)"
 
 # --- A regular expression: typed, Regex ticked, Find pressed -------------------------------
 keys BTab                     # from the Find button back to the phrase box
@@ -139,6 +150,8 @@ until_ok "the redraw at 80 x 20" status_has 'Sel 33-38  "Order"'
 wait_for "O[a-z]+"            # the phrase box still holds the phrase
 wait_for "[x] Regex"
 until_ok "the selection highlighted after the resize" highlighted Order
+# The window keeps its place in pixels but is drawn where it fits: against the right edge.
+[ "$(window_column)" = 22 ] || fail "the window is not kept on screen: $(window_column)"
 [ "$(tm display-message -p -t demo '#{window_width}')" = 80 ] || fail "the window was not resized"
 
 # --- A hit far down and far right is scrolled into view ----------------------------------
