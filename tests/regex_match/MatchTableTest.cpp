@@ -39,6 +39,7 @@ TEST_P(MatchTable, GivesTheSameWithoutSearchShortcuts) {
 
 // Opcodes that test one position: anchors, line modes, word boundaries, back-references,
 // alternation and capture.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Positions, MatchTable, ::testing::Values(
     Row{"a$", "", "a\n", 1, "no match"},                 // "$" is the very end only
     Row{"^b", "", "ab", 2, "no match"},                  // "^" is the subject's start only
@@ -72,8 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, MatchTable, ::testing::Values(
     Row{"(?i)1", "", "1", 1, "match 0:1+1"},
     Row{"x(a|b|c)y|x(b)z", "", "xbz", 1, "match 0:1+3 2:2+1"},
     Row{"((a)|b)+", "", "ab", 1, "match 0:1+2 1:2+1 2:1+1"}));  // group 2 keeps its pass
+// clang-format on
 
 // Simple repetition and complex loops.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"a{2,3}", "", "aaaa", 1, "match 0:1+3"},
     Row{"a{2,3}?", "", "aaaa", 1, "match 0:1+2"},
@@ -126,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"(a*)\\1{3}b", "", "b", 1, "match 0:1+1 1:1+0"},
     Row{"(a*)\\1+?b", "", "xb", 1, "match 0:2+1 1:2+0"},
     Row{"(x)?\\1*b", "", "b", 1, "match 0:1+1"}));         // a group that did not take part
+// clang-format on
 
 // The search driver: offsets, shortcuts and errors.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
     Row{"a", "", "ab", 0, "error 1006"},
     Row{"a", "", "ab", 4, "no match"},
@@ -149,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
     Row{"a", "", "", 1, "no match"},
     Row{"[xy]|$", "", "ab", 1, "match 0:3+0"},
     Row{"b|\\b", "", " a", 2, "match 0:2+0"}));
+// clang-format on
 
 TEST(MatchState, FailedSearchLeavesNoGroups) {
   TRegex re;
