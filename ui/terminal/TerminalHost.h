@@ -13,7 +13,10 @@
  * functions and may open a modal message box. The box runs a loop of its own inside
  * tvtermKey, which repaints through TvTermHost.paint and reads keys through
  * TvTermHost.readKey until the box is closed, so the host must not assume that tvtermKey
- * returns at once. None of these functions lets an exception out. */
+ * returns at once. None of these functions lets an exception out.
+ *
+ * The backend starts colours when the terminal has them and uses colour pairs 1 to 3; the host
+ * draws in the terminal's default colours and attributes (reverse video for its selection). */
 #ifndef TVF_UI_TERMINAL_TERMINALHOST_H
 #define TVF_UI_TERMINAL_TERMINALHOST_H
 
