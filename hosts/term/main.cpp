@@ -106,6 +106,10 @@ int ReadKey(void*) {
       wtimeout(stdscr, 0);
       int nextKind = wget_wch(stdscr, &next);
       wtimeout(stdscr, -1);
+      if (nextKind == OK && next == 27) {
+        unget_wch(next);  // Esc pressed twice: two Escs, not Alt-Esc
+        return 27;
+      }
       if (nextKind == OK) {
         int code = tvterm::UnicodeToCp1252(next);
         if (code >= 0) return code | TVTERM_KEY_ALT;
@@ -115,8 +119,8 @@ int ReadKey(void*) {
     }
     int code = tvterm::UnicodeToCp1252(ch);
     if (code >= 0) return code;
-    // A character the document's code page cannot hold is dropped, as a Windows edit
-    // control would turn it into "?" -- silently guessing a stand-in helps nobody search.
+    // A character the document's code page has no code for is dropped: a stand-in such as
+    // "?" would search for something the user did not type.
   }
 }
 
