@@ -110,6 +110,16 @@ int ReadKey(void*) {
         unget_wch(next);  // Esc pressed twice: two Escs, not Alt-Esc
         return 27;
       }
+      if (nextKind == OK && next == '[') {
+        // Shift-Tab on a terminal whose description lacks it (vt100): its bare sequence.
+        wint_t third = 0;
+        wtimeout(stdscr, 0);
+        int thirdKind = wget_wch(stdscr, &third);
+        wtimeout(stdscr, -1);
+        if (thirdKind == OK && third == 'Z') return KEY_BTAB;
+        if (thirdKind == OK) unget_wch(third);
+        if (thirdKind == KEY_CODE_YES) ungetch(static_cast<int>(third));
+      }
       if (nextKind == OK) {
         int code = tvterm::UnicodeToCp1252(next);
         if (code >= 0) return code | TVTERM_KEY_ALT;
