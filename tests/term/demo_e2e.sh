@@ -191,4 +191,21 @@ until [ -s "$work/exit" ]; do
 done
 code=$(cat "$work/exit")
 [ "$code" = 0 ] || fail "tvterm exited with $code"
+# --- A terminal without colours and without a Shift-Tab key in its description ---------------
+rm -f "$work/exit"
+tm kill-session -t demo 2>/dev/null || true  # gone already when tvterm quit
+tm new-session -d -s demo -x 100 -y 24 \
+  "env LANG=C.UTF-8 TERM=vt100 '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
+wait_for "Search:"
+keys BTab
+typed 'shipped'
+keys M-f
+wait_for 'Sel 48-55  "shipped"'
+until_ok "the hit in reverse video without colours" highlighted shipped
+keys C-q
+deadline=$((SECONDS + 15))
+until [ -s "$work/exit" ]; do
+  [ $SECONDS -lt $deadline ] || fail "Ctrl-Q did not quit the vt100 session"
+  sleep 0.1
+done
 echo "PASS"
