@@ -10,6 +10,7 @@
 // therefore the first match found, is that of the recursive description.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Program.h"
 #include "Regex.h"
@@ -59,7 +60,13 @@ void TRegex::GrowBacktrackStack() {
     std::size_t capacity = backtrackStack.capacity() * 2;
     if (capacity < 256) capacity = 256;
     if (capacity > maxFrames) capacity = maxFrames;
-    backtrackStack.reserve(capacity);
+    try {
+      backtrackStack.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+      // A 32-bit host may have no room left below the bound: to the caller that is the
+      // same as reaching it, and the search ends the same way.
+      RaiseError(1016);
+    }
   }
   backtrackPushLimit = std::min(backtrackStack.capacity(), maxFrames);
 }
