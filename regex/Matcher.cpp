@@ -224,7 +224,10 @@ bool TRegex::MatchPrim(uint8_t* node) {
   const char* cursor = inputCursor;
   int64_t stepsLeft = attemptStepLimit;
   const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
-  const uint8_t tail = static_cast<uint8_t>(pairedSeparatorTail);
+  // A tail of code 0 would be met at the terminator, as if the subject's end were a character
+  // of it; such a pair never stands complete inside the subject, so it gets a value that no
+  // character equals.
+  const int tail = pairedSeparatorTail ? static_cast<uint8_t>(pairedSeparatorTail) : 256;
 
   // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
   // backtracks, `dispatch` runs `node` as it stands.
