@@ -129,7 +129,7 @@ class Generator {
 
 struct Configuration {
   uint32_t modifiers;
-  const char* pair;
+  std::string pair;
 };
 
 std::string Describe(bool matched, const int32_t* pos, const int32_t* len) {
@@ -171,13 +171,14 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
       {modMultiLine | modCyrillicRanges | modSingleLine, ""},
       {modMultiLine | modCaseInsensitive | modGreedy, "\n\r"},
       {modMultiLine | modSingleLine | modGreedy, "ab"},
+      {modMultiLine | modGreedy, std::string("\n\0", 2)},
   };
   const uint32_t seeds = SeedCount();
   int compared = 0;
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     Generator gen(seed);
     const std::string pattern = gen.Pattern();
-    const Configuration& config = configurations[seed % 6];
+    const Configuration& config = configurations[seed % 7];
     for (int round = 0; round < 3; ++round) {
       const std::string subject = gen.Subject();
       const int32_t offset = 1 + gen.Below(static_cast<int>(subject.size()) + 1);

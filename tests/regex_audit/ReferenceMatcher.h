@@ -152,6 +152,10 @@ class ReferenceMatcher {
   }
   uint8_t At(const char* p) const { return static_cast<uint8_t>(*p); }
   bool AtEnd(const char* p) const { return p == end_; }
+  // The two characters of the pair stand complete inside the subject from `p` on.
+  bool PairAt(const char* p) const {
+    return p >= start_ && p + 1 < end_ && At(p) == head_ && At(p + 1) == tail_;
+  }
   char Inv(char c) const { return SwapCaseAnsi(c); }
 
   // Tries `node` with a copy of the state; on failure the copy comes back.
@@ -169,7 +173,7 @@ class ReferenceMatcher {
       case opAnyChar:
         return true;
       case opAnyCharML:
-        return !sep_.Has(c) && !(c == head_ && At(p + 1) == tail_);
+        return !sep_.Has(c) && !PairAt(p);
       case opDigit:
         return c >= '0' && c <= '9';
       case opNotDigit:
@@ -230,9 +234,9 @@ class ReferenceMatcher {
             ok = true;
           } else {
             const uint8_t b = At(cur - 1);
-            if (b == tail_ && cur - start_ >= 2 && At(cur - 2) == head_)
+            if (PairAt(cur - 2))
               ok = true;
-            else if (b == head_ && At(cur) == tail_)
+            else if (PairAt(cur - 1))
               ok = false;
             else
               ok = sep_.Has(b);
@@ -247,9 +251,9 @@ class ReferenceMatcher {
             ok = true;
           } else {
             const uint8_t b = At(cur);
-            if (b == head_ && At(cur + 1) == tail_)
+            if (PairAt(cur))
               ok = true;
-            else if (b == tail_ && cur > start_ && At(cur - 1) == head_)
+            else if (PairAt(cur - 1))
               ok = false;
             else
               ok = sep_.Has(b);
