@@ -12,7 +12,7 @@
 //   show | free          the menu commands Plug-ins > Find / Free the Find window
 //   handle | exports     plgGetWinHandle; the four exports by ordinal against by name
 //   window | controls    the search window's place and state; its controls, in tab order
-//   type "S"             click into the memo and type S ("\n" presses Enter)
+//   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
 //   key tab|enter|alt+f  press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
 //   check "CAPTION" on|off     click the check box if its state differs
@@ -425,7 +425,10 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
       error = "no memo in the search window";
       return false;
     }
+    // As a person clicks into the box, selects what is there and types over it.
     SetFocus(memo);
+    SendMessageA(memo, EM_SETSEL, 0, -1);
+    if (w[1].empty()) PostKey(memo, VK_BACK);
     for (size_t i = 0; i < w[1].size(); ++i) {
       char c = w[1][i];
       if (c == '\n') {

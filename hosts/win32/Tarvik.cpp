@@ -13,6 +13,7 @@
 
 #include "Host.h"
 #include "ScriptDriver.h"
+#include "TarvikAPI.h"
 
 Host g_host;
 
@@ -132,47 +133,52 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-// --- The eight host functions, exported by name (hosts' .def file in host/tarvik.def) -----
+// --- The eight host functions, exported by name (the list is host/tarvik.def) -------------
 // All offsets count characters of the text that tvGetActiveEdText delivers: the edit control's
 // own offsets, in which a line break is the two characters CR LF, as in its window text.
 
 extern "C" {
 
-__cdecl int32_t tvGetActiveEdTextLen() { return GetWindowTextLengthA(g_host.editor); }
+int32_t TVAPI tvGetActiveEdTextLen() { return GetWindowTextLengthA(g_host.editor); }
 
-__cdecl void tvGetActiveEdText(char* buffer, int32_t size) {
-  if (!buffer || size < 1) return;
+int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
+  if (!buffer || size < 1) return 0;
   // GetWindowTextA copies at most size - 1 characters and always terminates.
-  if (GetWindowTextA(g_host.editor, buffer, size) == 0) buffer[0] = '\0';
+  int copied = GetWindowTextA(g_host.editor, buffer, size);
+  if (copied <= 0) buffer[0] = '\0';
+  return copied;
 }
 
-__cdecl int32_t tvGetActiveEdSelEnd() {
+int32_t TVAPI tvGetActiveEdSelEnd() {
   DWORD start = 0, end = 0;
   SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   return static_cast<int32_t>(end);
 }
 
-__cdecl void tvSetActiveEdSelStart(int32_t offset) {
+int32_t TVAPI tvSetActiveEdSelStart(int32_t offset) {
   // The selection is empty at its start until tvSetActiveEdSelEnd extends it.
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(offset), static_cast<LPARAM>(offset));
+  return 0;
 }
 
-__cdecl void tvSetActiveEdSelEnd(int32_t offset) {
+int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
   DWORD start = 0;
   SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(offset));
   SendMessageA(g_host.editor, EM_SCROLLCARET, 0, 0);
+  return 0;
 }
 
-__cdecl void tvActiveEdRemoveSel() {
+int32_t TVAPI tvActiveEdRemoveSel() {
   // The caret stays where the selection ended.
   DWORD end = 0;
   SendMessageA(g_host.editor, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+  return 0;
 }
 
-__cdecl void tvGetMainWinPos(int32_t* rect) {
-  if (!rect) return;
+int32_t TVAPI tvGetMainWinPos(int32_t* rect) {
+  if (!rect) return 0;
   // The search window becomes a child of the main window (tvSetParentToMainWin), so its
   // placement is in the main window's client coordinates: deliver the client rectangle, and
   // "right edge - width - 10" puts it 10 pixels inside the main window's right edge.
@@ -182,11 +188,12 @@ __cdecl void tvGetMainWinPos(int32_t* rect) {
   rect[1] = r.top;
   rect[2] = r.right;
   rect[3] = r.bottom;
+  return 0;
 }
 
-__cdecl void tvSetParentToMainWin(int32_t window) {
-  HWND h = HandleFromValue(window);
-  if (!IsWindow(h)) return;
+int32_t TVAPI tvSetParentToMainWin(uint32_t window) {
+  HWND h = HandleFromValue(static_cast<int32_t>(window));
+  if (!IsWindow(h)) return 0;
   // A top-level window turned into a child must trade WS_POPUP for WS_CHILD before SetParent,
   // or it keeps top-level behaviour (activation, screen coordinates) inside its new parent.
   LONG style = GetWindowLongA(h, GWL_STYLE);
@@ -194,6 +201,7 @@ __cdecl void tvSetParentToMainWin(int32_t window) {
   SetWindowLongA(h, GWL_STYLE, style);
   SetParent(h, g_host.mainWindow);
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return 0;
 }
 
 }  // extern "C"
