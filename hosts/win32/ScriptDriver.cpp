@@ -11,9 +11,10 @@
 //   main-client W H      the main window's client size
 //   show | free          the menu commands Plug-ins > Find / Free the Find window
 //   handle | exports     plgGetWinHandle; the four exports by ordinal against by name
+//   setid N              plgSetId(N) and its result
 //   window | controls    the search window's place and state; its controls, in tab order
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
-//   key tab|enter|alt+f  press a key in the focused control
+//   key tab|enter|escape|alt+f   press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
 //   check "CAPTION" on|off     click the check box if its state differs
 //   click "CAPTION"      click a button         close   the caption's close button
@@ -44,6 +45,15 @@ struct Driver {
   HWND lastAnswered = nullptr;
   UINT_PTR answerTimer = 0;
   UINT_PTR watchdogTimer = 0;
+  // Keystrokes still to type, one posted at a time: each must be through the loop (and its
+  // translated character with it) before the next, or characters would overtake an Enter.
+  struct Keystroke {
+    HWND target;
+    UINT message;  // WM_CHAR, or WM_KEYDOWN for a key that the loop translates
+    WPARAM code;
+  };
+  std::vector<Keystroke> keys;
+  size_t nextKey = 0;
   // hold: waiting for a file to appear
   std::string holdFile;
   DWORD holdUntil = 0;
@@ -187,6 +197,7 @@ std::string KindOf(HWND h) {
 
 std::string Describe(HWND h) {
   if (!h) return "none";
+  if (h == g_host.editor) return "editor";
   std::string kind = KindOf(h);
   if (kind == "panel" || kind == "memo") return kind;
   return kind + " " + Quote(TextOf(h));
@@ -344,6 +355,25 @@ void CALLBACK WatchdogProc(HWND, UINT, UINT_PTR, DWORD) {
 
 void PostStep() { PostMessageA(g_host.mainWindow, WM_APP_SCRIPT_STEP, 0, 0); }
 
+// Through a timer rather than the queue: a dialog box appears, and windows repaint, only once
+// the queue has run empty, which a step that keeps re-posting itself would never let happen.
+void PostStepLater(UINT ms) { SetTimer(g_host.mainWindow, kScriptStepTimer, ms, nullptr); }
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM found) {
+  if (ClassOf(h) != "#32770") return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// A modal box of this thread exists (perhaps not yet visible). While one does, the script's
+// steps arrive through the box's own message loop, inside the click that opened it, and must
+// wait for the click to finish.
+bool MessageBoxOpen() {
+  bool found = false;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Posts what the keyboard delivers for one key; the message loop's TranslateMessage makes
 // its character, so posting the character as well would type it twice.
 void PostKey(HWND target, UINT vk) {
@@ -393,6 +423,9 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   } else if (cmd == "show" || cmd == "free") {
     if (!need(0) || !needPlugin()) return false;
     SendMessageA(g_host.mainWindow, WM_COMMAND, cmd == "show" ? IDM_PLUGIN_FIND : IDM_PLUGIN_FREE, 0);
+  } else if (cmd == "setid") {
+    if (!need(1) || !needPlugin()) return false;
+    Report("setid " + std::to_string(g_host.plugin.plgSetId(ToInt(w[1]))));
   } else if (cmd == "handle") {
     if (!need(0) || !needPlugin()) return false;
     Report("handle " + HandleName(HandleFromValue(g_host.plugin.plgGetWinHandle())));
@@ -428,14 +461,14 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     // As a person clicks into the box, selects what is there and types over it.
     SetFocus(memo);
     SendMessageA(memo, EM_SETSEL, 0, -1);
-    if (w[1].empty()) PostKey(memo, VK_BACK);
-    for (size_t i = 0; i < w[1].size(); ++i) {
-      char c = w[1][i];
-      if (c == '\n') {
-        PostKey(memo, VK_RETURN);
-      } else if (c != '\r') {
-        PostMessageA(memo, WM_CHAR, static_cast<unsigned char>(c), 1);
-      }
+    g_driver.keys.clear();
+    g_driver.nextKey = 0;
+    if (w[1].empty()) g_driver.keys.push_back({memo, WM_KEYDOWN, VK_BACK});
+    for (char c : w[1]) {
+      if (c == '\n')
+        g_driver.keys.push_back({memo, WM_KEYDOWN, VK_RETURN});
+      else if (c != '\r')
+        g_driver.keys.push_back({memo, WM_CHAR, static_cast<unsigned char>(c)});
     }
   } else if (cmd == "key") {
     if (!need(1)) return false;
@@ -448,11 +481,13 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
       PostKey(target, VK_TAB);
     } else if (w[1] == "enter") {
       PostKey(target, VK_RETURN);
+    } else if (w[1] == "escape") {
+      PostKey(target, VK_ESCAPE);
     } else if (w[1] == "alt+f") {
-      // What the keyboard delivers for Alt+F: the menu key held, then the system character.
-      LPARAM altDown = 1 | (LPARAM(1) << 29);
-      PostMessageA(target, WM_SYSKEYDOWN, 'F', altDown | (static_cast<LPARAM>(MapVirtualKeyA('F', 0)) << 16));
-      PostMessageA(target, WM_SYSCHAR, 'f', altDown);
+      // What the keyboard delivers for F with the menu key held; the loop translates it into
+      // the system character that the dialog manager matches against access keys.
+      LPARAM altDown = 1 | (static_cast<LPARAM>(MapVirtualKeyA('F', 0)) << 16) | (LPARAM(1) << 29);
+      PostMessageA(target, WM_SYSKEYDOWN, 'F', altDown);
       PostMessageA(target, WM_SYSKEYUP, 'F', altDown | (LPARAM(3) << 30));
     } else {
       error = "unknown key " + w[1];
@@ -553,16 +588,28 @@ void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath
 
 void ScriptDriverStep() {
   if (g_driver.finished) return;
+  if (MessageBoxOpen()) {
+    PostStepLater(30);
+    return;
+  }
   // Let typed keys (and the characters translated from them) reach their control first.
   if (KeystrokesPending()) {
+    PostStep();
+    return;
+  }
+  if (g_driver.nextKey < g_driver.keys.size()) {
+    const Driver::Keystroke& k = g_driver.keys[g_driver.nextKey++];
+    if (k.message == WM_CHAR)
+      PostMessageA(k.target, WM_CHAR, k.code, 1);
+    else
+      PostKey(k.target, static_cast<UINT>(k.code));
     PostStep();
     return;
   }
   if (!g_driver.holdFile.empty()) {
     DWORD attributes = GetFileAttributesA(g_driver.holdFile.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES && static_cast<LONG>(GetTickCount() - g_driver.holdUntil) < 0) {
-      Sleep(20);
-      PostStep();
+      PostStepLater(50);
       return;
     }
     g_driver.holdFile.clear();

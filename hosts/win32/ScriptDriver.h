@@ -8,6 +8,8 @@
 
 // Posted to the main window to run the next script command from the message loop.
 constexpr UINT WM_APP_SCRIPT_STEP = WM_APP + 1;
+// The main window's timer that posts a delayed step (the main window kills it and steps).
+constexpr UINT_PTR kScriptStepTimer = 1;
 
 // Reads the script and posts its first step; the report goes to outPath (standard output when
 // empty). A script that cannot be read is reported and ends the program.

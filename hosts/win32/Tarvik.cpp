@@ -121,6 +121,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_APP_SCRIPT_STEP:
       ScriptDriverStep();
       return 0;
+    case WM_TIMER:
+      if (wParam == kScriptStepTimer) {
+        KillTimer(hwnd, kScriptStepTimer);
+        ScriptDriverStep();
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       // The search window is a child of this one: free it through the plug-in before the
       // system destroys it behind the plug-in's back.

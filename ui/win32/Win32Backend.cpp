@@ -189,6 +189,17 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       case WM_COMMAND:
         HandleCommand(hwnd, wParam);
         return 0;
+      case WM_NEXTDLGCTL: {
+        // DefWindowProc knows this message only in dialogs; a multi-line edit sends it for Tab.
+        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                   : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0 ? TRUE : FALSE);
+        if (next) {
+          SetFocus(next);
+          // As the dialog manager does: an edit control entered by Tab has its text selected.
+          if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+        }
+        return 0;
+      }
       case DM_GETDEFID: {
         TButton* def = form.DefaultButton();
         if (def && def->Handle()) return MAKELRESULT(IDOK, DC_HASDEFID);
@@ -255,12 +266,19 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
       case WM_COMMAND:
       case WM_CTLCOLORSTATIC:
-      case WM_CTLCOLORBTN: {
-        // The children's notifications belong to the form, which knows the controls.
+      case WM_CTLCOLORBTN:
+      case WM_NEXTDLGCTL:
+      case DM_GETDEFID: {
+        // The children's notifications, and the dialog requests that an edit control sends to
+        // its parent (Tab, Enter), belong to the form, which knows the controls.
         HWND formWindow = FormWindowOf(hwnd);
         if (formWindow) return SendMessageA(formWindow, msg, wParam, lParam);
         break;
       }
+      case WM_CLOSE:
+        // A multi-line edit posts this to its parent for Escape; DefWindowProc would destroy the
+        // panel and the memo with it.
+        return 0;
       case WM_ERASEBKGND:
         return EraseWith(hwnd, reinterpret_cast<HDC>(wParam), BackgroundOf(hwnd));
       case WM_PAINT: {
@@ -434,10 +452,10 @@ class Win32Backend : public TBackend {
   }
 
   void ShowMessageDialog(const std::string& text) override {
-    MessageBoxA(DialogOwner(), text.c_str(), ApplicationTitle().c_str(), MB_OK);
+    ModalBox(text, ApplicationTitle(), MB_OK);
   }
   void ShowErrorBox(const std::string& title, const std::string& message) override {
-    MessageBoxA(DialogOwner(), message.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    ModalBox(message, title, MB_OK | MB_ICONERROR);
   }
 
  private:
@@ -450,12 +468,16 @@ class Win32Backend : public TBackend {
     return s;
   }
 
-  // The window that a modal box disables while it is open: the active one, which is the host's
-  // main window when the search window is its child.
-  static HWND DialogOwner() {
+  // The owner, which the box disables while it is open, is the active window: the host's main
+  // window when the search window is its child. Closing the box reactivates the owner, which
+  // would hand the focus to the host's editor; it goes back to where it was instead, so that
+  // Enter presses Find again.
+  static void ModalBox(const std::string& text, const std::string& title, UINT type) {
+    HWND focus = GetFocus();
     HWND owner = GetActiveWindow();
     if (!owner) owner = GetForegroundWindow();
-    return owner;
+    MessageBoxA(owner, text.c_str(), title.c_str(), type);
+    if (focus && IsWindow(focus) && IsWindowVisible(focus)) SetFocus(focus);
   }
 
   bool RegisterClasses() {
