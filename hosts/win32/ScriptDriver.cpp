@@ -9,6 +9,7 @@
 // Commands (strings are double-quoted, with \r \n \t \\ \" and \xHH escapes):
 //   text "S"             the editor's text            select S E   the editor's selection
 //   main-client W H      the main window's client size
+//   editor-to-front      raise the editor above the search window (which then is not "front")
 //   show | free          the menu commands Plug-ins > Find / Free the Find window
 //   handle | exports     plgGetWinHandle; the four exports by ordinal against by name
 //   setid N              plgSetId(N) and its result
@@ -408,6 +409,10 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   if (cmd == "text") {
     if (!need(1)) return false;
     SetWindowTextA(g_host.editor, w[1].c_str());
+  } else if (cmd == "editor-to-front") {
+    // Puts the editor above its sibling, the search window, in the z-order.
+    if (!need(0)) return false;
+    SetWindowPos(g_host.editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else if (cmd == "select") {
     if (!need(2)) return false;
     SendMessageA(g_host.editor, EM_SETSEL, ToInt(w[1]), ToInt(w[2]));

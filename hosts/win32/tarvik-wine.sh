@@ -24,7 +24,8 @@ if [ "${1:-}" = --inner ]; then
     done
     # Give Wine a moment to finish painting after the script asked for a redraw.
     sleep 1
-    import -window root "$shot" || echo "tarvik-wine: the screenshot failed" >&2
+    # The main window alone when X knows it by its title, else the whole display.
+    import -window Tarvik "$shot" 2>/dev/null || import -window root "$shot" || echo "tarvik-wine: the screenshot failed" >&2
     touch release
   fi
   rc=0
@@ -52,6 +53,12 @@ flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "tarvik-wine: creating the Wine prefix $WINEPREFIX (first start is slow)" >&2
   xvfb-run -a bash -c 'wineboot --init && wineserver -w' >/dev/null 2>&1 || true
+fi
+# Without a window manager, Wine waits two seconds for one each time a managed window (every
+# message box) is hidden; unmanaged windows need no such wait.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  xvfb-run -a bash -c 'wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f && wineserver -w' \
+    >/dev/null 2>&1 || true
 fi
 
 cd "$work"
