@@ -19,7 +19,10 @@ void FakeEditor::Reset(const std::string& newText, int32_t start, int32_t end) {
 }
 
 namespace {
-void Log(std::string line) { Fake().log.push_back(std::move(line)); }
+void Log(const std::string& line) {
+  Fake().log.push_back(line);
+  if (Fake().onCall) Fake().onCall(line);
+}
 }  // namespace
 
 extern "C" {
@@ -46,24 +49,25 @@ int32_t TVAPI tvGetActiveEdSelEnd(void) {
   return Fake().selEnd;
 }
 
+// The calls that change the editor log after the change, so that onCall sees the new state.
 int32_t TVAPI tvSetActiveEdSelStart(int32_t offset) {
-  Log("tvSetActiveEdSelStart " + std::to_string(offset));
   Fake().selStart = offset;
   Fake().selectionRemoved = false;
+  Log("tvSetActiveEdSelStart " + std::to_string(offset));
   return 0;
 }
 
 int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
-  Log("tvSetActiveEdSelEnd " + std::to_string(offset));
   Fake().selEnd = offset;
+  Log("tvSetActiveEdSelEnd " + std::to_string(offset));
   return 0;
 }
 
 int32_t TVAPI tvActiveEdRemoveSel(void) {
-  Log("tvActiveEdRemoveSel");
   // An editor without a selection keeps its caret at the old selection's end.
   Fake().selStart = Fake().selEnd;
   Fake().selectionRemoved = true;
+  Log("tvActiveEdRemoveSel");
   return 0;
 }
 
@@ -74,8 +78,8 @@ int32_t TVAPI tvGetMainWinPos(int32_t* rect) {
 }
 
 int32_t TVAPI tvSetParentToMainWin(uint32_t handle) {
-  Log("tvSetParentToMainWin " + std::to_string(handle));
   Fake().parentedWindow = handle;
+  Log("tvSetParentToMainWin " + std::to_string(handle));
   return 0;
 }
 

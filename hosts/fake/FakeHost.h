@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct FakeEditor {
   // One line per call: "tvGetActiveEdTextLen", "tvGetActiveEdText 13", "tvSetActiveEdSelStart 4",
   // ...; tests may append their own lines (a dialog, say) to see the order of events.
   std::vector<std::string> log;
+  // Runs after each call is logged, with its log line: a test can look at the window then.
+  std::function<void(const std::string&)> onCall;
 
   // A fresh editor with this text and the selection at [start, end).
   void Reset(const std::string& newText, int32_t start = 0, int32_t end = 0);
