@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
     Row{"a*", "", "", 1, "match 0:1+0"},
     Row{"a", "", "", 1, "no match"},
     Row{"[xy]|$", "", "ab", 1, "match 0:3+0"},
-    Row{"b|\\b", "", " a", 2, "match 0:2+0"}));
+    Row{"b|\\b", "", " a", 2, "match 0:2+0"},
+    Row{"b", "", std::string("a\0b", 3), 1, "no match"},   // a NUL ends the subject
+    Row{"$", "", std::string("ab\0c", 4), 1, "match 0:3+0"},
+    Row{"a*", "", std::string("ab\0c", 4), 4, "no match"}));
 // clang-format on
 
 TEST(MatchState, FailedSearchLeavesNoGroups) {
@@ -198,6 +201,20 @@ TEST(MatchState, SearchAfterAnErrorStartsClean) {
   ASSERT_TRUE(re.Exec());
   EXPECT_EQ(re.MatchPosition(2), 2);
   EXPECT_EQ(re.MatchPosition(3), -1);
+}
+
+TEST(MatchState, NewSubjectOfTheSameLengthIsMeasuredAgain) {
+  // The buffer of the old subject is reused for a new one of the same length, whose NUL
+  // then ends it earlier.
+  TRegex re;
+  re.SetExpression("$");
+  re.SetInputString("abcd");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 5);
+  re.SetInputString(std::string("ab\0d", 4));
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 3);
+  EXPECT_FALSE(re.ExecPos(5));
 }
 
 TEST(MatchState, SuccessiveSearchesOnOneObject) {
