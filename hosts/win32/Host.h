@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using PlgGetWinHandleFn = int32_t(__cdecl*)();
 using PlgWinFreeFn = void(__cdecl*)();
@@ -19,12 +20,20 @@ struct PluginExports {
   PlgSetIdFn plgSetId = nullptr;
 };
 
+// One call of the plug-in into the host, as the scripted driver reports it.
+struct HostCall {
+  std::string text;       // "tvSetActiveEdSelStart(4)", "tvGetActiveEdTextLen()=9", ...
+  HWND window = nullptr;  // the window passed, for tvSetParentToMainWin
+};
+
 struct Host {
   HWND mainWindow = nullptr;
   HWND editor = nullptr;  // the active editor: a multi-line edit control filling the client area
   PluginExports plugin;
   std::string pluginPath;
   std::string loadError;  // why the plug-in is not loaded, empty when it is
+  bool logCalls = false;        // only the scripted mode reads the log
+  std::vector<HostCall> calls;  // since the script last asked for them
 };
 
 extern Host g_host;

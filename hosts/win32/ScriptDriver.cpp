@@ -13,6 +13,7 @@
 //   show | free          the menu commands Plug-ins > Find / Free the Find window
 //   handle | exports     plgGetWinHandle; the four exports by ordinal against by name
 //   setid N              plgSetId(N) and its result
+//   calls                the plug-in's calls of the host functions since the last "calls"
 //   window | controls    the search window's place and state; its controls, in tab order
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
 //   key tab|enter|escape|alt+f   press a key in the focused control
@@ -325,6 +326,8 @@ BOOL CALLBACK AnswerMessageBox(HWND h, LPARAM) {
     if (KindOf(c) == "button" && IsWindowVisible(c)) buttons += (buttons.empty() ? "" : ",") + TextOf(c);
   Report("dialog title " + Quote(TextOf(h)) + " icon " + IconOf(h) + " buttons " + Quote(buttons) + " text " +
          Quote(MessageTextOf(h)));
+  // In the call log too, so that it shows what the plug-in did before and after the box.
+  if (g_host.logCalls) g_host.calls.push_back({"message-box"});
   HWND ok = GetDlgItem(h, IDOK);
   if (ok)
     SendMessageA(ok, BM_CLICK, 0, 0);
@@ -444,6 +447,12 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
       line += " " + std::to_string(ordinal) + "=" + names[ordinal - 1] +
               (byName && byName == byOrdinal ? ":same" : ":differs");
     }
+    Report(line);
+  } else if (cmd == "calls") {
+    if (!need(0)) return false;
+    std::string line = "calls";
+    for (const HostCall& c : g_host.calls) line += " " + c.text + (c.window ? "=" + HandleName(c.window) : "");
+    g_host.calls.clear();
     Report(line);
   } else if (cmd == "window") {
     if (!need(0)) return false;
@@ -586,6 +595,7 @@ void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath
     g_driver.lines.push_back(line);
   }
   if (!g_host.loadError.empty()) Report("plugin-load-error " + Quote(g_host.loadError));
+  g_host.logCalls = true;
   g_driver.answerTimer = SetTimer(nullptr, 0, kAnswerPeriodMs, AnswerTimerProc);
   g_driver.watchdogTimer = SetTimer(nullptr, 0, kWatchdogMs, WatchdogProc);
   PostStep();

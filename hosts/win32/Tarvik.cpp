@@ -25,6 +25,10 @@ const char kSampleText[] =
     "Plug-ins > Find opens the search window of tvfind.dll.\r\n"
     "Type a phrase, tick Regex if it is a pattern, and press Find.\r\n";
 
+void Log(const std::string& text, HWND window = nullptr) {
+  if (g_host.logCalls) g_host.calls.push_back({text, window});
+}
+
 std::string ModuleDirectory() {
   char path[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -146,9 +150,14 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 extern "C" {
 
-int32_t TVAPI tvGetActiveEdTextLen() { return GetWindowTextLengthA(g_host.editor); }
+int32_t TVAPI tvGetActiveEdTextLen() {
+  int32_t n = GetWindowTextLengthA(g_host.editor);
+  Log("tvGetActiveEdTextLen()=" + std::to_string(n));
+  return n;
+}
 
 int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
+  Log("tvGetActiveEdText(size " + std::to_string(size) + ")");
   if (!buffer || size < 1) return 0;
   // GetWindowTextA copies at most size - 1 characters and always terminates.
   int copied = GetWindowTextA(g_host.editor, buffer, size);
@@ -159,16 +168,19 @@ int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
 int32_t TVAPI tvGetActiveEdSelEnd() {
   DWORD start = 0, end = 0;
   SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  Log("tvGetActiveEdSelEnd()=" + std::to_string(end));
   return static_cast<int32_t>(end);
 }
 
 int32_t TVAPI tvSetActiveEdSelStart(int32_t offset) {
+  Log("tvSetActiveEdSelStart(" + std::to_string(offset) + ")");
   // The selection is empty at its start until tvSetActiveEdSelEnd extends it.
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(offset), static_cast<LPARAM>(offset));
   return 0;
 }
 
 int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
+  Log("tvSetActiveEdSelEnd(" + std::to_string(offset) + ")");
   DWORD start = 0;
   SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(offset));
@@ -177,6 +189,7 @@ int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
 }
 
 int32_t TVAPI tvActiveEdRemoveSel() {
+  Log("tvActiveEdRemoveSel()");
   // The caret stays where the selection ended.
   DWORD end = 0;
   SendMessageA(g_host.editor, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
@@ -185,6 +198,7 @@ int32_t TVAPI tvActiveEdRemoveSel() {
 }
 
 int32_t TVAPI tvGetMainWinPos(int32_t* rect) {
+  Log("tvGetMainWinPos()");
   if (!rect) return 0;
   // The search window becomes a child of the main window (tvSetParentToMainWin), so its
   // placement is in the main window's client coordinates: deliver the client rectangle, and
@@ -200,6 +214,7 @@ int32_t TVAPI tvGetMainWinPos(int32_t* rect) {
 
 int32_t TVAPI tvSetParentToMainWin(uint32_t window) {
   HWND h = HandleFromValue(static_cast<int32_t>(window));
+  Log(std::string("tvSetParentToMainWin(") + (IsWindowVisible(h) ? "visible" : "hidden") + ")", h);
   if (!IsWindow(h)) return 0;
   // A top-level window turned into a child must trade WS_POPUP for WS_CHILD before SetParent,
   // or it keeps top-level behaviour (activation, screen coordinates) inside its new parent.

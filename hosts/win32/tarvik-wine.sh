@@ -44,6 +44,9 @@ self=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}
 export WINEPREFIX=${TVF_WINEPREFIX:-$(dirname "$bin")/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=-all
+# Wine takes the ANSI code page from the locale: the C locale gives Windows-1252 whatever the
+# machine's language, so 8-bit text means the same in every run.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installer dialogs while the prefix is being made: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 

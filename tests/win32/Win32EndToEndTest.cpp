@@ -248,6 +248,7 @@ handle
 free
 setid 7
 show
+calls
 handle
 exports
 window
@@ -255,6 +256,7 @@ move 20 30
 editor-to-front
 window
 show
+calls
 handle
 window
 close
@@ -266,6 +268,7 @@ free
 handle
 window
 show
+calls
 handle
 window
 quit
@@ -273,10 +276,12 @@ quit
      R"--(main-client 800 400
 handle 0
 setid 7
+calls tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos()
 handle h1
 exports 1=plgGetWinHandle:same 2=plgWinFree:same 3=plgShow:same 4=plgSetId:same
 window 499 0 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 window 20 30 291 143 client 283 119 visible child-of-main toolwindow sizeable caption "Form1"
+calls
 handle h1
 window 20 30 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 window 20 30 291 143 client 283 119 hidden child-of-main front toolwindow sizeable caption "Form1"
@@ -284,8 +289,38 @@ handle h1
 window 20 30 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 handle 0
 window none
+calls tvSetParentToMainWin(hidden)=h2 tvGetMainWinPos()
 handle h2
 window 499 0 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
+end
+)--"},
+
+    // What the plug-in asks of the host, in order: the text's length before the text, the
+    // selection's start before its end, the message box before the selection is removed; a
+    // regular-expression find fetches the text twice.
+    {"HostCallOrder",
+     R"--(text "cat dog cat dog"
+select 0 0
+show
+type "dog"
+calls
+click "&Find"
+calls
+select 15 15
+check "Wrap at end of file" off
+click "&Find"
+calls
+check "Regex" on
+select 0 0
+click "&Find"
+calls
+quit
+)--",
+     R"--(calls tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos()
+calls tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdSelEnd()=0 tvSetActiveEdSelStart(4) tvSetActiveEdSelEnd(7)
+dialog title "tvfind" icon none buttons "OK" text "Could not find match"
+calls tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdSelEnd()=15 message-box tvActiveEdRemoveSel()
+calls tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdSelEnd()=0 tvSetActiveEdSelStart(4) tvSetActiveEdSelEnd(7)
 end
 )--"},
 
@@ -441,6 +476,27 @@ dialog title "tvfind" icon none buttons "OK" text "Could not find match"
 selection 13 13
 selection 12 16
 selection 1 4
+selection 5 9
+end
+)--"},
+
+    // Case-insensitive matching of Windows-1252 letters goes through CharUpperA/CharLowerA:
+    // (?i) with a lower-case e acute finds the upper-case word first.
+    {"CaseInsensitiveAnsiLetters",
+     R"--(text "CAF\xC9 caf\xE9"
+select 0 0
+show
+check "Regex" on
+type "(?i)caf\xE9"
+click "&Find"
+selection
+type "caf\xE9"
+select 0 0
+click "&Find"
+selection
+quit
+)--",
+     R"--(selection 0 4
 selection 5 9
 end
 )--"},
