@@ -118,6 +118,7 @@ void FreeFormNative(TForm& form) {
 }
 
 HHOOK g_keyboardHook = nullptr;
+HWND g_clickingForm = nullptr;  // the form whose click handler is running, for message boxes
 int g_formWindows = 0;  // native forms alive; the hook is needed only while there is one
 
 void FormWindowGone() {
@@ -153,7 +154,10 @@ void HandleCommand(HWND formWindow, WPARAM wParam) {
   if (!n) return;
   auto it = n->controlsById.find(LOWORD(wParam));
   if (it == n->controlsById.end()) return;
+  HWND outer = g_clickingForm;
+  g_clickingForm = formWindow;
   DispatchClick(*it->second);
+  g_clickingForm = outer;
 }
 
 LRESULT EraseWith(HWND hwnd, HDC dc, HBRUSH brush) {
@@ -468,14 +472,15 @@ class Win32Backend : public TBackend {
     return s;
   }
 
-  // The owner, which the box disables while it is open, is the active window: the host's main
-  // window when the search window is its child. Closing the box reactivates the owner, which
-  // would hand the focus to the host's editor; it goes back to where it was instead, so that
-  // Enter presses Find again.
+  // The owner, which the box disables while it is open, is this thread's active window (the
+  // host's main window when the search window is its child), else the top-level window of the
+  // form being clicked; never another thread's window. Closing the box reactivates the owner,
+  // which would hand the focus to the host's editor; it goes back to where it was instead, so
+  // that Enter presses Find again.
   static void ModalBox(const std::string& text, const std::string& title, UINT type) {
     HWND focus = GetFocus();
     HWND owner = GetActiveWindow();
-    if (!owner) owner = GetForegroundWindow();
+    if (!owner && g_clickingForm && IsWindow(g_clickingForm)) owner = GetAncestor(g_clickingForm, GA_ROOT);
     MessageBoxA(owner, text.c_str(), title.c_str(), type);
     if (focus && IsWindow(focus) && IsWindowVisible(focus)) SetFocus(focus);
   }
