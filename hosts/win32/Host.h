@@ -31,7 +31,7 @@ struct Host {
   HWND editor = nullptr;  // the active editor: a multi-line edit control filling the client area
   PluginExports plugin;
   std::string pluginPath;
-  std::string loadError;  // why the plug-in is not loaded, empty when it is
+  std::string loadError;        // why the plug-in is not loaded, empty when it is
   bool logCalls = false;        // only the scripted mode reads the log
   std::vector<HostCall> calls;  // since the script last asked for them
 };

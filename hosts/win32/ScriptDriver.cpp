@@ -77,11 +77,21 @@ std::string Quote(const std::string& s) {
   std::string r = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '\r': r += "\\r"; break;
-      case '\n': r += "\\n"; break;
-      case '\t': r += "\\t"; break;
-      case '\\': r += "\\\\"; break;
-      case '"': r += "\\\""; break;
+      case '\r':
+        r += "\\r";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '"':
+        r += "\\\"";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           char hex[8];
@@ -126,9 +136,15 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::str
         }
         char e = line[i++];
         switch (e) {
-          case 'r': w += '\r'; break;
-          case 'n': w += '\n'; break;
-          case 't': w += '\t'; break;
+          case 'r':
+            w += '\r';
+            break;
+          case 'n':
+            w += '\n';
+            break;
+          case 't':
+            w += '\t';
+            break;
           case 'x':
             if (i + 1 < line.size() && HexValue(line[i]) >= 0 && HexValue(line[i + 1]) >= 0) {
               w += static_cast<char>(HexValue(line[i]) * 16 + HexValue(line[i + 1]));
@@ -138,7 +154,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::str
               return false;
             }
             break;
-          default: w += e;
+          default:
+            w += e;
         }
       }
       if (!closed) {
@@ -186,10 +203,13 @@ std::string KindOf(HWND h) {
       case BS_CHECKBOX:
       case BS_AUTOCHECKBOX:
       case BS_3STATE:
-      case BS_AUTO3STATE: return "check";
+      case BS_AUTO3STATE:
+        return "check";
       case BS_PUSHBUTTON:
-      case BS_DEFPUSHBUTTON: return "button";
-      default: return "button-other";
+      case BS_DEFPUSHBUTTON:
+        return "button";
+      default:
+        return "button-other";
     }
   }
   if (lstrcmpiA(cls.c_str(), "Edit") == 0) return (style & ES_MULTILINE) ? "memo" : "edit";
@@ -239,8 +259,8 @@ RECT RectInParent(HWND h) {
 }
 
 std::string RectText(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
-         std::to_string(r.bottom - r.top);
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
 }
 
 void ReportControls(HWND parent, int depth) {
@@ -294,8 +314,10 @@ std::string IconOf(HWND box) {
     LPCSTR id;
     const char* name;
   };
-  static const Known known[] = {
-      {IDI_HAND, "error"}, {IDI_EXCLAMATION, "warning"}, {IDI_ASTERISK, "information"}, {IDI_QUESTION, "question"}};
+  static const Known known[] = {{IDI_HAND, "error"},
+                                {IDI_EXCLAMATION, "warning"},
+                                {IDI_ASTERISK, "information"},
+                                {IDI_QUESTION, "question"}};
   for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (ClassOf(c) != "Static" || !IsWindowVisible(c)) continue;
     if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
@@ -313,7 +335,8 @@ std::string MessageTextOf(HWND box) {
   HWND text = GetDlgItem(box, 0xFFFF);
   if (text) return TextOf(text);
   for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (ClassOf(c) == "Static" && (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON && !TextOf(c).empty())
+    if (ClassOf(c) == "Static" && (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+        !TextOf(c).empty())
       return TextOf(c);
   return "";
 }
@@ -323,9 +346,10 @@ BOOL CALLBACK AnswerMessageBox(HWND h, LPARAM) {
   g_driver.lastAnswered = h;
   std::string buttons;
   for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (KindOf(c) == "button" && IsWindowVisible(c)) buttons += (buttons.empty() ? "" : ",") + TextOf(c);
-  Report("dialog title " + Quote(TextOf(h)) + " icon " + IconOf(h) + " buttons " + Quote(buttons) + " text " +
-         Quote(MessageTextOf(h)));
+    if (KindOf(c) == "button" && IsWindowVisible(c))
+      buttons += (buttons.empty() ? "" : ",") + TextOf(c);
+  Report("dialog title " + Quote(TextOf(h)) + " icon " + IconOf(h) + " buttons " + Quote(buttons) +
+         " text " + Quote(MessageTextOf(h)));
   // In the call log too, so that it shows what the plug-in did before and after the box.
   if (g_host.logCalls) g_host.calls.push_back({"message-box"});
   HWND ok = GetDlgItem(h, IDOK);
@@ -423,14 +447,15 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     if (!need(2)) return false;
     RECT frame = {0, 0, ToInt(w[1]), ToInt(w[2])};
     AdjustWindowRectEx(&frame, GetWindowLongA(g_host.mainWindow, GWL_STYLE), TRUE, 0);
-    SetWindowPos(g_host.mainWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(g_host.mainWindow, nullptr, 0, 0, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     RECT client = {};
     GetClientRect(g_host.mainWindow, &client);
     Report("main-client " + std::to_string(client.right) + " " + std::to_string(client.bottom));
   } else if (cmd == "show" || cmd == "free") {
     if (!need(0) || !needPlugin()) return false;
-    SendMessageA(g_host.mainWindow, WM_COMMAND, cmd == "show" ? IDM_PLUGIN_FIND : IDM_PLUGIN_FREE, 0);
+    SendMessageA(g_host.mainWindow, WM_COMMAND, cmd == "show" ? IDM_PLUGIN_FIND : IDM_PLUGIN_FREE,
+                 0);
   } else if (cmd == "setid") {
     if (!need(1) || !needPlugin()) return false;
     Report("setid " + std::to_string(g_host.plugin.plgSetId(ToInt(w[1]))));
@@ -451,7 +476,8 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   } else if (cmd == "calls") {
     if (!need(0)) return false;
     std::string line = "calls";
-    for (const HostCall& c : g_host.calls) line += " " + c.text + (c.window ? "=" + HandleName(c.window) : "");
+    for (const HostCall& c : g_host.calls)
+      line += " " + c.text + (c.window ? "=" + HandleName(c.window) : "");
     g_host.calls.clear();
     Report(line);
   } else if (cmd == "window") {
@@ -517,7 +543,8 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   } else if (cmd == "selection") {
     if (!need(0)) return false;
     DWORD s = 0, e = 0;
-    SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+                 reinterpret_cast<LPARAM>(&e));
     Report("selection " + std::to_string(s) + " " + std::to_string(e));
   } else if (cmd == "check") {
     if (!need(2)) return false;
@@ -559,7 +586,8 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     if (!need(2)) return false;
     g_driver.holdUntil = GetTickCount() + static_cast<DWORD>(ToInt(w[1])) * 1000;
     g_driver.holdFile = w[2];
-    RedrawWindow(g_host.mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(g_host.mainWindow, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Report("ready");
   } else if (cmd == "quit") {
     if (!need(0)) return false;
@@ -623,7 +651,8 @@ void ScriptDriverStep() {
   }
   if (!g_driver.holdFile.empty()) {
     DWORD attributes = GetFileAttributesA(g_driver.holdFile.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES && static_cast<LONG>(GetTickCount() - g_driver.holdUntil) < 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES &&
+        static_cast<LONG>(GetTickCount() - g_driver.holdUntil) < 0) {
       PostStepLater(50);
       return;
     }

@@ -87,12 +87,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CREATE: {
       // ES_NOHIDESEL keeps the selection visible while the search window has the focus;
       // WS_CLIPSIBLINGS stops the editor painting over the search window, its sibling.
-      g_host.editor = CreateWindowExA(
-          WS_EX_CLIENTEDGE, "EDIT", "",
-          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-              ES_NOHIDESEL | ES_WANTRETURN,
-          0, 0, 0, 0, hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-      SendMessageA(g_host.editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
+      g_host.editor =
+          CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE |
+                              ES_AUTOVSCROLL | ES_NOHIDESEL | ES_WANTRETURN,
+                          0, 0, 0, 0, hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+      SendMessageA(g_host.editor, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
       // The edit control's default limit (32K) would cut longer documents short.
       SendMessageA(g_host.editor, EM_SETLIMITTEXT, 0, 0);
       return 0;
@@ -110,8 +111,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             g_host.plugin.plgSetId(kFindPluginId);
             g_host.plugin.plgShow();
           } else {
-            MessageBoxA(hwnd, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(), "Tarvik",
-                        MB_OK | MB_ICONWARNING);
+            MessageBoxA(hwnd, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(),
+                        "Tarvik", MB_OK | MB_ICONWARNING);
           }
           return 0;
         case IDM_PLUGIN_FREE:
@@ -167,7 +168,8 @@ int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
 
 int32_t TVAPI tvGetActiveEdSelEnd() {
   DWORD start = 0, end = 0;
-  SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
   Log("tvGetActiveEdSelEnd()=" + std::to_string(end));
   return static_cast<int32_t>(end);
 }
@@ -222,7 +224,8 @@ int32_t TVAPI tvSetParentToMainWin(uint32_t window) {
   style = (style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
   SetWindowLongA(h, GWL_STYLE, style);
   SetParent(h, g_host.mainWindow);
-  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return 0;
 }
 
@@ -260,8 +263,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   HMENU menu = BuildMenu();
   RECT frame = {0, 0, 640, 400};
   AdjustWindowRectEx(&frame, style, TRUE, 0);
-  g_host.mainWindow = CreateWindowExA(0, kMainClass, "Tarvik", style, 0, 0, frame.right - frame.left,
-                                      frame.bottom - frame.top, nullptr, menu, instance, nullptr);
+  g_host.mainWindow =
+      CreateWindowExA(0, kMainClass, "Tarvik", style, 0, 0, frame.right - frame.left,
+                      frame.bottom - frame.top, nullptr, menu, instance, nullptr);
   if (!g_host.mainWindow) return 1;
   SetWindowTextA(g_host.editor, kSampleText);
   ShowWindow(g_host.mainWindow, scriptPath.empty() ? showCommand : SW_SHOWNORMAL);
@@ -271,8 +275,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   if (!scriptPath.empty()) {
     ScriptDriverStart(scriptPath, outPath);
   } else if (!g_host.loadError.empty()) {
-    MessageBoxA(g_host.mainWindow, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(), "Tarvik",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxA(g_host.mainWindow, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(),
+                "Tarvik", MB_OK | MB_ICONWARNING);
   }
 
   MSG msg;

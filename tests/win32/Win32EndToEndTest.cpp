@@ -10,7 +10,6 @@
 // skipped, unless TVF_REQUIRE_WINDOWS is set (./run test sets it, having built both), in which
 // case they fail.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -77,7 +76,8 @@ std::string MissingForDll() {
 
 std::string MissingForWine() {
   for (const char* program : {"wine", "wineserver", "xvfb-run"})
-    if (!OnPath(program)) return std::string(program) + " is not installed (./run test installs it)";
+    if (!OnPath(program))
+      return std::string(program) + " is not installed (./run test installs it)";
   return "";
 }
 
@@ -86,13 +86,13 @@ bool WindowsRequired() {
   return v && *v && std::string(v) != "0";
 }
 
-#define TVF_SKIP_OR_FAIL_IF_MISSING(what)                                             \
-  do {                                                                                \
-    std::string missing_ = (what);                                                    \
-    if (!missing_.empty()) {                                                          \
-      if (WindowsRequired()) FAIL() << missing_;                                      \
-      GTEST_SKIP() << "Windows DLL test skipped: " << missing_;                       \
-    }                                                                                 \
+#define TVF_SKIP_OR_FAIL_IF_MISSING(what)                       \
+  do {                                                          \
+    std::string missing_ = (what);                              \
+    if (!missing_.empty()) {                                    \
+      if (WindowsRequired()) FAIL() << missing_;                \
+      GTEST_SKIP() << "Windows DLL test skipped: " << missing_; \
+    }                                                           \
   } while (0)
 
 // --- The binaries as linked -------------------------------------------------------------
@@ -117,7 +117,8 @@ class Win32Binaries : public testing::Test {
     int base = -1;
     bool inNames = false;
     for (const std::string& line : Lines(dump)) {
-      if (line.rfind("Ordinal Base", 0) == 0) base = std::atoi(line.c_str() + line.find_last_of(" \t") + 1);
+      if (line.rfind("Ordinal Base", 0) == 0)
+        base = std::atoi(line.c_str() + line.find_last_of(" \t") + 1);
       if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
         inNames = true;
         continue;
@@ -160,20 +161,22 @@ class Win32Binaries : public testing::Test {
   }
 
   static std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
   }
 };
 
 const std::set<std::string> kHostFunctions = {
-    "tvActiveEdRemoveSel", "tvGetActiveEdSelEnd",   "tvGetActiveEdText",  "tvGetActiveEdTextLen",
-    "tvGetMainWinPos",     "tvSetActiveEdSelEnd",   "tvSetActiveEdSelStart", "tvSetParentToMainWin"};
+    "tvActiveEdRemoveSel", "tvGetActiveEdSelEnd", "tvGetActiveEdText",     "tvGetActiveEdTextLen",
+    "tvGetMainWinPos",     "tvSetActiveEdSelEnd", "tvSetActiveEdSelStart", "tvSetParentToMainWin"};
 
 // DLLs that every Windows installation has; the C++ runtime is not among them.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
 TEST_F(Win32Binaries, DllExportsExactlyTheFourFunctionsAtTheirOrdinals) {
-  std::map<int, std::string> expected = {{1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
+  std::map<int, std::string> expected = {
+      {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
   EXPECT_EQ(Exports(Objdump("tvfind.dll")), expected);
 }
 
@@ -222,11 +225,13 @@ class Win32EndToEnd : public testing::TestWithParam<Scenario> {
     std::system(("mkdir -p '" + dir + "'").c_str());
     std::ofstream(dir + "/script.txt", std::ios::binary) << script;
     std::remove((dir + "/report.txt").c_str());
-    std::string log = Capture("'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1", status);
+    std::string log = Capture(
+        "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1", status);
     std::ifstream in(dir + "/report.txt", std::ios::binary);
     std::stringstream report;
     report << in.rdbuf();
-    if (*status != 0) ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
+    if (*status != 0)
+      ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
     return report.str();
   }
 };
@@ -551,6 +556,8 @@ end
 };
 
 INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -17,11 +17,13 @@
 // events, and every procedure catches the rest itself.
 // The framework's headers come first: they declare names (DEFAULT_CHARSET) that <windows.h>
 // turns into macros.
+// clang-format off
 #include "ui/Backend.h"
 #include "ui/Events.h"
 #include "ui/Forms.h"
 
 #include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <map>
@@ -42,12 +44,15 @@ constexpr int kFirstControlId = 1000;
 HWND ToHwnd(THandle h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
 THandle ToHandle(HWND h) { return static_cast<THandle>(reinterpret_cast<uintptr_t>(h)); }
 
-TControl* ControlOf(HWND hwnd) { return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+TControl* ControlOf(HWND hwnd) {
+  return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
 
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&ThisModule), &module);
   return module;
 }
 
@@ -67,20 +72,26 @@ HWND FormWindowOf(HWND hwnd) {
 
 DWORD FormStyle(TBorderStyle style) {
   switch (style) {
-    case TBorderStyle::bsNone: return WS_POPUP;
-    case TBorderStyle::bsSingle: return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    case TBorderStyle::bsNone:
+      return WS_POPUP;
+    case TBorderStyle::bsSingle:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     case TBorderStyle::bsSizeable:
       return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-    case TBorderStyle::bsDialog: return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    case TBorderStyle::bsToolWindow: return WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    case TBorderStyle::bsSizeToolWin: return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    case TBorderStyle::bsDialog:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    case TBorderStyle::bsToolWindow:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    case TBorderStyle::bsSizeToolWin:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   }
   return WS_POPUP | WS_CAPTION | WS_SYSMENU;
 }
 
 DWORD FormExStyle(TBorderStyle style) {
   DWORD ex = WS_EX_CONTROLPARENT;
-  if (style == TBorderStyle::bsToolWindow || style == TBorderStyle::bsSizeToolWin) ex |= WS_EX_TOOLWINDOW;
+  if (style == TBorderStyle::bsToolWindow || style == TBorderStyle::bsSizeToolWin)
+    ex |= WS_EX_TOOLWINDOW;
   if (style == TBorderStyle::bsDialog) ex |= WS_EX_DLGMODALFRAME;
   return ex;
 }
@@ -119,7 +130,7 @@ void FreeFormNative(TForm& form) {
 
 HHOOK g_keyboardHook = nullptr;
 HWND g_clickingForm = nullptr;  // the form whose click handler is running, for message boxes
-int g_formWindows = 0;  // native forms alive; the hook is needed only while there is one
+int g_formWindows = 0;          // native forms alive; the hook is needed only while there is one
 
 void FormWindowGone() {
   if (g_formWindows > 0 && --g_formWindows == 0 && g_keyboardHook) {
@@ -195,12 +206,14 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       case WM_NEXTDLGCTL: {
         // DefWindowProc knows this message only in dialogs; a multi-line edit sends it for Tab.
-        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                   : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0 ? TRUE : FALSE);
+        HWND next = LOWORD(lParam)
+                        ? reinterpret_cast<HWND>(wParam)
+                        : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0 ? TRUE : FALSE);
         if (next) {
           SetFocus(next);
           // As the dialog manager does: an edit control entered by Tab has its text selected.
-          if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+          if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageA(next, EM_SETSEL, 0, -1);
         }
         return 0;
       }
@@ -295,7 +308,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           GetClientRect(hwnd, &r);
           auto edge = [&](TBevelCut cut) {
             if (cut == TBevelCut::bvNone || cut == TBevelCut::bvSpace) return;
-            DrawEdge(dc, &r, cut == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+            DrawEdge(dc, &r, cut == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER,
+                     BF_RECT | BF_ADJUST);
           };
           edge(panel->bevelOuter);
           edge(panel->bevelInner);
@@ -304,7 +318,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
             HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
             std::string text = DisplayCaption(panel->Caption());
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             if (old) SelectObject(dc, old);
           }
         }
@@ -358,11 +373,11 @@ class Win32Backend : public TBackend {
     if (!RegisterClasses()) return 0;
     auto* native = new FormNative;
     form.nativeData = native;
-    native->font = CreateFontA(form.font.height, 0, 0, 0, (form.font.style & fsBold) ? FW_BOLD : FW_NORMAL,
-                               (form.font.style & fsItalic) != 0, (form.font.style & fsUnderline) != 0,
-                               (form.font.style & fsStrikeOut) != 0, form.font.charset, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                               form.font.name.c_str());
+    native->font = CreateFontA(
+        form.font.height, 0, 0, 0, (form.font.style & fsBold) ? FW_BOLD : FW_NORMAL,
+        (form.font.style & fsItalic) != 0, (form.font.style & fsUnderline) != 0,
+        (form.font.style & fsStrikeOut) != 0, form.font.charset, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, form.font.name.c_str());
     if ((form.color & 0xFF000000u) == 0xFF000000u) {
       native->background = GetSysColorBrush(static_cast<int>(form.color & 0xFF));
     } else {
@@ -370,9 +385,10 @@ class Win32Backend : public TBackend {
       native->ownsBackground = true;
     }
 
-    HWND hwnd = CreateWindowExA(FormExStyle(form.borderStyle), kFormClass, form.Caption().c_str(),
-                                FormStyle(form.borderStyle) | WS_CLIPCHILDREN, form.Left(), form.Top(),
-                                form.Width(), form.Height(), nullptr, nullptr, ThisModule(), &form);
+    HWND hwnd =
+        CreateWindowExA(FormExStyle(form.borderStyle), kFormClass, form.Caption().c_str(),
+                        FormStyle(form.borderStyle) | WS_CLIPCHILDREN, form.Left(), form.Top(),
+                        form.Width(), form.Height(), nullptr, nullptr, ThisModule(), &form);
     if (!hwnd) {
       FreeFormNative(form);
       return 0;
@@ -386,7 +402,8 @@ class Win32Backend : public TBackend {
       return 0;
     }
     if (!g_keyboardHook)
-      g_keyboardHook = SetWindowsHookExA(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
+      g_keyboardHook =
+          SetWindowsHookExA(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
     ++g_formWindows;
     return ToHandle(hwnd);
   }
@@ -413,11 +430,13 @@ class Win32Backend : public TBackend {
   void HideNativeWindow(TForm& form) override {
     HWND hwnd = ToHwnd(form.TControl::Handle());
     HWND focus = GetFocus();
-    if (FormNative* n = NativeOf(form); n && focus && FormWindowOf(focus) == hwnd) n->lastFocus = focus;
+    if (FormNative* n = NativeOf(form); n && focus && FormWindowOf(focus) == hwnd)
+      n->lastFocus = focus;
     ShowWindow(hwnd, SW_HIDE);
   }
 
-  bool MoveWindow(THandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) override {
+  bool MoveWindow(THandle window, int32_t x, int32_t y, int32_t width, int32_t height,
+                  bool repaint) override {
     HWND hwnd = ToHwnd(window);
     if (!IsWindow(hwnd)) return false;
     return ::MoveWindow(hwnd, x, y, width, height, repaint ? TRUE : FALSE) != 0;
@@ -441,7 +460,8 @@ class Win32Backend : public TBackend {
 
   void ControlBoundsChanged(TControl& control) override {
     HWND hwnd = ToHwnd(control.Handle());
-    if (IsWindow(hwnd)) ::MoveWindow(hwnd, control.Left(), control.Top(), control.Width(), control.Height(), TRUE);
+    if (IsWindow(hwnd))
+      ::MoveWindow(hwnd, control.Left(), control.Top(), control.Width(), control.Height(), TRUE);
   }
 
   std::string ReadMemoText(const TMemo& memo) override { return WindowText(ToHwnd(memo.Handle())); }
@@ -480,7 +500,8 @@ class Win32Backend : public TBackend {
   static void ModalBox(const std::string& text, const std::string& title, UINT type) {
     HWND focus = GetFocus();
     HWND owner = GetActiveWindow();
-    if (!owner && g_clickingForm && IsWindow(g_clickingForm)) owner = GetAncestor(g_clickingForm, GA_ROOT);
+    if (!owner && g_clickingForm && IsWindow(g_clickingForm))
+      owner = GetAncestor(g_clickingForm, GA_ROOT);
     MessageBoxA(owner, text.c_str(), title.c_str(), type);
     if (focus && IsWindow(focus) && IsWindowVisible(focus)) SetFocus(focus);
   }
@@ -514,13 +535,15 @@ class Win32Backend : public TBackend {
     FormNative* native = NativeOf(form);
     for (TControl* c : kids) {
       int id = nextId++;
-      if (c->Kind() == TControlKind::Button && static_cast<TButton*>(c) == form.DefaultButton()) id = IDOK;
+      if (c->Kind() == TControlKind::Button && static_cast<TButton*>(c) == form.DefaultButton())
+        id = IDOK;
       HWND hwnd = CreateControlWindow(*c, parentWindow, id);
       if (!hwnd) return false;
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c));
       c->SetNativeHandle(ToHandle(hwnd));
       native->controlsById[id] = c;
-      if (native->font) SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native->font), FALSE);
+      if (native->font)
+        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native->font), FALSE);
       if (!CreateChildren(form, *c, hwnd, nextId)) return false;
     }
     return true;
@@ -551,7 +574,8 @@ class Win32Backend : public TBackend {
         if (!memo.wordWrap) style |= ES_AUTOHSCROLL;
         if (memo.scrollBars == TScrollStyle::ssVertical || memo.scrollBars == TScrollStyle::ssBoth)
           style |= WS_VSCROLL;
-        if (memo.scrollBars == TScrollStyle::ssHorizontal || memo.scrollBars == TScrollStyle::ssBoth)
+        if (memo.scrollBars == TScrollStyle::ssHorizontal ||
+            memo.scrollBars == TScrollStyle::ssBoth)
           style |= WS_HSCROLL;
         text = memo.ModelText();
         break;
@@ -562,15 +586,18 @@ class Win32Backend : public TBackend {
         break;
       case TControlKind::Button:
         cls = "BUTTON";
-        style |= WS_TABSTOP | (static_cast<TButton&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        style |=
+            WS_TABSTOP | (static_cast<TButton&>(c).isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
       case TControlKind::Form:
         return nullptr;
     }
-    HWND hwnd = CreateWindowExA(ex, cls, text.c_str(), style, c.Left(), c.Top(), c.Width(), c.Height(), parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
+    HWND hwnd = CreateWindowExA(
+        ex, cls, text.c_str(), style, c.Left(), c.Top(), c.Width(), c.Height(), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
     if (hwnd && c.Kind() == TControlKind::CheckBox)
-      SendMessageA(hwnd, BM_SETCHECK, static_cast<TCheckBox&>(c).ModelChecked() ? BST_CHECKED : BST_UNCHECKED, 0);
+      SendMessageA(hwnd, BM_SETCHECK,
+                   static_cast<TCheckBox&>(c).ModelChecked() ? BST_CHECKED : BST_UNCHECKED, 0);
     if (hwnd && c.Kind() == TControlKind::Memo) SendMessageA(hwnd, EM_SETLIMITTEXT, 0, 0);
     return hwnd;
   }
