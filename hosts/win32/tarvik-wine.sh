@@ -14,7 +14,9 @@ if [ "${1:-}" = --inner ]; then
   shift
   bin=$1 script=$2 out=$3 shot=${4:-}
   rm -f release "$out"
-  wine "$bin/tarvik.exe" --script "$script" --out "$out" &
+  # tarvik.exe ends a stuck script itself after two minutes; this is for a Wine that never
+  # gets that far.
+  timeout 300 wine "$bin/tarvik.exe" --script "$script" --out "$out" &
   pid=$!
   if [ -n "$shot" ]; then
     for _ in $(seq 600); do
