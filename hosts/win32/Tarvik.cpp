@@ -108,8 +108,11 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       switch (LOWORD(wParam)) {
         case IDM_PLUGIN_FIND:
           if (g_host.plugin.module) {
-            g_host.plugin.plgSetId(kFindPluginId);
-            g_host.plugin.plgShow();
+            int32_t id = g_host.plugin.plgSetId(kFindPluginId);
+            Log("plgSetId(" + std::to_string(kFindPluginId) + ")=" + std::to_string(id));
+            int32_t shown = g_host.plugin.plgShow();
+            // Logged once it has returned, after the host calls it made.
+            Log("plgShow()", HandleFromValue(shown));
           } else {
             MessageBoxA(hwnd, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(),
                         "Tarvik", MB_OK | MB_ICONWARNING);

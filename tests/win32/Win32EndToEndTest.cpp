@@ -268,6 +268,7 @@ close
 window
 handle
 show
+calls
 window
 free
 handle
@@ -281,20 +282,21 @@ quit
      R"--(main-client 800 400
 handle 0
 setid 7
-calls tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos()
+calls plgSetId(1)=1 tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos() plgShow()=h1
 handle h1
 exports 1=plgGetWinHandle:same 2=plgWinFree:same 3=plgShow:same 4=plgSetId:same
 window 499 0 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 window 20 30 291 143 client 283 119 visible child-of-main toolwindow sizeable caption "Form1"
-calls
+calls plgSetId(1)=1 plgShow()=h1
 handle h1
 window 20 30 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 window 20 30 291 143 client 283 119 hidden child-of-main front toolwindow sizeable caption "Form1"
 handle h1
+calls plgSetId(1)=1 plgShow()=h1
 window 20 30 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 handle 0
 window none
-calls tvSetParentToMainWin(hidden)=h2 tvGetMainWinPos()
+calls plgSetId(1)=1 tvSetParentToMainWin(hidden)=h2 tvGetMainWinPos() plgShow()=h2
 handle h2
 window 499 0 291 143 client 283 119 visible child-of-main front toolwindow sizeable caption "Form1"
 end
@@ -321,7 +323,7 @@ click "&Find"
 calls
 quit
 )--",
-     R"--(calls tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos()
+     R"--(calls plgSetId(1)=1 tvSetParentToMainWin(hidden)=h1 tvGetMainWinPos() plgShow()=h1
 calls tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdSelEnd()=0 tvSetActiveEdSelStart(4) tvSetActiveEdSelEnd(7)
 dialog title "tvfind" icon none buttons "OK" text "Could not find match"
 calls tvGetActiveEdTextLen()=15 tvGetActiveEdText(size 16) tvGetActiveEdSelEnd()=15 message-box tvActiveEdRemoveSel()
