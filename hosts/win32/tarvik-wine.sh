@@ -52,19 +52,23 @@ export LC_ALL=C.UTF-8
 # No Mono or Gecko installer dialogs while the prefix is being made: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
+# xvfb-run -a takes the first free display from its start number; several runs starting at the
+# same number at the same moment (other work trees on this machine) could pick the same one.
+xvfb() { xvfb-run -n $((100 + RANDOM % 4000)) -a "$@"; }
+
 exec 9>"$WINEPREFIX.lock"
 flock 9
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "tarvik-wine: creating the Wine prefix $WINEPREFIX (first start is slow)" >&2
-  xvfb-run -a bash -c 'wineboot --init && wineserver -w' >/dev/null 2>&1 || true
+  xvfb bash -c 'wineboot --init && wineserver -w' >/dev/null 2>&1 || true
 fi
 # Without a window manager, Wine waits two seconds for one each time a managed window (every
 # message box) is hidden; unmanaged windows need no such wait.
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  xvfb-run -a bash -c 'wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f && wineserver -w' \
+  xvfb bash -c 'wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f && wineserver -w' \
     >/dev/null 2>&1 || true
 fi
 
 cd "$work"
-xvfb-run -a -s "-screen 0 800x520x24" "$self" --inner "$bin" "$script" "$out" "$shot"
+xvfb -s "-screen 0 800x520x24" "$self" --inner "$bin" "$script" "$out" "$shot"
