@@ -238,8 +238,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       case WM_SHOWWINDOW:
-        // Follows a hide or show from outside the framework too (the host may hide its children).
-        form.SetShowing(wParam != 0);
+        // Follows a ShowWindow from outside the framework too (the host may hide its children);
+        // a parent being minimised or restored (lParam set) changes nothing of the window's own.
+        if (lParam == 0) form.SetShowing(wParam != 0);
         break;
       case WM_SETFOCUS:
         FocusForm(form);
@@ -394,6 +395,8 @@ class Win32Backend : public TBackend {
       return 0;
     }
     form.SetNativeHandle(ToHandle(hwnd));
+    // Counted from here, so that destroying a half-built form below evens it out.
+    ++g_formWindows;
     if (native->font) SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native->font), FALSE);
     int nextId = kFirstControlId;
     if (!CreateChildren(form, form, hwnd, nextId)) {
@@ -404,7 +407,6 @@ class Win32Backend : public TBackend {
     if (!g_keyboardHook)
       g_keyboardHook =
           SetWindowsHookExA(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
-    ++g_formWindows;
     return ToHandle(hwnd);
   }
 
