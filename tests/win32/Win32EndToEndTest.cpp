@@ -508,8 +508,9 @@ selection 5 9
 end
 )--"},
 
-    // A malformed pattern: the error box (error icon, the application's title, no full stop
-    // after the ")"), and the selection as it was.
+    // A malformed pattern, and a pattern that backtracks without end over 60 letters: the error
+    // box (error icon, the application's title, a full stop added only after a letter), and the
+    // selection as it was.
     {"RegexErrorBox",
      R"--(text "abc [abc]"
 select 1 2
@@ -518,12 +519,19 @@ check "Regex" on
 type "(ab"
 click "&Find"
 selection
+text "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+select 1 2
+type "(a|aa)*[bc]"
+click "&Find"
+selection
 check "Regex" off
 click "&Find"
 selection
 quit
 )--",
      R"--(dialog title "tvfind" icon error buttons "OK" text "TRegex(comp): ParseReg Unmatched () (pos 3)"
+selection 1 2
+dialog title "tvfind" icon error buttons "OK" text "TRegex(exec): Match Step Limit Exceeded."
 selection 1 2
 dialog title "tvfind" icon none buttons "OK" text "Could not find match"
 selection 2 2
