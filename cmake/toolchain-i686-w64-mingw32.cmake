@@ -1,0 +1,28 @@
+# Cross build for 32-bit Windows with Debian's MinGW-w64 compilers (g++-mingw-w64-i686).
+#
+# The posix-threading variant is used because its libstdc++ has the full <mutex> and
+# <thread>; its one extra runtime, winpthread, is linked statically together with libgcc and
+# libstdc++ (see TVF_WIN32_STATIC_RUNTIME below), so the DLL and the host need only the
+# system's DLLs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(tvf_mingw_prefix i686-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${tvf_mingw_prefix}-gcc-posix ${tvf_mingw_prefix}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${tvf_mingw_prefix}-g++-posix ${tvf_mingw_prefix}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${tvf_mingw_prefix}-windres)
+find_program(TVF_DLLTOOL NAMES ${tvf_mingw_prefix}-dlltool REQUIRED)
+find_program(TVF_OBJDUMP NAMES ${tvf_mingw_prefix}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${tvf_mingw_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# -static pulls libgcc, libstdc++ and winpthread in as archives; kernel32, user32 and msvcrt
+# remain ordinary imports because MinGW ships only import libraries for them.
+set(TVF_WIN32_STATIC_RUNTIME "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${TVF_WIN32_STATIC_RUNTIME}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${TVF_WIN32_STATIC_RUNTIME}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${TVF_WIN32_STATIC_RUNTIME}")

@@ -1,0 +1,682 @@
+// The scripted driver: one command per script line, run from the host's message loop.
+//
+// It touches the plug-in's window only the way a person (or an accessibility tool) could:
+// keystrokes posted to the focused control, BM_CLICK on buttons and check boxes, the caption's
+// close command, and the menu command that opens the window. Message boxes are answered by a
+// thread timer, which keeps running inside their modal loops: it reads the box's title, icon
+// and text, reports them and presses OK.
+//
+// Commands (strings are double-quoted, with \r \n \t \\ \" and \xHH escapes):
+//   text "S"             the editor's text            select S E   the editor's selection
+//   main-client W H      the main window's client size
+//   editor-to-front      raise the editor above the search window (which then is not "front")
+//   show | free          the menu commands Plug-ins > Find / Free the Find window
+//   handle | exports     plgGetWinHandle; the four exports by ordinal against by name
+//   setid N              plgSetId(N) and its result
+//   calls                the plug-in's calls of the host functions since the last "calls"
+//   window | controls    the search window's place and state; its controls, in tab order
+//   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
+//   key tab|enter|escape|alt+f   press a key in the focused control
+//   focus | memo | selection   report the focused control, the memo's text, the selection
+//   check "CAPTION" on|off     click the check box if its state differs
+//   click "CAPTION"      click a button         close   the caption's close button
+//   resize W H | move X Y      the search window's outer size / place in its parent
+//   hold SECONDS FILE    report "ready", then wait until FILE exists (for screenshots)
+//   quit
+#include "ScriptDriver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+
+namespace {
+
+struct Driver {
+  std::vector<std::string> lines;
+  size_t next = 0;
+  FILE* out = nullptr;
+  int exitCode = 0;
+  bool finished = false;
+  std::map<HWND, int> handleNames;  // h1, h2, ... in order of first sight
+  HWND lastAnswered = nullptr;
+  UINT_PTR answerTimer = 0;
+  UINT_PTR watchdogTimer = 0;
+  // Keystrokes still to type, one posted at a time: each must be through the loop (and its
+  // translated character with it) before the next, or characters would overtake an Enter.
+  struct Keystroke {
+    HWND target;
+    UINT message;  // WM_CHAR, or WM_KEYDOWN for a key that the loop translates
+    WPARAM code;
+  };
+  std::vector<Keystroke> keys;
+  size_t nextKey = 0;
+  // hold: waiting for a file to appear
+  std::string holdFile;
+  DWORD holdUntil = 0;
+};
+
+Driver g_driver;
+
+constexpr UINT kAnswerPeriodMs = 25;
+// Generous: Wine may still be settling its first-started prefix when the script begins.
+constexpr UINT kWatchdogMs = 120000;
+
+void Report(const std::string& line) {
+  std::fputs(line.c_str(), g_driver.out);
+  std::fputc('\n', g_driver.out);
+  std::fflush(g_driver.out);
+}
+
+std::string Quote(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '\r':
+        r += "\\r";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '"':
+        r += "\\\"";
+        break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          r += hex;
+        } else {
+          r += static_cast<char>(c);
+        }
+    }
+  }
+  return r + "\"";
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits a command line into words; a double-quoted word may hold blanks and escapes.
+bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != '\\' || i >= line.size()) {
+          w += c;
+          continue;
+        }
+        char e = line[i++];
+        switch (e) {
+          case 'r':
+            w += '\r';
+            break;
+          case 'n':
+            w += '\n';
+            break;
+          case 't':
+            w += '\t';
+            break;
+          case 'x':
+            if (i + 1 < line.size() && HexValue(line[i]) >= 0 && HexValue(line[i + 1]) >= 0) {
+              w += static_cast<char>(HexValue(line[i]) * 16 + HexValue(line[i + 1]));
+              i += 2;
+            } else {
+              error = "bad \\x escape";
+              return false;
+            }
+            break;
+          default:
+            w += e;
+        }
+      }
+      if (!closed) {
+        error = "unterminated string";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return true;
+}
+
+std::string HandleName(HWND h) {
+  if (!h) return "0";
+  auto it = g_driver.handleNames.find(h);
+  if (it == g_driver.handleNames.end()) {
+    int n = static_cast<int>(g_driver.handleNames.size()) + 1;
+    it = g_driver.handleNames.emplace(h, n).first;
+  }
+  return "h" + std::to_string(it->second);
+}
+
+std::string ClassOf(HWND h) {
+  char name[64] = {};
+  GetClassNameA(h, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND h) {
+  int n = GetWindowTextLengthA(h);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  n = GetWindowTextA(h, &s[0], n + 1);
+  s.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return s;
+}
+
+// What a person would call the control: a kind and, for most kinds, its caption.
+std::string KindOf(HWND h) {
+  std::string cls = ClassOf(h);
+  LONG style = GetWindowLongA(h, GWL_STYLE);
+  if (lstrcmpiA(cls.c_str(), "Button") == 0) {
+    switch (style & BS_TYPEMASK) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE:
+        return "check";
+      case BS_PUSHBUTTON:
+      case BS_DEFPUSHBUTTON:
+        return "button";
+      default:
+        return "button-other";
+    }
+  }
+  if (lstrcmpiA(cls.c_str(), "Edit") == 0) return (style & ES_MULTILINE) ? "memo" : "edit";
+  if (lstrcmpiA(cls.c_str(), "Static") == 0) return "label";
+  return "panel";
+}
+
+std::string Describe(HWND h) {
+  if (!h) return "none";
+  if (h == g_host.editor) return "editor";
+  std::string kind = KindOf(h);
+  if (kind == "panel" || kind == "memo") return kind;
+  return kind + " " + Quote(TextOf(h));
+}
+
+HWND SearchWindow() {
+  if (!g_host.plugin.module) return nullptr;
+  return HandleFromValue(g_host.plugin.plgGetWinHandle());
+}
+
+void CollectDescendants(HWND parent, std::vector<HWND>& out) {
+  // GW_CHILD/GW_HWNDNEXT walk the z-order, which for dialog navigation is the tab order.
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    out.push_back(c);
+    CollectDescendants(c, out);
+  }
+}
+
+HWND FindControl(const std::string& kind, const std::string& caption) {
+  HWND form = SearchWindow();
+  if (!form) return nullptr;
+  std::vector<HWND> all;
+  CollectDescendants(form, all);
+  for (HWND h : all) {
+    if (KindOf(h) != kind) continue;
+    if (kind == "memo" || TextOf(h) == caption) return h;
+  }
+  return nullptr;
+}
+
+RECT RectInParent(HWND h) {
+  RECT r = {};
+  GetWindowRect(h, &r);
+  HWND parent = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr;
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+}
+
+void ReportControls(HWND parent, int depth) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    std::string kind = KindOf(c);
+    LONG style = GetWindowLongA(c, GWL_STYLE);
+    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    line += kind;
+    if (kind != "panel") line += " " + Quote(TextOf(c));
+    line += " " + RectText(RectInParent(c));
+    if (style & WS_TABSTOP) line += " tabstop";
+    if (kind == "check")
+      line += SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? " checked" : " unchecked";
+    if (kind == "button" && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) line += " default";
+    if (kind == "memo") {
+      if (style & ES_WANTRETURN) line += " wantreturn";
+      // An edit control wraps words exactly when it may not scroll horizontally.
+      if (!(style & (ES_AUTOHSCROLL | WS_HSCROLL))) line += " wordwrap";
+      if (!(style & (WS_HSCROLL | WS_VSCROLL))) line += " noscrollbars";
+    }
+    Report(line);
+    ReportControls(c, depth + 1);
+  }
+}
+
+void ReportWindow() {
+  HWND form = SearchWindow();
+  if (!form) {
+    Report("window none");
+    return;
+  }
+  RECT client = {};
+  GetClientRect(form, &client);
+  LONG style = GetWindowLongA(form, GWL_STYLE);
+  LONG exStyle = GetWindowLongA(form, GWL_EXSTYLE);
+  HWND parent = GetParent(form);
+  std::string line = "window " + RectText(RectInParent(form));
+  line += " client " + std::to_string(client.right) + " " + std::to_string(client.bottom);
+  line += IsWindowVisible(form) ? " visible" : " hidden";
+  line += parent == g_host.mainWindow ? " child-of-main" : " not-child-of-main";
+  if (parent && GetWindow(parent, GW_CHILD) == form) line += " front";
+  if (exStyle & WS_EX_TOOLWINDOW) line += " toolwindow";
+  if ((style & WS_THICKFRAME) && (style & WS_CAPTION) == WS_CAPTION) line += " sizeable";
+  Report(line + " caption " + Quote(TextOf(form)));
+}
+
+bool IsMessageBox(HWND h) { return ClassOf(h) == "#32770" && IsWindowVisible(h); }
+
+std::string IconOf(HWND box) {
+  struct Known {
+    LPCSTR id;
+    const char* name;
+  };
+  static const Known known[] = {{IDI_HAND, "error"},
+                                {IDI_EXCLAMATION, "warning"},
+                                {IDI_ASTERISK, "information"},
+                                {IDI_QUESTION, "question"}};
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) != "Static" || !IsWindowVisible(c)) continue;
+    if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(c, STM_GETICON, 0, 0));
+    if (!icon) continue;
+    for (const Known& k : known)
+      if (icon == LoadIconA(nullptr, k.id)) return k.name;
+    return "other";
+  }
+  return "none";
+}
+
+std::string MessageTextOf(HWND box) {
+  // The message's static control has the id 0xFFFF in the system's message boxes.
+  HWND text = GetDlgItem(box, 0xFFFF);
+  if (text) return TextOf(text);
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (ClassOf(c) == "Static" && (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+        !TextOf(c).empty())
+      return TextOf(c);
+  return "";
+}
+
+BOOL CALLBACK AnswerMessageBox(HWND h, LPARAM) {
+  if (h == g_driver.lastAnswered || !IsMessageBox(h)) return TRUE;
+  g_driver.lastAnswered = h;
+  std::string buttons;
+  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (KindOf(c) == "button" && IsWindowVisible(c))
+      buttons += (buttons.empty() ? "" : ",") + TextOf(c);
+  Report("dialog title " + Quote(TextOf(h)) + " icon " + IconOf(h) + " buttons " + Quote(buttons) +
+         " text " + Quote(MessageTextOf(h)));
+  // In the call log too, so that it shows what the plug-in did before and after the box.
+  if (g_host.logCalls) g_host.calls.push_back({"message-box"});
+  HWND ok = GetDlgItem(h, IDOK);
+  if (ok)
+    SendMessageA(ok, BM_CLICK, 0, 0);
+  else
+    PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+void CALLBACK AnswerTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), AnswerMessageBox, 0);
+}
+
+void Finish(int code) {
+  if (g_driver.finished) return;
+  g_driver.finished = true;
+  g_driver.exitCode = code;
+  Report(code == 0 ? "end" : "end with error");
+  KillTimer(nullptr, g_driver.answerTimer);
+  KillTimer(nullptr, g_driver.watchdogTimer);
+  DestroyWindow(g_host.mainWindow);
+}
+
+void CALLBACK WatchdogProc(HWND, UINT, UINT_PTR, DWORD) {
+  Report("error: the script did not finish in time");
+  std::fflush(g_driver.out);
+  // A modal loop may be stuck; nothing orderly can be relied on any more.
+  ExitProcess(3);
+}
+
+void PostStep() { PostMessageA(g_host.mainWindow, WM_APP_SCRIPT_STEP, 0, 0); }
+
+// Through a timer rather than the queue: a dialog box appears, and windows repaint, only once
+// the queue has run empty, which a step that keeps re-posting itself would never let happen.
+void PostStepLater(UINT ms) { SetTimer(g_host.mainWindow, kScriptStepTimer, ms, nullptr); }
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM found) {
+  if (ClassOf(h) != "#32770") return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// A modal box of this thread exists (perhaps not yet visible). While one does, the script's
+// steps arrive through the box's own message loop, inside the click that opened it, and must
+// wait for the click to finish.
+bool MessageBoxOpen() {
+  bool found = false;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Posts what the keyboard delivers for one key; the message loop's TranslateMessage makes
+// its character, so posting the character as well would type it twice.
+void PostKey(HWND target, UINT vk) {
+  UINT scan = MapVirtualKeyA(vk, 0);
+  LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+  LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+  PostMessageA(target, WM_KEYDOWN, vk, down);
+  PostMessageA(target, WM_KEYUP, vk, up);
+}
+
+bool KeystrokesPending() {
+  MSG m;
+  return PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != 0;
+}
+
+int ToInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); }
+
+// Runs one command; false with `error` set when the command cannot be carried out.
+bool RunCommand(const std::vector<std::string>& w, std::string& error) {
+  const std::string& cmd = w[0];
+  auto need = [&](size_t n) {
+    if (w.size() == n + 1) return true;
+    error = cmd + " takes " + std::to_string(n) + " argument(s)";
+    return false;
+  };
+  auto needPlugin = [&]() {
+    if (g_host.plugin.module) return true;
+    error = "the plug-in is not loaded: " + g_host.loadError;
+    return false;
+  };
+
+  if (cmd == "text") {
+    if (!need(1)) return false;
+    SetWindowTextA(g_host.editor, w[1].c_str());
+  } else if (cmd == "editor-to-front") {
+    // Puts the editor above its sibling, the search window, in the z-order.
+    if (!need(0)) return false;
+    SetWindowPos(g_host.editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  } else if (cmd == "select") {
+    if (!need(2)) return false;
+    SendMessageA(g_host.editor, EM_SETSEL, ToInt(w[1]), ToInt(w[2]));
+  } else if (cmd == "main-client") {
+    if (!need(2)) return false;
+    RECT frame = {0, 0, ToInt(w[1]), ToInt(w[2])};
+    AdjustWindowRectEx(&frame, GetWindowLongA(g_host.mainWindow, GWL_STYLE), TRUE, 0);
+    SetWindowPos(g_host.mainWindow, nullptr, 0, 0, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client = {};
+    GetClientRect(g_host.mainWindow, &client);
+    Report("main-client " + std::to_string(client.right) + " " + std::to_string(client.bottom));
+  } else if (cmd == "show" || cmd == "free") {
+    if (!need(0) || !needPlugin()) return false;
+    SendMessageA(g_host.mainWindow, WM_COMMAND, cmd == "show" ? IDM_PLUGIN_FIND : IDM_PLUGIN_FREE,
+                 0);
+  } else if (cmd == "setid") {
+    if (!need(1) || !needPlugin()) return false;
+    Report("setid " + std::to_string(g_host.plugin.plgSetId(ToInt(w[1]))));
+  } else if (cmd == "handle") {
+    if (!need(0) || !needPlugin()) return false;
+    Report("handle " + HandleName(HandleFromValue(g_host.plugin.plgGetWinHandle())));
+  } else if (cmd == "exports") {
+    if (!need(0) || !needPlugin()) return false;
+    static const char* const names[] = {"plgGetWinHandle", "plgWinFree", "plgShow", "plgSetId"};
+    std::string line = "exports";
+    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
+      FARPROC byName = GetProcAddress(g_host.plugin.module, names[ordinal - 1]);
+      FARPROC byOrdinal = GetProcAddress(g_host.plugin.module, MAKEINTRESOURCEA(ordinal));
+      line += " " + std::to_string(ordinal) + "=" + names[ordinal - 1] +
+              (byName && byName == byOrdinal ? ":same" : ":differs");
+    }
+    Report(line);
+  } else if (cmd == "calls") {
+    if (!need(0)) return false;
+    std::string line = "calls";
+    for (const HostCall& c : g_host.calls)
+      line += " " + c.text + (c.window ? "=" + HandleName(c.window) : "");
+    g_host.calls.clear();
+    Report(line);
+  } else if (cmd == "window") {
+    if (!need(0)) return false;
+    ReportWindow();
+  } else if (cmd == "controls") {
+    if (!need(0)) return false;
+    HWND form = SearchWindow();
+    if (!form) {
+      error = "no search window";
+      return false;
+    }
+    ReportControls(form, 0);
+  } else if (cmd == "type") {
+    if (!need(1)) return false;
+    HWND memo = FindControl("memo", "");
+    if (!memo) {
+      error = "no memo in the search window";
+      return false;
+    }
+    // As a person clicks into the box, selects what is there and types over it.
+    SetFocus(memo);
+    SendMessageA(memo, EM_SETSEL, 0, -1);
+    g_driver.keys.clear();
+    g_driver.nextKey = 0;
+    if (w[1].empty()) g_driver.keys.push_back({memo, WM_KEYDOWN, VK_BACK});
+    for (char c : w[1]) {
+      if (c == '\n')
+        g_driver.keys.push_back({memo, WM_KEYDOWN, VK_RETURN});
+      else if (c != '\r')
+        g_driver.keys.push_back({memo, WM_CHAR, static_cast<unsigned char>(c)});
+    }
+  } else if (cmd == "key") {
+    if (!need(1)) return false;
+    HWND target = GetFocus();
+    if (!target) {
+      error = "nothing has the focus";
+      return false;
+    }
+    if (w[1] == "tab") {
+      PostKey(target, VK_TAB);
+    } else if (w[1] == "enter") {
+      PostKey(target, VK_RETURN);
+    } else if (w[1] == "escape") {
+      PostKey(target, VK_ESCAPE);
+    } else if (w[1] == "alt+f") {
+      // What the keyboard delivers for F with the menu key held; the loop translates it into
+      // the system character that the dialog manager matches against access keys.
+      LPARAM altDown = 1 | (static_cast<LPARAM>(MapVirtualKeyA('F', 0)) << 16) | (LPARAM(1) << 29);
+      PostMessageA(target, WM_SYSKEYDOWN, 'F', altDown);
+      PostMessageA(target, WM_SYSKEYUP, 'F', altDown | (LPARAM(3) << 30));
+    } else {
+      error = "unknown key " + w[1];
+      return false;
+    }
+  } else if (cmd == "focus") {
+    if (!need(0)) return false;
+    Report("focus " + Describe(GetFocus()));
+  } else if (cmd == "memo") {
+    if (!need(0)) return false;
+    HWND memo = FindControl("memo", "");
+    Report(memo ? "memo " + Quote(TextOf(memo)) : "memo none");
+  } else if (cmd == "selection") {
+    if (!need(0)) return false;
+    DWORD s = 0, e = 0;
+    SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+                 reinterpret_cast<LPARAM>(&e));
+    Report("selection " + std::to_string(s) + " " + std::to_string(e));
+  } else if (cmd == "check") {
+    if (!need(2)) return false;
+    HWND box = FindControl("check", w[1]);
+    if (!box) {
+      error = "no check box " + Quote(w[1]);
+      return false;
+    }
+    bool want = w[2] == "on";
+    bool is = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (want != is) SendMessageA(box, BM_CLICK, 0, 0);
+  } else if (cmd == "click") {
+    if (!need(1)) return false;
+    HWND button = FindControl("button", w[1]);
+    if (!button) {
+      error = "no button " + Quote(w[1]);
+      return false;
+    }
+    // Synchronous: returns once the click handler, message boxes included, has finished.
+    SendMessageA(button, BM_CLICK, 0, 0);
+  } else if (cmd == "close") {
+    if (!need(0)) return false;
+    HWND form = SearchWindow();
+    if (!form) {
+      error = "no search window";
+      return false;
+    }
+    SendMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (cmd == "resize" || cmd == "move") {
+    if (!need(2)) return false;
+    HWND form = SearchWindow();
+    if (!form) {
+      error = "no search window";
+      return false;
+    }
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (cmd == "resize" ? SWP_NOMOVE : SWP_NOSIZE);
+    SetWindowPos(form, nullptr, ToInt(w[1]), ToInt(w[2]), ToInt(w[1]), ToInt(w[2]), flags);
+  } else if (cmd == "hold") {
+    if (!need(2)) return false;
+    g_driver.holdUntil = GetTickCount() + static_cast<DWORD>(ToInt(w[1])) * 1000;
+    g_driver.holdFile = w[2];
+    RedrawWindow(g_host.mainWindow, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Report("ready");
+  } else if (cmd == "quit") {
+    if (!need(0)) return false;
+    Finish(0);
+  } else {
+    error = "unknown command " + cmd;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath) {
+  g_driver.out = stdout;
+  if (!outPath.empty()) {
+    g_driver.out = std::fopen(outPath.c_str(), "wb");
+    if (!g_driver.out) {
+      g_driver.exitCode = 2;
+      DestroyWindow(g_host.mainWindow);
+      return;
+    }
+  }
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) {
+    Report("error: cannot read the script " + scriptPath);
+    Finish(2);
+    return;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    g_driver.lines.push_back(line);
+  }
+  if (!g_host.loadError.empty()) Report("plugin-load-error " + Quote(g_host.loadError));
+  g_host.logCalls = true;
+  g_driver.answerTimer = SetTimer(nullptr, 0, kAnswerPeriodMs, AnswerTimerProc);
+  g_driver.watchdogTimer = SetTimer(nullptr, 0, kWatchdogMs, WatchdogProc);
+  PostStep();
+}
+
+void ScriptDriverStep() {
+  if (g_driver.finished) return;
+  if (MessageBoxOpen()) {
+    PostStepLater(30);
+    return;
+  }
+  // Let typed keys (and the characters translated from them) reach their control first.
+  if (KeystrokesPending()) {
+    PostStep();
+    return;
+  }
+  if (g_driver.nextKey < g_driver.keys.size()) {
+    const Driver::Keystroke& k = g_driver.keys[g_driver.nextKey++];
+    if (k.message == WM_CHAR)
+      PostMessageA(k.target, WM_CHAR, k.code, 1);
+    else
+      PostKey(k.target, static_cast<UINT>(k.code));
+    PostStep();
+    return;
+  }
+  if (!g_driver.holdFile.empty()) {
+    DWORD attributes = GetFileAttributesA(g_driver.holdFile.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES &&
+        static_cast<LONG>(GetTickCount() - g_driver.holdUntil) < 0) {
+      PostStepLater(50);
+      return;
+    }
+    g_driver.holdFile.clear();
+  }
+  while (g_driver.next < g_driver.lines.size()) {
+    const std::string& line = g_driver.lines[g_driver.next++];
+    std::vector<std::string> words;
+    std::string error;
+    if (!Tokenize(line, words, error)) {
+      Report("error: line " + std::to_string(g_driver.next) + ": " + error);
+      Finish(2);
+      return;
+    }
+    if (words.empty() || words[0][0] == '#') continue;
+    if (!RunCommand(words, error)) {
+      Report("error: line " + std::to_string(g_driver.next) + ": " + error);
+      Finish(2);
+      return;
+    }
+    if (!g_driver.finished) PostStep();
+    return;
+  }
+  Finish(0);
+}
+
+int ScriptDriverExitCode() { return g_driver.exitCode; }
