@@ -525,7 +525,7 @@ int Main(int argc, char** argv) {
   }
 
   if (find.ran) {
-    md << "\nThe Find command end to end (fake host, \"Regex\" ticked, `bFindClick`) on a "
+    md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of file\" ticked) on a "
        << FmtBytes(find.documentSize) << " document whose only hit is near the end:\n\n"
        << "| phrase | Find | one copy of the text | ratio |\n|---|---:|---:|---:|\n";
     for (const FindRowCase& c : find.cases) {
