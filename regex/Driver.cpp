@@ -41,7 +41,7 @@ bool TRegex::ExecFrom(int32_t offset) {
   ResetGroups();
   if (!ProgramReady()) return false;
   if (!inputBuffer) RaiseError(1005);
-  const std::size_t length = std::strlen(inputBuffer);
+  const std::size_t length = inputLength;
   if (offset < 1) RaiseError(1006);
   if (static_cast<std::size_t>(offset) > length + 1) return false;
   const char* start = inputBuffer + (offset - 1);
@@ -70,12 +70,14 @@ bool TRegex::ExecFrom(int32_t offset) {
   inputEnd = end;
   loopDepth = 0;
   for (auto& p : loopPassStart) p = nullptr;
-  // Each failed attempt hands these back as it found them, so they are cleared once per search.
-  backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
+  // Each failed attempt hands the pass slots back as it found them, so they are cleared once
+  // per search.
+  MapGeneralLoops();
   wordCharSet.Clear();
   for (char w : wordCharList) {
     if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
   }
+  backtrackPushLimit = 0;  // the first push of the search checks the current bound
   attemptStepLimit = stepLimit > 0
                          ? stepLimit
                          : kBaseSteps + kStepsPerCharacter * static_cast<int64_t>(length + 1);

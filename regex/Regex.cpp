@@ -1,8 +1,9 @@
 // TRegex construction, settings, lifecycle of the program and result accessors.
+#include "Regex.h"
+
 #include <cstring>
 
 #include "Program.h"
-#include "Regex.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ void TRegex::DiscardProgram() {
 void TRegex::SetExpression(const std::string& pattern) {
   const std::size_t n = TextLength(pattern);
   const char* stored = expressionBuffer ? expressionBuffer : "";
-  if (expressionCompiled && std::strlen(stored) == n && std::memcmp(stored, pattern.data(), n) == 0)
+  // The empty text never counts as the same pattern: a compiled "\0..." is a program for the
+  // empty pattern, and setting "" must still leave no program to run.
+  if (!pattern.empty() && expressionCompiled && std::strlen(stored) == n &&
+      std::memcmp(stored, pattern.data(), n) == 0)
     return;
   expressionCompiled = false;
   delete[] expressionBuffer;
@@ -102,6 +106,7 @@ void TRegex::SetInputString(const std::string& subject) {
   const std::size_t copied = TextLength(subject);
   std::memcpy(inputBuffer, subject.data(), copied);
   inputBuffer[copied] = '\0';
+  inputLength = copied;
 }
 
 void TRegex::SetLinePairedSeparator(const std::string& pair) {
@@ -143,14 +148,35 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
   for (std::size_t i = 0; i < count; ++i) {
     uint32_t bit = 0;
     switch (letters[i]) {
-      case '-': on = false; continue;
-      case 'i': case 'I': bit = modCaseInsensitive; break;
-      case 'r': case 'R': bit = modCyrillicRanges; break;
-      case 's': case 'S': bit = modSingleLine; break;
-      case 'g': case 'G': bit = modGreedy; break;
-      case 'm': case 'M': bit = modMultiLine; break;
-      case 'x': case 'X': bit = modExtended; break;
-      default: return false;
+      case '-':
+        on = false;
+        continue;
+      case 'i':
+      case 'I':
+        bit = modCaseInsensitive;
+        break;
+      case 'r':
+      case 'R':
+        bit = modCyrillicRanges;
+        break;
+      case 's':
+      case 'S':
+        bit = modSingleLine;
+        break;
+      case 'g':
+      case 'G':
+        bit = modGreedy;
+        break;
+      case 'm':
+      case 'M':
+        bit = modMultiLine;
+        break;
+      case 'x':
+      case 'X':
+        bit = modExtended;
+        break;
+      default:
+        return false;
     }
     if (on)
       bits |= bit;

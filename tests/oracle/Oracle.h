@@ -41,6 +41,9 @@ struct Case {
   uint32_t modifiers = 0;
   std::string subject;
   std::vector<int32_t> offsets;
+  // The pattern repeats a group that can match empty text (more than once, as in "(a?b?)*"
+  // or "(x|){2}"): the one construct where the two engines' ways may part (below).
+  bool repeatsEmptyableGroup = false;
 };
 
 Case GenerateCase(ByteSource& source);
@@ -71,11 +74,20 @@ struct Verdict {
   enum Kind {
     kAgree,     // every offset gave the same answer
     kRefused,   // TRegex refused the pattern (compile error): nothing to compare
+    kExcluded,  // a disagreement of a known class (below); `detail` describes it
     kDiffer,    // a disagreement; `detail` describes it
   } kind = kAgree;
   std::string detail;
 };
 
+// Known classes of disagreement, reported as kExcluded:
+//  - TRegex ends with 1017 or 1016, or PCRE2 with one of its own limits: a pattern that
+//    backtracks exponentially even on a short subject reaches one engine's bound first.
+//  - Both find the same whole match, but groups differ, in a pattern that repeats a group
+//    that can match empty text. TRegex ends a loop at an optional pass that consumed
+//    nothing and keeps that pass's captures; PCRE2 compiles a counted repeat into copies of
+//    the group and treats an empty copy its own way (it may drop its captures, or go on to
+//    the next copy, whose captures can differ).
 Verdict CompareWithPcre2(const Case& c, bool searchShortcuts);
 
 // The case in a form that reproduces it by hand: both patterns, modifiers and subject escaped.
