@@ -159,6 +159,12 @@ struct Budget {
   double capSeconds;  // repetitions of one cell stop once this much time has gone
 };
 
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
 // Median of up to `reps` runs of `run`; stops early once the cap is spent, after one run.
 double MedianOf(const std::function<void()>& run, const Budget& budget) {
   std::vector<double> times;
@@ -169,9 +175,7 @@ double MedianOf(const std::function<void()>& run, const Budget& budget) {
     times.push_back(Seconds(t0, Clock::now()));
     if (Seconds(begin, Clock::now()) > budget.capSeconds) break;
   }
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  return Median(times);
 }
 
 struct Slice {
@@ -335,6 +339,8 @@ int Main(int argc, char** argv) {
       continue;
     std::cerr << "  " << row.label << ": " << row.pattern << "\n";
     Result res{row, std::vector<Measure>(nEngines), {}, {}};
+    // First every engine compiles the pattern and gets its haystack (a slice when needed).
+    std::vector<std::size_t> sizes(nEngines, 0);
     for (std::size_t e = 0; e < nEngines; ++e) {
       Engine& engine = *engines[e];
       Measure& m = res.cells[e];
@@ -355,17 +361,7 @@ int Main(int argc, char** argv) {
       const Slice slice = PickSlice(engine, hay, e == kStd, opt);
       const std::size_t size = slice.size;
       engine.SetHaystack(hay.data(), size);
-      int64_t count = -1;
-      std::string error;
-      const double t = MedianOf([&] { count = engine.CountAll(error); }, budget);
-      if (count < 0) {
-        m.note = std::string(engine.Name()) + " fails: " + error;
-        res.notes.push_back(m.note);
-        continue;
-      }
-      m.ok = true;
-      m.count = count;
-      m.seconds = t * static_cast<double>(hay.size()) / static_cast<double>(size);
+      sizes[e] = size;
       if (size < hay.size()) {
         m.slice = size;
         Engine& reference = e == kTRegex ? *sliceReferenceForTRegex : *sliceReference;
@@ -382,6 +378,39 @@ int Main(int argc, char** argv) {
                   Fmt(slice.projectedSeconds, 0) + " s a run)";
         res.notes.push_back(note);
       }
+    }
+    // Then rounds of one run per engine, so that a change in the machine's pace (other work,
+    // clock speed) falls on every engine of the row alike instead of on one of them.
+    std::vector<std::vector<double>> times(nEngines);
+    std::vector<int64_t> counts(nEngines, -1);
+    std::vector<std::string> errors(nEngines);
+    std::vector<bool> failed(nEngines, false);
+    std::vector<double> spent(nEngines, 0);
+    for (int round = 0; round < budget.reps; ++round) {
+      bool any = false;
+      for (std::size_t e = 0; e < nEngines; ++e) {
+        if (sizes[e] == 0 || failed[e] || (round > 0 && spent[e] > budget.capSeconds)) continue;
+        any = true;
+        const auto t0 = Clock::now();
+        counts[e] = engines[e]->CountAll(errors[e]);
+        const double t = Seconds(t0, Clock::now());
+        times[e].push_back(t);
+        spent[e] += t;
+        if (counts[e] < 0) failed[e] = true;
+      }
+      if (!any) break;
+    }
+    for (std::size_t e = 0; e < nEngines; ++e) {
+      Measure& m = res.cells[e];
+      if (sizes[e] == 0) continue;
+      if (failed[e]) {
+        m.note = std::string(engines[e]->Name()) + " fails: " + errors[e];
+        res.notes.push_back(m.note);
+        continue;
+      }
+      m.ok = true;
+      m.count = counts[e];
+      m.seconds = Median(times[e]) * static_cast<double>(hay.size()) / static_cast<double>(sizes[e]);
     }
     // Cross-check of the counts against TRegex's, or PCRE2's when TRegex failed or was timed
     // on a slice only.
