@@ -88,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
     Row{"the", "tthe", 1, "match 0:2+3"},
     Row{"Scotland Yard", "Scotland Scotland Yard", 1, "match 0:10+13"},
     Row{"ab", "xa", 1, "no match"},                    // the literal runs past the end
-    Row{"abc", "abab", 1, "no match"}));
+    Row{"abc", "abab", 1, "no match"},
+    Row{"ab", "abab", 2, "match 0:3+2"},
+    Row{"ab", "xab", 1, "match 0:2+2"},
+    Row{"abc", "ababc", 1, "match 0:3+3"},
+    Row{"(?i)abc", "xABc", 1, "match 0:2+3"},
+    Row{"(?i)abcde", "xabcd", 1, "no match"},          // too little text left for it
+    Row{"(?i)ab", "aB", 1, "match 0:1+2"},
+    Row{"(?i)sherlock holmes", "SHERLOCK sherlock HOLMES", 1, "match 0:10+15"}));
 
 // The subject's length is the new subject's after SetInputString, also when the new one is
 // shorter or the buffer keeps its size.
