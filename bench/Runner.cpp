@@ -261,6 +261,9 @@ std::string FmtBytes(std::size_t n) {
   return n >= (1u << 20) ? Fmt(n / 1048576.0, 1) + " MiB" : Fmt(n / 1024.0, 0) + " KiB";
 }
 
+// What --check answers when there is no haystack to check on; CTest counts it as skipped.
+constexpr int kSkipped = 77;
+
 bool Selected(const Options& opt, const Engine& engine) {
   return opt.engines.empty() ||
          opt.engines.find("," + std::string(engine.Name()) + ",") != std::string::npos;
@@ -297,7 +300,7 @@ int Main(int argc, char** argv) {
   const std::string base = ReadFile(opt.data);
   if (base.empty()) {
     std::cerr << "tvf_bench: cannot read the haystack " << opt.data << "\n";
-    return 2;
+    return opt.check ? kSkipped : 2;
   }
   double mb = opt.megabytes > 0 ? opt.megabytes : opt.check ? 1 : opt.quick ? 4 : 16;
   const std::size_t copies =
