@@ -1,0 +1,113 @@
+// The Find command end to end: the real TForm1 and its "&Find" click over the fake host.
+#include "FindRow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeHost.h"
+#include "search/Unit1.h"
+#include "ui/headless/HeadlessBackend.h"
+
+namespace tvfbench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `run` up to `reps` times (at least once, stopping once the cap is spent) and answers
+// the median time in seconds.
+template <typename F>
+double TimeIt(F run, int reps, double capSeconds) {
+  std::vector<double> times;
+  const auto begin = Clock::now();
+  for (int i = 0; i < reps; ++i) {
+    const auto t0 = Clock::now();
+    run();
+    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    if (std::chrono::duration<double>(Clock::now() - begin).count() > capSeconds) break;
+  }
+  return Median(times);
+}
+
+}  // namespace
+
+FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, double capSeconds) {
+  FindRowResult result;
+  // The hit: a name the book never mentions, placed 4 KiB before the end, so that every search
+  // runs over nearly the whole document before it succeeds.
+  const std::string hit = "Professor Moriarty";
+  const std::size_t size = static_cast<std::size_t>(megabytes) << 20;
+  std::string document;
+  document.reserve(size + base.size());
+  while (document.size() < size) document += base;
+  document.resize(size);
+  const std::size_t hitAt = size - 4096;
+  document.replace(hitAt, hit.size(), hit);
+  result.documentSize = document.size();
+
+  Fake().Reset(document, 0, 0);
+  ui::headless::ClearDialogs();
+  ui::headless::SetDialogResponder(nullptr);
+  auto form = std::make_unique<TForm1>(nullptr);
+  if (form->Handle() == 0) {  // the native window, which the controls' clicks go through
+    result.note = "The search window could not be created.";
+    return result;
+  }
+
+  struct Case {
+    std::string phrase;
+    bool regex;
+    std::size_t expectedStart;
+  };
+  const std::vector<Case> cases = {
+      {"Moriarty", false, hitAt + 10},
+      {"Moriarty", true, hitAt + 10},
+      {"Prof\\w+\\s+Moriarty", true, hitAt},
+      {"[MN]oriarty", true, hitAt + 10},
+  };
+  for (const Case& c : cases) {
+    form->edSearch->SetText(c.phrase);
+    form->cbWrap->SetChecked(true);
+    form->cbRegex->SetChecked(c.regex);
+    bool right = true;
+    const double t = TimeIt(
+        [&] {
+          FakeEditor& editor = Fake();
+          editor.selStart = editor.selEnd = 0;
+          editor.log.clear();
+          ui::headless::ClearDialogs();
+          ui::headless::Click(form->bFind->Handle());
+          right = right && editor.selStart == static_cast<int32_t>(c.expectedStart);
+        },
+        reps, capSeconds);
+    FindRowCase row;
+    row.phrase = (c.regex ? "regex " : "plain ") + c.phrase;
+    row.findSeconds = t;
+    result.cases.push_back(row);
+    if (!right) {
+      result.note += "The Find command selected " + std::to_string(Fake().selStart) +
+                     " for `" + c.phrase + "`, not " + std::to_string(c.expectedStart) + ". ";
+    }
+  }
+  volatile char sink = 0;
+  result.copySeconds = TimeIt(
+      [&] {
+        std::string copy(document);
+        sink = static_cast<char>(sink ^ copy[copy.size() / 2]);
+      },
+      reps, capSeconds);
+  form.reset();
+  Fake().Reset("");
+  result.ran = true;
+  return result;
+}
+
+}  // namespace tvfbench

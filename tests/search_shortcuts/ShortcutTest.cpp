@@ -1,0 +1,122 @@
+// Searches built around the places where a search may skip work: start positions passed over
+// by a scan, tries of a repeat or an alternative left out, a subject replaced by a shorter one.
+// Each answer is written out and must be the same with the search shortcuts on and off.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Oracle.h"
+#include "Regex.h"
+
+namespace {
+
+struct Row {
+  const char* pattern;
+  std::string subject;
+  int32_t offset;
+  const char* expected;  // "match 0:P+L 1:P+L ..." (groups that took part) or "no match"
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << "/" << r.pattern << "/ on \"" << r.subject << "\" from " << r.offset;
+}
+
+std::string Search(const Row& r, bool shortcuts) {
+  const uint32_t defaults = modCyrillicRanges | modSingleLine | modGreedy;
+  return tvf_oracle::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
+}
+
+class Shortcut : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Shortcut, FindsTheFirstMatch) { EXPECT_EQ(Search(GetParam(), true), GetParam().expected); }
+
+TEST_P(Shortcut, FindsTheSameWithoutShortcuts) {
+  EXPECT_EQ(Search(GetParam(), false), GetParam().expected);
+}
+
+// A pattern that opens with a repeat of one character: a failed start inside the run it took
+// is hopeless only when the repeat is unbounded.
+INSTANTIATE_TEST_SUITE_P(LeadingRepeat, Shortcut, ::testing::Values(
+    Row{"\\w+\\s+Holmes", "Mr Sherlock Holmes", 1, "match 0:4+15"},
+    Row{"\\w{1,3}x", "aaaax", 1, "match 0:2+4"},       // bounded: the start at 2 matches
+    Row{"\\w{2,}x", "aaaax", 1, "match 0:1+5"},
+    Row{"\\w+?x", "aaax", 1, "match 0:1+4"},
+    Row{"a*b", "aacab", 1, "match 0:4+2"},
+    Row{"(?i)a+b", "AaAcab", 1, "match 0:5+2"},
+    Row{"a+(b)\\1", "aabb", 1, "match 0:1+4 1:3+1"},
+    Row{"[a-z]+ing", "sing bring", 2, "match 0:6+5"},
+    Row{"\\w+n\\b", "nnnx ann", 1, "match 0:6+3"},
+    Row{"a+$", "aab aa", 1, "match 0:5+2"},
+    Row{"\\d+x", "12 34x", 1, "match 0:4+3"}));
+
+// Alternatives that open with a literal: those whose first character cannot match are left
+// out, and the others still come in pattern order.
+INSTANTIATE_TEST_SUITE_P(Alternatives, Shortcut, ::testing::Values(
+    Row{"Sherlock|Street", "xxStreet", 1, "match 0:3+6"},
+    Row{"Sherlock|Street", "SherlockSherlock", 4, "match 0:9+8"},
+    Row{"ab|ac|b", "ac", 1, "match 0:1+2"},
+    Row{"xa|xb|y", "xxb", 1, "match 0:2+2"},
+    Row{"ab|[a-z]c", "ac", 1, "match 0:1+2"},
+    Row{"b|ab|a", "ab", 1, "match 0:1+2"},             // first way wins, not the longest
+    Row{"a|$", "b", 1, "match 0:2+0"},                 // at the end only "$" can match
+    Row{"(ab|ac)d", "acd", 1, "match 0:1+3 1:1+2"},
+    Row{"(ab)*c", "ababc", 1, "match 0:1+5 1:3+2"},
+    Row{"(?i)Sher|str", "xSTR", 1, "match 0:2+3"},
+    Row{"(?i)abc|ABD|x", "abd", 1, "match 0:1+3"},
+    Row{"(?i)k|q", "K", 1, "match 0:1+1"}));
+
+// A repeat followed by a node that needs a certain character: counts after which that
+// character is missing are not tried, and every other count still is.
+INSTANTIATE_TEST_SUITE_P(RepeatThenClass, Shortcut, ::testing::Values(
+    Row{"\\w+\\s+x", "ab  x", 1, "match 0:1+5"},
+    Row{"a+[ab]c", "aaac", 1, "match 0:1+4"},
+    Row{"a*a{2}b", "aaab", 1, "match 0:1+4"},
+    Row{"x*\\d+", "xx12", 1, "match 0:1+4"},
+    Row{"a+?[bc]", "aab", 1, "match 0:1+3"},
+    Row{"a*[^b]", "aa", 1, "match 0:1+2"},             // the end is no character of [^b]
+    Row{"a*\\D", "aa", 1, "match 0:1+2"},
+    Row{"a{0,5}\\d", "aaa", 1, "no match"},
+    Row{"(a)\\1*[ab]", "aaab", 1, "match 0:1+4 1:1+1"}));
+
+// Starts chosen by a scan: a word boundary, a single first character, a leading literal.
+INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
+    Row{"\\b\\w+n\\b", "xn an", 1, "match 0:1+2"},
+    Row{"\\bn", "an n", 1, "match 0:4+1"},
+    Row{"\\b", "  ab", 1, "match 0:3+0"},
+    Row{"\\b", "ab", 2, "match 0:3+0"},                // at the end, after a word character
+    Row{"\\b", "", 1, "no match"},
+    Row{"the", "tthe", 1, "match 0:2+3"},
+    Row{"Scotland Yard", "Scotland Scotland Yard", 1, "match 0:10+13"},
+    Row{"ab", "xa", 1, "no match"},                    // the literal runs past the end
+    Row{"abc", "abab", 1, "no match"},
+    Row{"ab", "abab", 2, "match 0:3+2"},
+    Row{"ab", "xab", 1, "match 0:2+2"},
+    Row{"abc", "ababc", 1, "match 0:3+3"},
+    Row{"(?i)abc", "xABc", 1, "match 0:2+3"},
+    Row{"(?i)abcde", "xabcd", 1, "no match"},          // too little text left for it
+    Row{"(?i)ab", "aB", 1, "match 0:1+2"},
+    Row{"(?i)sherlock holmes", "SHERLOCK sherlock HOLMES", 1, "match 0:10+15"}));
+
+// The subject's length is the new subject's after SetInputString, also when the new one is
+// shorter or the buffer keeps its size.
+TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
+  TRegex re;
+  re.SetExpression("$");
+  re.SetInputString("aaaa");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 5);
+  re.SetInputString("bc");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 3);
+  re.SetInputString("xy");
+  ASSERT_TRUE(re.ExecPos(3));
+  EXPECT_EQ(re.MatchPosition(0), 3);
+  re.SetExpression("a");
+  re.SetInputString("b");
+  EXPECT_FALSE(re.Exec());
+  re.SetInputString(std::string("ba\0a", 4));  // cut at the NUL: one "a"
+  ASSERT_TRUE(re.Exec());
+  EXPECT_FALSE(re.ExecPos(3));
+}
+
+}  // namespace
