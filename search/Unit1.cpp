@@ -32,6 +32,9 @@ namespace {
 // any 32-bit value; a start beyond the text finds nothing either way.
 int32_t StartAfterSelection() {
   int64_t start = int64_t(tvGetActiveEdSelEnd()) + 1;
+  // A host that reports a negative selection end has no selection to search after: search
+  // from the start rather than hand the engine an offset it refuses.
+  if (start < 1) start = 1;
   if (start > std::numeric_limits<int32_t>::max()) start = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(start);
 }
