@@ -61,9 +61,13 @@ TRegex::~TRegex() {
 void TRegex::DiscardProgram() {
   delete[] program;
   program = nullptr;
-  // The start analysis points into the program; nothing may read it once the block is gone.
+  // The start analysis belongs to the program (mustLiteral even points into it), so it goes
+  // with it rather than describe a program that no longer exists.
   mustLiteral = nullptr;
   mustLiteralLength = 0;
+  firstChar = 0;
+  anchoredStart = 0;
+  firstCharSet.Clear();
 }
 
 void TRegex::SetExpression(const std::string& pattern) {

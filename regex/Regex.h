@@ -218,6 +218,16 @@ class TRegex {
   uint8_t HexDigitValue(char c);
   void CollectFirstChars(uint8_t* node);
   // Compiler-private helpers may be added below this line.
+  struct SetBuilder;  // the set node under construction (Classes.cpp)
+  void EmitBracesNode(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
+  void EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
+  uint8_t* EmitLiteralChar(char c, uint32_t& flags);
+  uint8_t* ParseParenthesis(uint32_t& flags);
+  uint8_t* ParseEscape(uint32_t& flags);
+  uint8_t* ParseLiteralRun(uint32_t& flags);
+  uint8_t* ParseClass();
+  uint8_t* EmitSetEscape(const std::string& members, bool negated);
+  void StartAnalysis(uint32_t patternFlags);
 
   // --- Matcher and search driver (Matcher.cpp, Repeat.cpp, Driver.cpp) ------------------
   bool ExecFrom(int32_t offset);
@@ -227,4 +237,42 @@ class TRegex {
   bool MatchPrim(uint8_t* node);
   int32_t RegRepeat(uint8_t* node, int32_t max);
   // Matcher-private state and helpers may be added below this line.
+  // The matcher's backtrack stack. MatchPrim never recurses: every place where the recursive
+  // description of the matcher would call itself and undo on failure pushes a frame instead.
+  // Two sorts of frame share the stack:
+  //  - choice points, each a way not yet tried, resumed with inputCursor = position:
+  //      kTryBranch        the alternative of `node` (an opBranch) and the ones after it
+  //      kRepeatGreedy     simple repeat `node`: the counts a, a - 1, ... down to its minimum
+  //      kRepeatLazy       simple repeat `node`: the counts a, a + 1, ... up to b (the run)
+  //      kLoopLeave        greedy loop `node`: leave the loop instead of the pass just begun
+  //      kLoopPass         lazy loop `node`: begin another pass after the rest has failed
+  //  - undo records, popped on the way back to a choice point so that every way resumes
+  //    with exactly the state it saw when the choice was made:
+  //      kUndoGroupBegin   groupBegin[a] := position   ("undo capture")
+  //      kUndoGroupEnd     groupEnd[a] := position
+  //      kUndoLoopDepth    loopDepth := a
+  //      kUndoLoopCounter  loopCounters[a] := b
+  //      kUndoPassStart    loopPassStart[a] := position
+  //      kUndoBackSlot     backPassSlot[a] := position
+  // Bound: the stack holds at most BacktrackLimit() / sizeof(TBacktrackFrame) frames (32 bytes
+  // each on a 64-bit build, 20 on a 32-bit one); one more push raises 1016. Its storage is
+  // kept between attempts and searches, so that no attempt allocates once it has grown.
+  struct TBacktrackFrame {
+    const uint8_t* node;
+    const char* position;
+    int32_t a;
+    int32_t b;
+    uint8_t kind;
+  };
+  std::vector<TBacktrackFrame> backtrackStack;
+  // Where the current pass of the complex loop at each depth began; none before its first
+  // pass. A pass that ends where it began consumed nothing and ends the loop.
+  const char* loopPassStart[11] = {};
+  // For each opBack node (indexed by its offset in the program): the input position at which
+  // the general loop last came round to it on the current way, or none. Sized per search.
+  std::vector<const char*> backPassSlot;
+  TCharSet wordCharSet;        // wordCharList as a set, rebuilt by every search
+  int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
+  void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
+  void GrowBacktrackStack();
 };

@@ -1,0 +1,126 @@
+// CollectFirstChars: the characters a match can begin with, worked out from the program.
+#include <vector>
+
+#include "Program.h"
+#include "Regex.h"
+
+// The set is a union over every node the walk reaches, so the order of the visits does not
+// matter: an explicit work list replaces recursion (a long run of optional pieces would
+// otherwise recurse once per piece). Each node is visited at most once, which also ends the
+// walk around a general loop whose body can pass without consuming, as in "(a{0,3})*", where
+// following opBack would come back to the loop's start for ever.
+void TRegex::CollectFirstChars(uint8_t* start) {
+  const uint8_t* base = program;
+  std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
+  std::vector<uint8_t*> pending;
+  auto push = [&pending](uint8_t* node) {
+    if (node) pending.push_back(node);
+  };
+  push(start);
+
+  while (!pending.empty()) {
+    uint8_t* node = pending.back();
+    pending.pop_back();
+    const std::ptrdiff_t offset = node - base;
+    if (offset < 0 || offset >= programSize) RaiseError(1001);
+    if (visited[static_cast<std::size_t>(offset)]) continue;
+    visited[static_cast<std::size_t>(offset)] = true;
+
+    const uint8_t op = OpCode(node);
+    if (IsOpOpen(op) || IsOpClose(op)) {
+      push(NextNode(node));
+      continue;
+    }
+    switch (op) {
+      case opEnd:
+      case opAnyChar:
+      case opAnyCharML:
+      case opBackRef:
+      case opBackRefCI:
+        // A complete set admits every position; nothing can be added to it.
+        firstCharSet.Fill();
+        return;
+      case opLineStart:
+      case opLineStartML:
+      case opWordBoundary:
+      case opNotWordBoundary:
+      case opEmpty:
+      case opComment:
+      case opBack:
+        push(NextNode(node));
+        break;
+      case opLineEnd:
+        firstCharSet.Add(0);
+        if (modifiers & modMultiLine)
+          for (char c : lineSeparatorList) firstCharSet.Add(static_cast<uint8_t>(c));
+        break;
+      case opLineEndML:
+        firstCharSet.Add(0);
+        for (char c : lineSeparatorList) firstCharSet.Add(static_cast<uint8_t>(c));
+        firstCharSet.Add(static_cast<uint8_t>(pairedSeparatorHead));
+        break;
+      case opLiteral:
+        firstCharSet.Add(static_cast<uint8_t>(LiteralString(node)[0]));
+        break;
+      case opLiteralCI: {
+        const char c = LiteralString(node)[0];
+        firstCharSet.Add(static_cast<uint8_t>(c));
+        firstCharSet.Add(static_cast<uint8_t>(InvertCase(c)));
+        break;
+      }
+      case opDigit:
+        for (int c = '0'; c <= '9'; ++c) firstCharSet.Add(static_cast<uint8_t>(c));
+        break;
+      case opNotDigit:
+        for (int c = 0; c < 256; ++c)
+          if (c < '0' || c > '9') firstCharSet.Add(static_cast<uint8_t>(c));
+        break;
+      case opAnyOfTiny:
+        for (int i = 0; i < TinySetSize; ++i) firstCharSet.Add(Operand(node)[i]);
+        break;
+      case opAnyButTiny: {
+        const uint8_t* members = Operand(node);
+        for (int c = 0; c < 256; ++c)
+          if (c != members[0] && c != members[1] && c != members[2])
+            firstCharSet.Add(static_cast<uint8_t>(c));
+        break;
+      }
+      case opAnyOfSet:
+        for (int i = 0; i < FullSetSize; ++i)
+          firstCharSet.bits[i] = static_cast<uint8_t>(firstCharSet.bits[i] | Operand(node)[i]);
+        break;
+      case opBranch: {
+        // A lone alternative continues the walk; otherwise every alternative is a start.
+        // The following opBranch nodes are visited in turn and add their own operands.
+        uint8_t* next = NextNode(node);
+        push(Operand(node));
+        if (next && OpCode(next) == opBranch) push(next);
+        break;
+      }
+      case opStar:
+      case opStarLazy:
+        push(RepeatOperand(node));
+        push(NextNode(node));
+        break;
+      case opPlus:
+      case opPlusLazy:
+        push(RepeatOperand(node));
+        break;
+      case opBraces:
+      case opBracesLazy:
+        push(RepeatOperand(node));
+        if (RepeatMin(node) <= 0) push(NextNode(node));
+        break;
+      case opLoopEntry:
+        push(NextNode(node));
+        break;
+      case opLoop:
+      case opLoopLazy:
+        push(LoopBody(node));
+        if (RepeatMin(node) <= 0) push(NextNode(node));
+        break;
+      default:
+        RaiseError(1001);
+    }
+  }
+}

@@ -1,0 +1,543 @@
+// The matcher: MatchPrim, an iterative backtracking interpreter of the program, and RegRepeat.
+//
+// MatchPrim walks the program with one explicit stack (backtrackStack, declared in Regex.h)
+// in place of recursion. Where a recursive matcher would call itself for a choice, it pushes
+// a choice frame and goes on with the first way; where a recursive matcher would write state
+// and put it back after a failed call, it pushes an undo record before writing. Failing pops
+// the stack: undo records are applied until a choice frame comes up, which then resumes with
+// the state exactly as it was when the choice was made. So every way sees the group slots,
+// the loop depth and counters and the cursor of its own way, and the order of the ways, and
+// therefore the first match found, is that of the recursive description.
+#include <cstring>
+
+#include "Program.h"
+#include "Regex.h"
+
+namespace {
+
+enum : uint8_t {
+  kTryBranch,
+  kRepeatGreedy,
+  kRepeatLazy,
+  kLoopLeave,
+  kLoopPass,
+  kUndoGroupBegin,
+  kUndoGroupEnd,
+  kUndoLoopDepth,
+  kUndoLoopCounter,
+  kUndoPassStart,
+  kUndoBackSlot,
+};
+
+constexpr int32_t kMaxLoopDepth = 10;
+constexpr int32_t kRepeatUnbounded = 2147483647;
+
+inline uint8_t* Successor(uint8_t* node) {
+  const int32_t link = NodeLink(node);
+  return link == 0 ? nullptr : node + link;
+}
+
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The character that must follow a simple repeat for a count to be worth a try: the first
+// character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
+inline uint8_t LookAheadChar(const uint8_t* successor) {
+  return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
+}
+
+}  // namespace
+
+void TRegex::GrowBacktrackStack() {
+  const std::size_t maxFrames = backtrackLimit / sizeof(TBacktrackFrame);
+  const std::size_t size = backtrackStack.size();
+  if (size >= maxFrames) RaiseError(1016);
+  std::size_t capacity = backtrackStack.capacity() * 2;
+  if (capacity < 256) capacity = 256;
+  if (capacity > maxFrames) capacity = maxFrames;
+  backtrackStack.reserve(capacity);
+}
+
+inline void TRegex::PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a,
+                              int32_t b) {
+  if (backtrackStack.size() == backtrackStack.capacity()) GrowBacktrackStack();
+  backtrackStack.push_back(TBacktrackFrame{node, position, a, b, kind});
+}
+
+int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
+  const char* scan = inputCursor;
+  const uint8_t op = OpCode(node);
+  if (op == opBackRef || op == opBackRefCI) {
+    const uint8_t n = BackRefGroup(node);
+    if (n > 14) RaiseError(1001);
+    const char* textBegin = groupBegin[n];
+    const char* textEnd = groupEnd[n];
+    if (!textBegin || !textEnd || textEnd <= textBegin) return 0;  // see the empty text below
+    const std::ptrdiff_t length = textEnd - textBegin;
+    int32_t copies = 0;
+    while (copies < max && inputEnd - scan >= length) {
+      if (op == opBackRef) {
+        if (std::memcmp(scan, textBegin, static_cast<std::size_t>(length)) != 0) break;
+      } else {
+        std::ptrdiff_t i = 0;
+        for (; i < length; ++i) {
+          if (scan[i] != textBegin[i] && scan[i] != InvertCase(textBegin[i])) break;
+        }
+        if (i < length) break;
+      }
+      scan += length;
+      ++copies;
+    }
+    inputCursor = scan;
+    return copies;
+  }
+
+  const std::ptrdiff_t available = inputEnd - scan;
+  const int32_t limit = available < max ? static_cast<int32_t>(available) : max;
+  const auto* s = reinterpret_cast<const uint8_t*>(scan);
+  int32_t count = 0;
+  switch (op) {
+    case opAnyChar:
+      count = limit;
+      break;
+    case opLiteral: {
+      const uint8_t c = node[NodeHeaderSize];
+      while (count < limit && s[count] == c) ++count;
+      break;
+    }
+    case opLiteralCI: {
+      const uint8_t c = node[NodeHeaderSize];
+      while (count < limit && s[count] == c) ++count;
+      if (count < limit) {
+        // The other case is asked for only once, and only when the run has not ended yet.
+        const uint8_t other = static_cast<uint8_t>(InvertCase(static_cast<char>(c)));
+        while (count < limit && (s[count] == c || s[count] == other)) ++count;
+      }
+      break;
+    }
+    case opDigit:
+      while (count < limit && IsDigit(s[count])) ++count;
+      break;
+    case opNotDigit:
+      while (count < limit && !IsDigit(s[count])) ++count;
+      break;
+    case opAnyOfTiny: {
+      const uint8_t a = node[5], b = node[6], c = node[7];
+      while (count < limit && (s[count] == a || s[count] == b || s[count] == c)) ++count;
+      break;
+    }
+    case opAnyButTiny: {
+      const uint8_t a = node[5], b = node[6], c = node[7];
+      while (count < limit && s[count] != a && s[count] != b && s[count] != c) ++count;
+      break;
+    }
+    case opAnyOfSet: {
+      const uint8_t* bits = node + NodeHeaderSize;
+      while (count < limit && ((bits[s[count] >> 3] >> (s[count] & 7)) & 1)) ++count;
+      break;
+    }
+    default:
+      RaiseError(1000);
+  }
+  inputCursor = scan + count;
+  return count;
+}
+
+bool TRegex::MatchPrim(uint8_t* node) {
+  if (!node) RaiseError(1002);
+  std::vector<TBacktrackFrame>& stack = backtrackStack;
+  const std::size_t base = stack.size();
+  const char* cursor = inputCursor;
+  int64_t stepsLeft = attemptStepLimit;
+  const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
+  const uint8_t tail = static_cast<uint8_t>(pairedSeparatorTail);
+
+  // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
+  // backtracks, `dispatch` runs `node` as it stands.
+dispatch:
+  if (--stepsLeft < 0) RaiseError(1017);
+  {
+    const uint8_t op = OpCode(node);
+    const auto c = static_cast<uint8_t>(*cursor);  // 0 exactly at the end
+    switch (op) {
+      case opEnd:
+        inputCursor = cursor;
+        return true;
+
+      case opEmpty:
+      case opComment:
+        goto next;
+
+      case opLineStart:
+        if (cursor != inputStart) goto fail;
+        goto next;
+
+      case opLineEnd:
+        if (cursor != inputEnd) goto fail;
+        goto next;
+
+      case opAnyChar:
+        if (cursor == inputEnd) goto fail;
+        ++cursor;
+        goto next;
+
+      case opAnyCharML:
+        if (cursor == inputEnd || lineSeparatorSet.Has(c)) goto fail;
+        if (c == head && static_cast<uint8_t>(cursor[1]) == tail) goto fail;
+        ++cursor;
+        goto next;
+
+      case opDigit:
+        if (!IsDigit(c)) goto fail;  // code 0 at the end is no digit
+        ++cursor;
+        goto next;
+
+      case opNotDigit:
+        if (cursor == inputEnd || IsDigit(c)) goto fail;
+        ++cursor;
+        goto next;
+
+      case opAnyOfTiny:
+        if (cursor == inputEnd || (c != node[5] && c != node[6] && c != node[7])) goto fail;
+        ++cursor;
+        goto next;
+
+      case opAnyButTiny:
+        if (cursor == inputEnd || c == node[5] || c == node[6] || c == node[7]) goto fail;
+        ++cursor;
+        goto next;
+
+      case opAnyOfSet: {
+        const uint8_t* bits = node + NodeHeaderSize;
+        if (cursor == inputEnd || !((bits[c >> 3] >> (c & 7)) & 1)) goto fail;
+        ++cursor;
+        goto next;
+      }
+
+      case opLiteral: {
+        // The subject's terminator differs from every operand character, so the compare
+        // stops at the end without a length test.
+        const uint8_t* s = node + NodeHeaderSize;
+        const char* x = cursor;
+        while (*s) {
+          if (static_cast<uint8_t>(*x) != *s) goto fail;
+          ++s;
+          ++x;
+        }
+        cursor = x;
+        goto next;
+      }
+
+      case opLiteralCI: {
+        const uint8_t* s = node + NodeHeaderSize;
+        const char* x = cursor;
+        while (*s) {
+          const char p = static_cast<char>(*s);
+          if (*x == 0 || (*x != p && *x != InvertCase(p))) goto fail;
+          ++s;
+          ++x;
+        }
+        cursor = x;
+        goto next;
+      }
+
+      case opLineStartML: {
+        if (cursor == inputStart) goto next;
+        const auto before = static_cast<uint8_t>(cursor[-1]);
+        if (before == tail && cursor - inputStart >= 2 && static_cast<uint8_t>(cursor[-2]) == head)
+          goto next;
+        if (before == head && c == tail) goto fail;  // between the two characters of a pair
+        if (!lineSeparatorSet.Has(before)) goto fail;
+        goto next;
+      }
+
+      case opLineEndML: {
+        if (cursor == inputEnd) goto next;
+        if (c == head && static_cast<uint8_t>(cursor[1]) == tail) goto next;
+        if (c == tail && cursor > inputStart && static_cast<uint8_t>(cursor[-1]) == head) goto fail;
+        if (!lineSeparatorSet.Has(c)) goto fail;
+        goto next;
+      }
+
+      case opWordBoundary:
+      case opNotWordBoundary: {
+        const bool before =
+            cursor > inputStart && wordCharSet.Has(static_cast<uint8_t>(cursor[-1]));
+        const bool after = cursor != inputEnd && wordCharSet.Has(c);
+        if ((before != after) != (op == opWordBoundary)) goto fail;
+        goto next;
+      }
+
+      case opBackRef:
+      case opBackRefCI: {
+        const uint8_t n = BackRefGroup(node);
+        if (n > 14) RaiseError(1001);
+        const char* textBegin = groupBegin[n];
+        const char* textEnd = groupEnd[n];
+        if (!textBegin || !textEnd) goto fail;  // a group that has not taken part never matches
+        const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
+        if (inputEnd - cursor < length) goto fail;
+        if (op == opBackRef) {
+          if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) goto fail;
+        } else {
+          for (std::ptrdiff_t i = 0; i < length; ++i) {
+            if (cursor[i] != textBegin[i] && cursor[i] != InvertCase(textBegin[i])) goto fail;
+          }
+        }
+        cursor += length;
+        goto next;
+      }
+
+      case opBranch: {
+        uint8_t* following = Successor(node);
+        if (following && OpCode(following) == opBranch) {
+          PushFrame(kTryBranch, following, cursor, 0, 0);
+        }
+        node += NodeHeaderSize;
+        goto dispatch;
+      }
+
+      case opBack: {
+        // A general loop comes round to its opBack once per pass. Coming round at the same
+        // position as last time means the pass in between consumed nothing, and every
+        // further pass would do the same: the loop ends here and goes on with its exit, the
+        // second opBranch of the loop's alternation (the empty way).
+        const auto slot = static_cast<int32_t>(node - program);
+        uint8_t* target = Successor(node);
+        if (!target) RaiseError(1002);
+        if (backPassSlot[slot] == cursor) {
+          // "x*" links the opBack back to the loop's opBranch; "x+" to the body, and then
+          // the opBack is itself the operand of the loop's opBranch.
+          uint8_t* loopBranch = OpCode(target) == opBranch ? target : node - NodeHeaderSize;
+          uint8_t* exit = Successor(loopBranch);
+          if (OpCode(loopBranch) != opBranch || !exit || OpCode(exit) != opBranch)
+            RaiseError(1002);
+          node = exit + NodeHeaderSize;
+          goto dispatch;
+        }
+        PushFrame(kUndoBackSlot, nullptr, backPassSlot[slot], slot, 0);
+        backPassSlot[slot] = cursor;
+        node = target;
+        goto dispatch;
+      }
+
+      case opStar:
+      case opPlus:
+      case opBraces:
+      case opStarLazy:
+      case opPlusLazy:
+      case opBracesLazy: {
+        int32_t min = 0, max = kRepeatUnbounded;
+        if (op == opBraces || op == opBracesLazy) {
+          min = RepeatMin(node);
+          max = RepeatMax(node);
+        } else if (op == opPlus || op == opPlusLazy) {
+          min = 1;
+        }
+        uint8_t* repeated = RepeatOperand(node);
+        uint8_t* successor = Successor(node);
+        if (!successor) RaiseError(1002);
+        const uint8_t ahead = LookAheadChar(successor);
+        std::ptrdiff_t step = 1;
+        const uint8_t rop = OpCode(repeated);
+        if (rop == opBackRef || rop == opBackRefCI) {
+          const uint8_t n = BackRefGroup(repeated);
+          if (n > 14) RaiseError(1001);
+          if (groupBegin[n] && groupEnd[n]) {
+            step = groupEnd[n] - groupBegin[n];
+            if (step <= 0) {
+              // Any number of copies of an empty text ends where it began: one try.
+              if (ahead && static_cast<uint8_t>(*cursor) != ahead) goto fail;
+              node = successor;
+              goto dispatch;
+            }
+          }
+        }
+        const char* start = cursor;
+        inputCursor = cursor;
+        const int32_t count = RegRepeat(repeated, max);
+        if (count < min) goto fail;
+        int32_t k;
+        if (op == opStar || op == opPlus || op == opBraces) {
+          k = count;
+          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (k < min) goto fail;
+          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+        } else {
+          k = min;
+          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (k > count) goto fail;
+          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+        }
+        cursor = start + k * step;
+        node = successor;
+        goto dispatch;
+      }
+
+      case opLoopEntry: {
+        if (loopDepth + 1 > kMaxLoopDepth) {
+          loopDepth = kMaxLoopDepth + 1;
+          RaiseError(1014);
+        }
+        PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
+        ++loopDepth;
+        PushFrame(kUndoLoopCounter, nullptr, nullptr, loopDepth, loopCounters[loopDepth]);
+        loopCounters[loopDepth] = 0;
+        PushFrame(kUndoPassStart, nullptr, loopPassStart[loopDepth], loopDepth, 0);
+        loopPassStart[loopDepth] = nullptr;
+        goto next;
+      }
+
+      case opLoop:
+      case opLoopLazy: {
+        if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
+        const int32_t depth = loopDepth;
+        const int32_t passes = loopCounters[depth];
+        if (loopPassStart[depth] == cursor) {
+          // The pass that brought us here consumed nothing; another would do the same.
+          PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+          loopDepth = depth - 1;
+          goto next;
+        }
+        if (passes < RepeatMin(node)) goto beginPass;
+        if (op == opLoop) {
+          if (passes < RepeatMax(node)) {
+            PushFrame(kLoopLeave, node, cursor, 0, 0);
+            goto beginPass;
+          }
+          PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+          loopDepth = depth - 1;
+          goto next;
+        }
+        // Lazy: the rest of the pattern first, with the loop left, so that loops further on
+        // take this loop's depth and not one below it.
+        if (passes < RepeatMax(node)) PushFrame(kLoopPass, node, cursor, 0, 0);
+        PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+        loopDepth = depth - 1;
+        goto next;
+      }
+
+      default:
+        if (IsOpOpen(op)) {
+          const int32_t n = GroupOfOp(op);
+          PushFrame(kUndoGroupBegin, nullptr, groupBegin[n], n, 0);  // undo capture
+          groupBegin[n] = cursor;
+          goto next;
+        }
+        if (IsOpClose(op)) {
+          const int32_t n = GroupOfOp(op);
+          PushFrame(kUndoGroupEnd, nullptr, groupEnd[n], n, 0);  // undo capture
+          groupEnd[n] = cursor;
+          goto next;
+        }
+        RaiseError(1001);
+    }
+  }
+
+beginPass : {
+  // `node` is the loop node of the innermost active loop; begins one more pass of its body.
+  const int32_t depth = loopDepth;
+  PushFrame(kUndoLoopCounter, nullptr, nullptr, depth, loopCounters[depth]);
+  ++loopCounters[depth];
+  PushFrame(kUndoPassStart, nullptr, loopPassStart[depth], depth, 0);
+  loopPassStart[depth] = cursor;
+  node = LoopBody(node);
+  goto dispatch;
+}
+
+next:
+  node = Successor(node);
+  if (!node) RaiseError(1002);
+  goto dispatch;
+
+fail:
+  for (;;) {
+    if (stack.size() == base) {
+      inputCursor = cursor;
+      return false;
+    }
+    const TBacktrackFrame frame = stack.back();
+    stack.pop_back();
+    switch (frame.kind) {
+      case kUndoGroupBegin:
+        groupBegin[frame.a] = frame.position;
+        continue;
+      case kUndoGroupEnd:
+        groupEnd[frame.a] = frame.position;
+        continue;
+      case kUndoLoopDepth:
+        loopDepth = frame.a;
+        continue;
+      case kUndoLoopCounter:
+        loopCounters[frame.a] = frame.b;
+        continue;
+      case kUndoPassStart:
+        loopPassStart[frame.a] = frame.position;
+        continue;
+      case kUndoBackSlot:
+        backPassSlot[frame.a] = frame.position;
+        continue;
+      default:
+        break;
+    }
+
+    // A choice point: the state is now that of the moment it was made.
+    if (--stepsLeft < 0) RaiseError(1017);
+    node = const_cast<uint8_t*>(frame.node);
+    cursor = frame.position;
+    switch (frame.kind) {
+      case kTryBranch: {
+        uint8_t* following = Successor(node);
+        if (following && OpCode(following) == opBranch) {
+          PushFrame(kTryBranch, following, cursor, 0, 0);
+        }
+        node += NodeHeaderSize;
+        goto dispatch;
+      }
+
+      case kRepeatGreedy:
+      case kRepeatLazy: {
+        const uint8_t op = OpCode(node);
+        int32_t min = 0;
+        if (op == opBraces || op == opBracesLazy) {
+          min = RepeatMin(node);
+        } else if (op == opPlus || op == opPlusLazy) {
+          min = 1;
+        }
+        uint8_t* repeated = RepeatOperand(node);
+        uint8_t* successor = Successor(node);
+        const uint8_t ahead = LookAheadChar(successor);
+        std::ptrdiff_t step = 1;
+        if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
+          const uint8_t n = BackRefGroup(repeated);
+          step = groupEnd[n] - groupBegin[n];
+        }
+        const char* start = cursor;
+        int32_t k = frame.a;
+        if (frame.kind == kRepeatGreedy) {
+          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (k < min) continue;
+          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+        } else {
+          const int32_t count = frame.b;
+          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (k > count) continue;
+          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+        }
+        cursor = start + k * step;
+        node = successor;
+        goto dispatch;
+      }
+
+      case kLoopLeave:
+        PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
+        --loopDepth;
+        goto next;
+
+      case kLoopPass:
+        goto beginPass;
+
+      default:
+        RaiseError(1001);
+    }
+  }
+}

@@ -1,0 +1,24 @@
+// The tvregex subcommands that search, and the helpers every subcommand shares.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class TRegex;
+class ERegex;
+
+// Each returns the process's exit code: 0 found (or done), 1 no match, 2 error.
+// `mods` is a run of modifier letters applied to the defaults ("" for none).
+int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
+                    const std::string& subject);
+int RunCountCommand(const std::string& pattern, const std::string& mods,
+                    const std::string& subject);
+// One output line for every input line, flushed after each.
+int RunBatchCommand(std::istream& in, std::ostream& out);
+
+// Applies modifier letters to `re`'s modifiers as an inline modifier group does; false when
+// a character is neither a modifier letter nor "-" (nothing is changed then).
+bool ApplyModifierLetters(TRegex& re, const std::string& mods);
+// Prints "error CODE POS: MESSAGE" on standard error; returns 2, the exit code for it.
+int ReportEngineError(const ERegex& e);
