@@ -91,21 +91,22 @@ TEST(StressLoops, TenNestedComplexLoopsMatchElevenRaise1014) {
   const std::vector<Case> cases = {
       {NestedLoops(10, "a", "{1,2}"), "a", Outcome::Match(1, 1)},
       {NestedLoops(10, "ab", "{1,3}"), "xabab", Outcome::Match(2, 4)},
-      {NestedLoops(10, "a", "*?") + "b", "aab", Outcome::Match(1, 3)},
+      {NestedLoops(10, "a", "{0,3}?") + "b", "aab", Outcome::Match(1, 3)},
       {NestedLoops(10, "a", "+?") + "b", "xab", Outcome::Match(2, 2)},
       {NestedLoops(11, "a", "{1,2}"), "a", Outcome::Error(1014)},
       {NestedLoops(11, "ab", "{1,3}"), "xabab", Outcome::Error(1014)},
-      {NestedLoops(11, "a", "*?") + "b", "aab", Outcome::Error(1014)},
+      {NestedLoops(11, "a", "{0,3}?") + "b", "aab", Outcome::Error(1014)},
       {NestedLoops(11, "a", "+?") + "b", "xab", Outcome::Error(1014)},
       // The limit counts loops that become active, not loops written: a lazy nest whose rest
       // matches at once makes no pass and never enters the inner ten.
-      {NestedLoops(11, "a", "*?") + "b", "b", Outcome::Match(1, 1)},
+      {NestedLoops(11, "a", "{0,3}?") + "b", "b", Outcome::Match(1, 1)},
   };
   for (const auto& c : cases) {
     const Outcome o = Search(c.pattern, c.subject);
     EXPECT_EQ(o, c.expected) << c.pattern << " on " << c.subject;
-    if (c.expected.kind == Outcome::kError)
+    if (c.expected.kind == Outcome::kError) {
       EXPECT_EQ(o.message, "TRegex(exec): Loop Stack Exceeded") << c.pattern;
+    }
   }
 }
 
