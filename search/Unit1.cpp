@@ -1,0 +1,94 @@
+// The search window and the Find command: plain and regular-expression search from the selection.
+#include "Unit1.h"
+
+#include <limits>
+#include <memory>
+
+#include "Regex.h"
+#include "TarvikFindUtils.h"
+#include "host/TarvikAPI.h"
+#include "ui/FormLoader.h"
+#include "ui/Forms.h"
+
+TForm1* searchWindow = nullptr;
+int32_t pluginId = 0;
+
+TForm1::TForm1(ui::TControl*) : ui::TForm("Form1") {
+  RegisterField("Panel1", Panel1);
+  RegisterField("bFind", bFind);
+  RegisterField("cbWrap", cbWrap);
+  RegisterField("Panel2", Panel2);
+  RegisterField("Label1", Label1);
+  RegisterField("Panel3", Panel3);
+  RegisterField("edSearch", edSearch);
+  RegisterField("cbRegex", cbRegex);
+  RegisterMethod("bFindClick", [this](ui::TControl& sender) { bFindClick(sender); });
+  ui::LoadFormDescription(*this, kForm1Description);
+}
+
+namespace {
+
+// The first position searched: just past the selection. Computed wide, since a host may report
+// any 32-bit value; a start beyond the text finds nothing either way.
+int32_t StartAfterSelection() {
+  int64_t start = int64_t(tvGetActiveEdSelEnd()) + 1;
+  if (start > std::numeric_limits<int32_t>::max()) start = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(start);
+}
+
+// The host's offsets are 0-based; p is 1-based.
+void SelectHit(int32_t p, int32_t length) {
+  tvSetActiveEdSelStart(p - 1);
+  tvSetActiveEdSelEnd(p - 1 + length);
+}
+
+}  // namespace
+
+void ReportNotFound() {
+  ui::ShowMessage("Could not find match");
+  tvActiveEdRemoveSel();
+}
+
+void TForm1::bFindClick(ui::TControl&) {
+  if (edSearch->Text().empty()) {
+    ui::ShowMessage("Enter a search phrase");
+    return;
+  }
+  std::string text = FetchEditorText();
+  if (text.empty()) {
+    ui::ShowMessage("No input string available to search");
+    return;
+  }
+  if (cbRegex->Checked())
+    RegexFind(text);
+  else
+    PlainFind(text);
+}
+
+void TForm1::PlainFind(const std::string& text) {
+  std::string phrase = edSearch->Text();
+  int32_t length = static_cast<int32_t>(phrase.size());
+  int32_t p = PosFrom(phrase, text, StartAfterSelection());
+  if (p != 0) return SelectHit(p, length);
+  if (!cbWrap->Checked()) return ReportNotFound();
+  // The wrap pass covers the whole text again, the stretch already searched included.
+  p = PosFromStart(phrase, text);
+  if (p != 0) return SelectHit(p, length);
+  ReportNotFound();
+}
+
+void TForm1::RegexFind(const std::string&) {
+  std::string phrase = edSearch->Text();
+  if (phrase.empty()) return;
+  // Destroyed on every way out, the exception of a malformed pattern included.
+  auto regex = std::make_unique<TRegex>();
+  // A fresh copy: the one searched is the text as it is now.
+  std::string text = FetchEditorText();
+  regex->SetExpression(TranslateEscapes(phrase));
+  regex->SetInputString(text);
+  if (regex->ExecPos(StartAfterSelection()) ||
+      (cbWrap->Checked() && regex->Exec())) {
+    return SelectHit(regex->MatchPosition(0), regex->MatchLength(0));
+  }
+  ReportNotFound();
+}
