@@ -73,6 +73,26 @@ SEARCHES = [
     ("((a)|b)+\\2", "abba", 1, DEFAULT_MODS, 0), ("(a?)+?b", "aab", 1, DEFAULT_MODS & ~G, 0),
 ]
 
+# (phrase, text, settings, selection-end byte, announced byte, deliver byte) for the Find
+# command: settings bit 0 Regex, bit 1 Wrap, bit 2 announced length, bit 3 delivery limit.
+REGEX, WRAP, ANNOUNCE, DELIVER = 1, 2, 4, 8
+FINDS = [
+    ("abc", "abc abc", WRAP, 0, 0, 0), ("abc", "abc abc", WRAP, 3, 0, 0), ("bca", "abcabc", 0, 2, 0, 0),
+    ("one", "one two one", WRAP, 11, 0, 0), ("one", "one two one", 0, 11, 0, 0), ("hello", "Hello HELLO", WRAP, 0, 0, 0),
+    ("one\r\ntwo", "one\ntwo one\r\ntwo", WRAP, 0, 0, 0), ("abc", "abc", WRAP, 253, 0, 0), ("abc", "abc", WRAP, 255, 0, 0),
+    ("abc", "abc", WRAP, 254, 0, 0), ("abc", "abc", WRAP, 249, 0, 0), ("", "abc", WRAP, 0, 0, 0), ("abc", "", WRAP, 0, 0, 0),
+    ("target", "abc\0target", WRAP, 0, 0, 0), ("def", "abcdefghij", WRAP | DELIVER, 0, 0, 3),
+    ("abc", "abc", WRAP | ANNOUNCE, 0, 254, 0), ("abc", "abc", WRAP | ANNOUNCE, 0, 255, 0),
+    ("abc", "abcdef", WRAP | ANNOUNCE, 0, 20, 0), ("def", "abcdef", WRAP | ANNOUNCE, 0, 131, 0),
+    ("a\\d", "ab a1 a2", REGEX | WRAP, 0, 0, 0), ("[ab]\\d", "a1 b2 zz", REGEX | WRAP, 8, 0, 0),
+    ("b*", "aaa", REGEX | WRAP, 1, 0, 0), ("x*", "abc", REGEX, 3, 0, 0), ("a\\tb", "ab a\tb", REGEX | WRAP, 0, 0, 0),
+    ("\\\\d", "x 7", REGEX | WRAP, 0, 0, 0), ("\\\\\\\\", "a\\b", REGEX | WRAP, 0, 0, 0),
+    ("one..two", "one\r\ntwo", REGEX | WRAP, 0, 0, 0), ("e\\nt", "one\r\ntwo", REGEX | WRAP, 0, 0, 0),
+    ("(?i)abc", "ABC", REGEX | WRAP, 0, 0, 0), ("ab$", "ab\r\nab", REGEX | WRAP, 0, 0, 0), ("(abc", "abc", REGEX | WRAP, 2, 0, 0),
+    ("ab\\\\", "abc", REGEX | WRAP, 2, 0, 0), ("abc", "abc", REGEX | WRAP, 252, 0, 0), ("(a+)+b", "a" * 30 + "!b", REGEX | WRAP, 0, 0, 0),
+    ("c|e", "abcdefghij", REGEX | WRAP | ANNOUNCE | DELIVER, 0, 0, 3),
+]
+
 
 def write(target, items):
     folder = os.path.join(HERE, "corpus", target)
@@ -92,6 +112,8 @@ def main():
     write("fuzz_search",
           [bytes([mods, off, flags]) + latin1(p) + b"\0" + latin1(s) for p, s, off, mods, flags in SEARCHES] +
           [bytes([mods, 1, 0]) + latin1(p.split("\0")[0]) + b"\0" + b"aab\r\nab cd 12" for p, mods in PATTERNS])
+    write("fuzz_find", [bytes([flags, sel, ann, dlv]) + latin1(p) + b"\0" + latin1(t)
+                        for p, t, flags, sel, ann, dlv in FINDS])
 
 
 if __name__ == "__main__":
