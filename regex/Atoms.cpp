@@ -85,7 +85,8 @@ uint8_t* TRegex::ParseParenthesis(uint32_t& flags) {
     const char* letters = parseCursor;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
     if (*parseCursor == '\0') RaiseError(127);
-    if (!ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters), parseModifiers))
+    if (!ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
+                              parseModifiers))
       RaiseError(127);
     ++parseCursor;
     return EmitOp(opComment);
@@ -103,15 +104,31 @@ uint8_t* TRegex::ParseEscape(uint32_t& flags) {
   uint8_t* node = nullptr;
   const char c = *parseCursor;
   switch (c) {
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
       node = EmitOp((parseModifiers & modCaseInsensitive) ? opBackRefCI : opBackRef);
       EmitByte(static_cast<uint8_t>(c - '0'));
       flags |= flagHasWidth | flagSimple;
       break;
-    case 'A': node = EmitOp(opLineStart); break;
-    case 'Z': node = EmitOp(opLineEnd); break;
-    case 'b': node = EmitOp(opWordBoundary); break;
-    case 'B': node = EmitOp(opNotWordBoundary); break;
+    case 'A':
+      node = EmitOp(opLineStart);
+      break;
+    case 'Z':
+      node = EmitOp(opLineEnd);
+      break;
+    case 'b':
+      node = EmitOp(opWordBoundary);
+      break;
+    case 'B':
+      node = EmitOp(opNotWordBoundary);
+      break;
     case 'd':
       node = EmitOp(opDigit);
       flags |= flagHasWidth | flagSimple;

@@ -7,7 +7,8 @@ char SwapCaseAnsi(char c, const void*) {
   // With a high word of 0 the argument is one character, converted and returned in place;
   // the code must not be sign-extended, or the call would read it as a string pointer.
   const ULONG_PTR code = static_cast<unsigned char>(c);
-  const char u = static_cast<char>(reinterpret_cast<ULONG_PTR>(CharUpperA(reinterpret_cast<LPSTR>(code))));
+  const char u =
+      static_cast<char>(reinterpret_cast<ULONG_PTR>(CharUpperA(reinterpret_cast<LPSTR>(code))));
   if (u != c) return u;
   return static_cast<char>(reinterpret_cast<ULONG_PTR>(CharLowerA(reinterpret_cast<LPSTR>(code))));
 }

@@ -103,7 +103,8 @@ struct TRegex::SetBuilder {
     if (operandSize == TinySetSize) {
       int written = 0;
       for (int c = 0; c < 256 && written < 3; ++c)
-        if (setMembers.Has(static_cast<uint8_t>(c))) operandStart[written++] = static_cast<uint8_t>(c);
+        if (setMembers.Has(static_cast<uint8_t>(c)))
+          operandStart[written++] = static_cast<uint8_t>(c);
       while (written < 3) operandStart[written++] = RangeChMax;
     } else {
       if (node[0] == opAnyButTiny)
@@ -175,10 +176,18 @@ uint8_t* TRegex::ParseClass() {
       ++parseCursor;
       if (*parseCursor == '\0') RaiseError(110);
       switch (*parseCursor) {
-        case 'd': set.AddSetChars(Digits); break;
-        case 's': set.AddSetChars(spaceCharList); break;
-        case 'w': set.AddSetChars(wordCharList); break;
-        default: set.AddSingleSetChar(static_cast<uint8_t>(DecodeEscapeChar())); break;
+        case 'd':
+          set.AddSetChars(Digits);
+          break;
+        case 's':
+          set.AddSetChars(spaceCharList);
+          break;
+        case 'w':
+          set.AddSetChars(wordCharList);
+          break;
+        default:
+          set.AddSingleSetChar(static_cast<uint8_t>(DecodeEscapeChar()));
+          break;
       }
       ++parseCursor;
     } else {

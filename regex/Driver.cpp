@@ -76,6 +76,7 @@ bool TRegex::ExecFrom(int32_t offset) {
   for (char w : wordCharList) {
     if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
   }
+  backtrackPushLimit = 0;  // the first push of the search checks the current bound
   attemptStepLimit = stepLimit > 0
                          ? stepLimit
                          : kBaseSteps + kStepsPerCharacter * static_cast<int64_t>(length + 1);

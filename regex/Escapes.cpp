@@ -13,14 +13,22 @@ uint8_t TRegex::HexDigitValue(char c) {
 // escape's last character, which the caller steps past.
 char TRegex::DecodeEscapeChar() {
   switch (*parseCursor) {
-    case 'a': return '\a';
-    case 'e': return '\x1B';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'x': break;
-    default: return *parseCursor;
+    case 'a':
+      return '\a';
+    case 'e':
+      return '\x1B';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'x':
+      break;
+    default:
+      return *parseCursor;
   }
   ++parseCursor;
   if (*parseCursor == '\0') RaiseError(111);

@@ -12,6 +12,7 @@
 void TRegex::CollectFirstChars(uint8_t* start) {
   const uint8_t* base = program;
   std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
+  std::vector<bool> loopLeft(static_cast<std::size_t>(programSize), false);
   std::vector<uint8_t*> pending;
   auto push = [&pending](uint8_t* node) {
     if (node) pending.push_back(node);
@@ -23,10 +24,19 @@ void TRegex::CollectFirstChars(uint8_t* start) {
     pending.pop_back();
     const std::ptrdiff_t offset = node - base;
     if (offset < 0 || offset >= programSize) RaiseError(1001);
-    if (visited[static_cast<std::size_t>(offset)]) continue;
+    const uint8_t op = OpCode(node);
+    if (visited[static_cast<std::size_t>(offset)]) {
+      // A loop node is first reached from its entry; reaching it again means the walk went
+      // through the whole body without a consuming node, so the body can pass empty (as in
+      // "(a{0,3}){2}") and what follows the loop can begin a match whatever the minimum.
+      if ((op == opLoop || op == opLoopLazy) && !loopLeft[static_cast<std::size_t>(offset)]) {
+        loopLeft[static_cast<std::size_t>(offset)] = true;
+        push(NextNode(node));
+      }
+      continue;
+    }
     visited[static_cast<std::size_t>(offset)] = true;
 
-    const uint8_t op = OpCode(node);
     if (IsOpOpen(op) || IsOpClose(op)) {
       push(NextNode(node));
       continue;

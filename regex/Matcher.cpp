@@ -8,6 +8,7 @@
 // the state exactly as it was when the choice was made. So every way sees the group slots,
 // the loop depth and counters and the cursor of its own way, and the order of the ways, and
 // therefore the first match found, is that of the recursive description.
+#include <algorithm>
 #include <cstring>
 
 #include "Program.h"
@@ -47,19 +48,25 @@ inline uint8_t LookAheadChar(const uint8_t* successor) {
 
 }  // namespace
 
+// Called when the stack has reached backtrackPushLimit: grows the storage, or raises 1016
+// when the bound is what has been reached. The storage kept from an earlier search may
+// exceed a bound set since; the push limit, not the capacity, is what counts.
 void TRegex::GrowBacktrackStack() {
   const std::size_t maxFrames = backtrackLimit / sizeof(TBacktrackFrame);
   const std::size_t size = backtrackStack.size();
   if (size >= maxFrames) RaiseError(1016);
-  std::size_t capacity = backtrackStack.capacity() * 2;
-  if (capacity < 256) capacity = 256;
-  if (capacity > maxFrames) capacity = maxFrames;
-  backtrackStack.reserve(capacity);
+  if (size >= backtrackStack.capacity()) {
+    std::size_t capacity = backtrackStack.capacity() * 2;
+    if (capacity < 256) capacity = 256;
+    if (capacity > maxFrames) capacity = maxFrames;
+    backtrackStack.reserve(capacity);
+  }
+  backtrackPushLimit = std::min(backtrackStack.capacity(), maxFrames);
 }
 
 inline void TRegex::PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a,
                               int32_t b) {
-  if (backtrackStack.size() == backtrackStack.capacity()) GrowBacktrackStack();
+  if (backtrackStack.size() >= backtrackPushLimit) GrowBacktrackStack();
   backtrackStack.push_back(TBacktrackFrame{node, position, a, b, kind});
 }
 
@@ -392,8 +399,10 @@ dispatch:
         if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
         const int32_t depth = loopDepth;
         const int32_t passes = loopCounters[depth];
-        if (loopPassStart[depth] == cursor) {
-          // The pass that brought us here consumed nothing; another would do the same.
+        if (passes > RepeatMin(node) && loopPassStart[depth] == cursor) {
+          // The optional pass that brought us here consumed nothing; another would do the
+          // same for ever. Passes up to the minimum are made whatever they consume: there
+          // are only so many, and leaving early would change which way is found first.
           PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
           loopDepth = depth - 1;
           goto next;

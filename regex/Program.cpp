@@ -1,8 +1,9 @@
 // The program emitter (both compiler passes go through it) and the readable dump.
+#include "Program.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
 
 // In the emitting pass the block was sized by the sizing pass; a write beyond it would mean
@@ -43,7 +44,8 @@ void TRegex::InsertOpBefore(uint8_t op, uint8_t* operandStart, int32_t size) {
   CheckRoom(emitCursor, size, program, programSize);
   // The moved run is the atom just compiled: no link from outside points into it and its own
   // links are relative, so moving it keeps every link valid. The regions overlap.
-  std::memmove(operandStart + size, operandStart, static_cast<std::size_t>(emitCursor - operandStart));
+  std::memmove(operandStart + size, operandStart,
+               static_cast<std::size_t>(emitCursor - operandStart));
   emitCursor += size;
   operandStart[0] = op;
   std::memset(operandStart + 1, 0, static_cast<std::size_t>(size - 1));
@@ -72,7 +74,16 @@ void TRegex::LinkOperandTail(uint8_t* node, uint8_t* target) {
 
 bool IsKnownOpcode(uint8_t op) {
   switch (op) {
-    case 4: case 5: case 14: case 15: case 16: case 17: case 21: case 22: case 39: case 54:
+    case 4:
+    case 5:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 21:
+    case 22:
+    case 39:
+    case 54:
       return false;
     default:
       return op <= opCloseLast;
@@ -83,38 +94,70 @@ std::string OpcodeName(uint8_t op) {
   if (IsOpOpen(op)) return "opOpen" + std::to_string(GroupOfOp(op));
   if (IsOpClose(op)) return "opClose" + std::to_string(GroupOfOp(op));
   switch (op) {
-    case opEnd: return "opEnd";
-    case opLineStart: return "opLineStart";
-    case opLineEnd: return "opLineEnd";
-    case opAnyChar: return "opAnyChar";
-    case opBranch: return "opBranch";
-    case opBack: return "opBack";
-    case opLiteral: return "opLiteral";
-    case opEmpty: return "opEmpty";
-    case opStar: return "opStar";
-    case opPlus: return "opPlus";
-    case opDigit: return "opDigit";
-    case opNotDigit: return "opNotDigit";
-    case opBraces: return "opBraces";
-    case opComment: return "opComment";
-    case opLiteralCI: return "opLiteralCI";
-    case opLoopEntry: return "opLoopEntry";
-    case opLoop: return "opLoop";
-    case opAnyOfTiny: return "opAnyOfTiny";
-    case opAnyButTiny: return "opAnyButTiny";
-    case opAnyOfSet: return "opAnyOfSet";
-    case opBackRef: return "opBackRef";
-    case opBackRefCI: return "opBackRefCI";
-    case opStarLazy: return "opStarLazy";
-    case opPlusLazy: return "opPlusLazy";
-    case opBracesLazy: return "opBracesLazy";
-    case opLoopLazy: return "opLoopLazy";
-    case opLineStartML: return "opLineStartML";
-    case opLineEndML: return "opLineEndML";
-    case opAnyCharML: return "opAnyCharML";
-    case opWordBoundary: return "opWordBoundary";
-    case opNotWordBoundary: return "opNotWordBoundary";
-    default: return "reserved" + std::to_string(op);
+    case opEnd:
+      return "opEnd";
+    case opLineStart:
+      return "opLineStart";
+    case opLineEnd:
+      return "opLineEnd";
+    case opAnyChar:
+      return "opAnyChar";
+    case opBranch:
+      return "opBranch";
+    case opBack:
+      return "opBack";
+    case opLiteral:
+      return "opLiteral";
+    case opEmpty:
+      return "opEmpty";
+    case opStar:
+      return "opStar";
+    case opPlus:
+      return "opPlus";
+    case opDigit:
+      return "opDigit";
+    case opNotDigit:
+      return "opNotDigit";
+    case opBraces:
+      return "opBraces";
+    case opComment:
+      return "opComment";
+    case opLiteralCI:
+      return "opLiteralCI";
+    case opLoopEntry:
+      return "opLoopEntry";
+    case opLoop:
+      return "opLoop";
+    case opAnyOfTiny:
+      return "opAnyOfTiny";
+    case opAnyButTiny:
+      return "opAnyButTiny";
+    case opAnyOfSet:
+      return "opAnyOfSet";
+    case opBackRef:
+      return "opBackRef";
+    case opBackRefCI:
+      return "opBackRefCI";
+    case opStarLazy:
+      return "opStarLazy";
+    case opPlusLazy:
+      return "opPlusLazy";
+    case opBracesLazy:
+      return "opBracesLazy";
+    case opLoopLazy:
+      return "opLoopLazy";
+    case opLineStartML:
+      return "opLineStartML";
+    case opLineEndML:
+      return "opLineEndML";
+    case opAnyCharML:
+      return "opAnyCharML";
+    case opWordBoundary:
+      return "opWordBoundary";
+    case opNotWordBoundary:
+      return "opNotWordBoundary";
+    default:
+      return "reserved" + std::to_string(op);
   }
 }
 
@@ -146,15 +189,21 @@ int32_t NodeSize(const uint8_t* node, const uint8_t* end) {
       return static_cast<int32_t>(p - node) + 1;
     }
     case opAnyOfTiny:
-    case opAnyButTiny: return NodeHeaderSize + TinySetSize;
-    case opAnyOfSet: return NodeHeaderSize + FullSetSize;
+    case opAnyButTiny:
+      return NodeHeaderSize + TinySetSize;
+    case opAnyOfSet:
+      return NodeHeaderSize + FullSetSize;
     case opBackRef:
-    case opBackRefCI: return NodeHeaderSize + 1;
+    case opBackRefCI:
+      return NodeHeaderSize + 1;
     case opBraces:
-    case opBracesLazy: return BracesHeaderSize;
+    case opBracesLazy:
+      return BracesHeaderSize;
     case opLoop:
-    case opLoopLazy: return NodeHeaderSize + LoopOperandSize;
-    default: return NodeHeaderSize;
+    case opLoopLazy:
+      return NodeHeaderSize + LoopOperandSize;
+    default:
+      return NodeHeaderSize;
   }
 }
 
@@ -196,7 +245,8 @@ std::string DumpProgram(const uint8_t* program, int32_t size) {
     }
     const int32_t nodeSize = NodeSize(node, end);
     if (nodeSize > size - off) {
-      std::snprintf(line, sizeof line, "%4d  %s (truncated operand)\n", off, OpcodeName(op).c_str());
+      std::snprintf(line, sizeof line, "%4d  %s (truncated operand)\n", off,
+                    OpcodeName(op).c_str());
       return out + line;
     }
     const int32_t link = NodeLink(node);
@@ -214,7 +264,9 @@ std::string DumpProgram(const uint8_t* program, int32_t size) {
         text += " " + Quoted(operand, static_cast<std::size_t>(nodeSize - NodeHeaderSize - 1));
         break;
       case opAnyOfTiny:
-      case opAnyButTiny: text += " " + Quoted(operand, TinySetSize); break;
+      case opAnyButTiny:
+        text += " " + Quoted(operand, TinySetSize);
+        break;
       case opAnyOfSet: {
         TCharSet set;
         std::memcpy(set.bits, operand, FullSetSize);
@@ -222,17 +274,21 @@ std::string DumpProgram(const uint8_t* program, int32_t size) {
         break;
       }
       case opBackRef:
-      case opBackRefCI: text += " \\" + std::to_string(BackRefGroup(node)); break;
+      case opBackRefCI:
+        text += " \\" + std::to_string(BackRefGroup(node));
+        break;
       case opBraces:
       case opBracesLazy:
-        text += " {" + std::to_string(RepeatMin(node)) + "," + std::to_string(RepeatMax(node)) + "}";
+        text +=
+            " {" + std::to_string(RepeatMin(node)) + "," + std::to_string(RepeatMax(node)) + "}";
         break;
       case opLoop:
       case opLoopLazy:
         text += " {" + std::to_string(RepeatMin(node)) + "," + std::to_string(RepeatMax(node)) +
                 "} body " + std::to_string(off + LoopBodyOffset(node));
         break;
-      default: break;
+      default:
+        break;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out += text + "\n";

@@ -34,7 +34,7 @@ constexpr uint8_t ProgramMagic = 216;
 constexpr int32_t UnboundedMax = 2147483646;
 
 // Node layout.
-constexpr int32_t NodeHeaderSize = 5;   // opcode + link; the operand starts here
+constexpr int32_t NodeHeaderSize = 5;     // opcode + link; the operand starts here
 constexpr int32_t BracesHeaderSize = 13;  // header + minimum + maximum, then the repeated node
 constexpr int32_t LoopOperandSize = 12;   // minimum, maximum, body offset
 constexpr int32_t TinySetSize = 3;
@@ -76,7 +76,7 @@ enum : uint8_t {
   opNotWordBoundary = 38,  // not at a word boundary
   opOpen = 40,             // opOpen + n - 1, n = 1..14: records where group n begins
   opOpenLast = 53,
-  opClose = 55,            // opClose + n - 1, n = 1..14: records where group n ends
+  opClose = 55,  // opClose + n - 1, n = 1..14: records where group n ends
   opCloseLast = 68,
 };
 

@@ -1,8 +1,9 @@
 // TRegex construction, settings, lifecycle of the program and result accessors.
+#include "Regex.h"
+
 #include <cstring>
 
 #include "Program.h"
-#include "Regex.h"
 
 namespace {
 
@@ -143,14 +144,35 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
   for (std::size_t i = 0; i < count; ++i) {
     uint32_t bit = 0;
     switch (letters[i]) {
-      case '-': on = false; continue;
-      case 'i': case 'I': bit = modCaseInsensitive; break;
-      case 'r': case 'R': bit = modCyrillicRanges; break;
-      case 's': case 'S': bit = modSingleLine; break;
-      case 'g': case 'G': bit = modGreedy; break;
-      case 'm': case 'M': bit = modMultiLine; break;
-      case 'x': case 'X': bit = modExtended; break;
-      default: return false;
+      case '-':
+        on = false;
+        continue;
+      case 'i':
+      case 'I':
+        bit = modCaseInsensitive;
+        break;
+      case 'r':
+      case 'R':
+        bit = modCyrillicRanges;
+        break;
+      case 's':
+      case 'S':
+        bit = modSingleLine;
+        break;
+      case 'g':
+      case 'G':
+        bit = modGreedy;
+        break;
+      case 'm':
+      case 'M':
+        bit = modMultiLine;
+        break;
+      case 'x':
+      case 'X':
+        bit = modExtended;
+        break;
+      default:
+        return false;
     }
     if (on)
       bits |= bit;

@@ -265,6 +265,8 @@ class TRegex {
     uint8_t kind;
   };
   std::vector<TBacktrackFrame> backtrackStack;
+  // Pushes up to this size need no check: the smaller of the capacity and the bound.
+  std::size_t backtrackPushLimit = 0;
   // Where the current pass of the complex loop at each depth began; none before its first
   // pass. A pass that ends where it began consumed nothing and ends the loop.
   const char* loopPassStart[11] = {};

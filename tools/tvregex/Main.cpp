@@ -98,7 +98,8 @@ int Run(int argc, char** argv) {
       if (++i == argc) return UsageError("-m needs MODS");
       mods = argv[i];
     } else if (!optionsDone && arg == "--offset" && command == "match") {
-      if (++i == argc || !ParseOffset(argv[i], offset)) return UsageError("--offset needs a number");
+      if (++i == argc || !ParseOffset(argv[i], offset))
+        return UsageError("--offset needs a number");
     } else if (!optionsDone && arg == "--hex" && command == "dump") {
       hex = true;
     } else if (!optionsDone && arg.size() > 1 && arg[0] == '-' && arg != "-" && positionals == 0) {

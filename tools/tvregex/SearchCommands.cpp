@@ -1,19 +1,124 @@
-// Placeholders for the searching subcommands until the matcher is in.
+// The tvregex subcommands that search: match, count and batch.
+#include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "Commands.h"
+#include "Regex.h"
 
-int RunMatchCommand(const std::string&, const std::string&, int32_t, const std::string&) {
-  std::cerr << "tvregex match: not built yet\n";
+namespace {
+
+int BadModifiers(const std::string& mods) {
+  std::cerr << "tvregex: bad modifier letters: " << mods << "\n";
   return 2;
 }
 
-int RunCountCommand(const std::string&, const std::string&, const std::string&) {
-  std::cerr << "tvregex count: not built yet\n";
-  return 2;
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-int RunBatchCommand(std::istream&, std::ostream&) {
-  std::cerr << "tvregex batch: not built yet\n";
-  return 2;
+// "-" is the empty string; otherwise an even number of hex digits.
+bool DecodeHex(const std::string& hex, std::string& out) {
+  out.clear();
+  if (hex == "-") return true;
+  if (hex.empty() || hex.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
+// One batch line's answer. A line that cannot be read (not four fields, bad hex, an offset
+// that is no number, unknown modifier letters) is answered "E -1 0", so that the caller
+// still gets exactly one line back for it.
+std::string AnswerBatchLine(const std::string& line) {
+  static const char kUnreadable[] = "E -1 0";
+  std::istringstream fields(line);
+  std::string patternHex, subjectHex, offsetText, mods, extra;
+  if (!(fields >> patternHex >> subjectHex >> offsetText >> mods) || (fields >> extra))
+    return kUnreadable;
+  std::string pattern, subject;
+  if (!DecodeHex(patternHex, pattern) || !DecodeHex(subjectHex, subject)) return kUnreadable;
+  char* end = nullptr;
+  const long long offset = std::strtoll(offsetText.c_str(), &end, 10);
+  if (*end != '\0' || offset < INT32_MIN || offset > INT32_MAX) return kUnreadable;
+  if (mods == "-") mods.clear();
+
+  TRegex re;
+  if (!ApplyModifierLetters(re, mods)) return kUnreadable;
+  try {
+    re.SetExpression(pattern);
+    re.SetInputString(subject);
+    if (!re.ExecPos(static_cast<int32_t>(offset))) return "N";
+  } catch (const ERegex& e) {
+    return "E " + std::to_string(e.code) + " " + std::to_string(e.patternPosition);
+  }
+  std::string answer = "M";
+  for (int32_t n = 0; n < 15; ++n) {
+    answer += " " + std::to_string(re.MatchPosition(n)) + " " + std::to_string(re.MatchLength(n));
+  }
+  return answer;
+}
+
+}  // namespace
+
+int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
+                    const std::string& subject) {
+  TRegex re;
+  if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
+  try {
+    re.SetExpression(pattern);
+    re.SetInputString(subject);
+    if (!re.ExecPos(offset)) {
+      std::cout << "no match\n";
+      return 1;
+    }
+  } catch (const ERegex& e) {
+    return ReportEngineError(e);
+  }
+  std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0) << "\n";
+  for (int32_t n = 1; n < 15; ++n) {
+    if (re.MatchPosition(n) < 0) continue;
+    std::cout << "group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n) << "\n";
+  }
+  return 0;
+}
+
+int RunCountCommand(const std::string& pattern, const std::string& mods,
+                    const std::string& subject) {
+  TRegex re;
+  if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
+  long long count = 0;
+  try {
+    re.SetExpression(pattern);
+    re.SetInputString(subject);
+    int32_t offset = 1;
+    while (re.ExecPos(offset)) {
+      ++count;
+      const int32_t position = re.MatchPosition(0);
+      const int32_t length = re.MatchLength(0);
+      // An empty match would be found again at the same place: step over one character.
+      offset = position + (length > 0 ? length : 1);
+    }
+  } catch (const ERegex& e) {
+    return ReportEngineError(e);
+  }
+  std::cout << count << "\n";
+  return 0;
+}
+
+int RunBatchCommand(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out << AnswerBatchLine(line) << "\n";
+    out.flush();
+  }
+  return 0;
 }

@@ -1,0 +1,92 @@
+// Differential testing of TRegex against PCRE2: a generator of patterns and subjects over the
+// syntax both engines read alike, PCRE2 run under the options that mirror TRegex's modifiers,
+// and a comparison that describes the first disagreement.
+//
+// Usable from GoogleTest and from a libFuzzer target alike: a case is generated from a seed
+// or from the fuzzer's bytes, and everything is a plain function without global state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvf_oracle {
+
+// The choices of the generator: a seeded pseudo-random stream, or the bytes of a fuzzer input
+// (read in order; once they run out every choice is 0, the smallest).
+class ByteSource {
+ public:
+  explicit ByteSource(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  ByteSource(const uint8_t* data, std::size_t size) : data_(data), size_(size), fromBytes_(true) {}
+  // A number in 0 .. n - 1 (0 when n is 0).
+  uint32_t Below(uint32_t n);
+  // True with about `percent` in a hundred.
+  bool Chance(uint32_t percent) { return Below(100) < percent; }
+
+ private:
+  uint64_t state_ = 0;
+  const uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+  bool fromBytes_ = false;
+};
+
+// One generated case: the pattern in TRegex's syntax and the same pattern in PCRE2's, the
+// modifiers of the TRegex object (a modifier word, default r s g), a subject and the 1-based
+// offsets to search from.
+struct Case {
+  std::string pattern;
+  std::string pcrePattern;
+  uint32_t modifiers = 0;
+  std::string subject;
+  std::vector<int32_t> offsets;
+};
+
+Case GenerateCase(ByteSource& source);
+
+// The result of one search: no match, a match with every group's 1-based position and length
+// (-1 for a group that did not take part), or an error with its code.
+struct Outcome {
+  enum Kind { kNoMatch, kMatch, kError } kind = kNoMatch;
+  int32_t errorCode = 0;
+  int32_t position[15];
+  int32_t length[15];
+  Outcome();
+  bool operator==(const Outcome& other) const;
+  std::string Describe() const;
+};
+
+// TRegex with the given modifier word, searching from `offset`; engine errors become kError.
+Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
+                  int32_t offset, bool searchShortcuts);
+
+// PCRE2 with the options that mirror `modifiers`, trying each start position from `offset`
+// on with an anchored match. kError carries PCRE2's (negative) error code.
+Outcome RunPcre2(const std::string& pcrePattern, uint32_t modifiers, const std::string& subject,
+                 int32_t offset);
+
+// What a comparison of one case found.
+struct Verdict {
+  enum Kind {
+    kAgree,     // every offset gave the same answer
+    kRefused,   // TRegex refused the pattern (compile error): nothing to compare
+    kExcluded,  // a disagreement of a known class (below); `detail` describes it
+    kDiffer,    // a disagreement; `detail` describes it
+  } kind = kAgree;
+  std::string detail;
+};
+
+// Known classes of disagreement, reported as kExcluded:
+//  - TRegex ends with 1017 or 1016, or PCRE2 with one of its own limits: a pattern that
+//    backtracks exponentially even on a short subject reaches one engine's bound first.
+//  - Both find the same whole match, but groups differ, and every differing group holds
+//    empty text in TRegex's answer: TRegex keeps the captures of a pass of a repeated group
+//    that matched empty text, where PCRE2, which compiles a counted repeat into copies of
+//    the group, drops that last empty pass.
+Verdict CompareWithPcre2(const Case& c, bool searchShortcuts);
+
+// The case in a form that reproduces it by hand: both patterns, modifiers and subject escaped.
+std::string DescribeCase(const Case& c);
+
+}  // namespace tvf_oracle

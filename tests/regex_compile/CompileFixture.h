@@ -1,0 +1,48 @@
+// Shared helpers of the compiler tests: a TRegex that shows its compiler state, and hex.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Program.h"
+#include "Regex.h"
+
+// Reads the protected state the tests check; changes nothing in behaviour.
+class InspectRegex : public TRegex {
+ public:
+  const uint8_t* EmitCursor() const { return emitCursor; }
+  uint8_t* Program() { return program; }
+  int32_t Size() const { return programSize; }
+  bool ExpressionCompiled() const { return expressionCompiled; }
+  bool PairOn() const { return pairedSeparatorSet; }
+  char PairHead() const { return pairedSeparatorHead; }
+  char PairTail() const { return pairedSeparatorTail; }
+  const char* InputBuffer() const { return inputBuffer; }
+  const char* ExpressionBuffer() const { return expressionBuffer; }
+};
+
+// Applies modifier letters ("i", "-g", "x") the way the tools do.
+inline void ApplyMods(TRegex& re, const std::string& mods) {
+  uint32_t bits = re.Modifiers();
+  TRegex::ParseModifierLetters(mods.data(), mods.size(), bits);
+  for (int32_t i = 1; i <= 6; ++i) re.SetModifierFlag(i, (bits >> (i - 1)) & 1);
+}
+
+inline std::string Hex(const uint8_t* p, int32_t n) {
+  std::string s;
+  char b[4];
+  for (int32_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
+    s += b;
+  }
+  return s;
+}
+
+// Compiles `pattern` under `mods` and gives the program bytes in hex.
+inline std::string CompiledHex(const std::string& pattern, const std::string& mods = "") {
+  TRegex re;
+  ApplyMods(re, mods);
+  re.SetExpression(pattern);
+  re.Compile();
+  return Hex(re.ProgramBytes(), re.ProgramSize());
+}

@@ -1,0 +1,94 @@
+// TRegex against PCRE2 on generated patterns and subjects: the first match and every group
+// must agree at every offset tried, with the search shortcuts on and off.
+//
+// The generator writes only the syntax the two engines read alike and maps TRegex's defaults
+// onto PCRE2's options (s: DOTALL; "$" and "\Z": the very end, DOLLAR_ENDONLY and \z;
+// m: MULTILINE with NEWLINE_ANYCRLF and ALT_CIRCUMFLEX; -g: UNGREEDY; \s: an explicit class
+// without VT). PCRE2 is run anchored at each start position in turn, since its own scan
+// skips a start at the LF of a CR LF pair.
+//
+// Differences that remain, each left out of the comparison for its reason (the comparison
+// in Oracle.cpp recognises the last two and reports them as excluded):
+//  - patterns TRegex refuses to compile (a quantified piece that may be empty, "(a|)*",
+//    error 106): PCRE2 accepts them, so there is no answer to compare. The generator
+//    avoids writing them.
+//  - TRegex ends with 1017 (or 1016) where PCRE2 answers, or PCRE2 reaches its own match,
+//    depth or heap limit: the pattern backtracks exponentially even on a short subject, and
+//    the two engines' bounds count different things.
+//  - the same whole match, but some groups differ, each of them empty in TRegex's answer:
+//    in "1((b{0,1}|aac){2}){0,2}b" on "1aacb" TRegex keeps group 1 from the outer loop's last
+//    pass, which matched empty text at "b", while PCRE2, which compiles a counted repeat
+//    into copies of the group, gives up that empty pass and keeps "aac".
+#include <gtest/gtest.h>
+
+#include "Oracle.h"
+
+namespace {
+
+struct Tally {
+  int compared = 0;
+  int refused = 0;
+  int excluded = 0;
+};
+
+void RunSeeds(uint64_t first, int count, bool shortcuts, Tally& tally) {
+  for (int i = 0; i < count; ++i) {
+    tvf_oracle::ByteSource source(first + static_cast<uint64_t>(i));
+    const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);
+    const tvf_oracle::Verdict v = tvf_oracle::CompareWithPcre2(c, shortcuts);
+    if (v.kind == tvf_oracle::Verdict::kRefused) {
+      ++tally.refused;
+      continue;
+    }
+    ++tally.compared;
+    if (v.kind == tvf_oracle::Verdict::kExcluded) {
+      ++tally.excluded;
+      continue;
+    }
+    ASSERT_EQ(v.kind, tvf_oracle::Verdict::kAgree) << "seed " << first + i << ": " << v.detail;
+  }
+}
+
+TEST(Differential, AgreesWithPcre2) {
+  Tally tally;
+  RunSeeds(1, 30000, true, tally);
+  // Most generated patterns must compile, or the comparison would test little.
+  EXPECT_GT(tally.compared, tally.refused * 4);
+  // The known differences are rare corners; many of them would mean a class has grown.
+  EXPECT_LT(tally.excluded * 200, tally.compared);
+}
+
+TEST(Differential, AgreesWithPcre2WithoutSearchShortcuts) {
+  Tally tally;
+  RunSeeds(1000001, 15000, false, tally);
+  EXPECT_GT(tally.compared, tally.refused * 4);
+  // The known differences are rare corners; many of them would mean a class has grown.
+  EXPECT_LT(tally.excluded * 200, tally.compared);
+}
+
+TEST(Differential, ShortcutsNeverChangeAnAnswer) {
+  // Also patterns PCRE2 cannot judge: errors and refusals must be the same both ways.
+  for (uint64_t seed = 2000001; seed < 2015001; ++seed) {
+    tvf_oracle::ByteSource source(seed);
+    const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);
+    for (int32_t offset : c.offsets) {
+      const auto with = tvf_oracle::RunTRegex(c.pattern, c.modifiers, c.subject, offset, true);
+      const auto without = tvf_oracle::RunTRegex(c.pattern, c.modifiers, c.subject, offset, false);
+      ASSERT_EQ(with.Describe(), without.Describe())
+          << "seed " << seed << ": " << tvf_oracle::DescribeCase(c) << " offset " << offset;
+    }
+  }
+}
+
+TEST(Differential, FuzzerBytesGiveCasesToo) {
+  // The fuzzers feed their bytes through the same generator; running out of bytes must give
+  // the smallest choices, not garbage.
+  const uint8_t bytes[] = {0, 0, 0, 0, 0, 0};
+  tvf_oracle::ByteSource source(bytes, sizeof bytes);
+  const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);
+  EXPECT_FALSE(c.pattern.empty());
+  EXPECT_EQ(tvf_oracle::CompareWithPcre2(c, true).kind, tvf_oracle::Verdict::kAgree)
+      << tvf_oracle::DescribeCase(c);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Tables of searches: pattern, modifiers, subject and offset, then the whole answer: every
+// group's 1-based position and length, no match, or the error code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Oracle.h"
+#include "Regex.h"
+
+namespace {
+
+struct Row {
+  const char* pattern;
+  const char* mods;  // letters applied to the defaults as "(?...)" would, "" for none
+  std::string subject;
+  int32_t offset;
+  const char* expected;  // "match 0:P+L 1:P+L ..." (groups that took part), "no match", "error N"
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << "/" << r.pattern << "/" << r.mods << " offset " << r.offset;
+}
+
+std::string Search(const Row& r, bool shortcuts) {
+  uint32_t mods = modCyrillicRanges | modSingleLine | modGreedy;
+  EXPECT_TRUE(TRegex::ParseModifierLetters(r.mods, std::char_traits<char>::length(r.mods), mods));
+  return tvf_oracle::RunTRegex(r.pattern, mods, r.subject, r.offset, shortcuts).Describe();
+}
+
+class MatchTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(MatchTable, GivesTheFirstMatchAndItsGroups) {
+  EXPECT_EQ(Search(GetParam(), true), GetParam().expected);
+}
+
+TEST_P(MatchTable, GivesTheSameWithoutSearchShortcuts) {
+  EXPECT_EQ(Search(GetParam(), false), GetParam().expected);
+}
+
+// Opcodes that test one position: anchors, line modes, word boundaries, back-references,
+// alternation and capture.
+INSTANTIATE_TEST_SUITE_P(Positions, MatchTable, ::testing::Values(
+    Row{"a$", "", "a\n", 1, "no match"},                 // "$" is the very end only
+    Row{"^b", "", "ab", 2, "no match"},                  // "^" is the subject's start only
+    Row{"\\Ab", "m", "a\nb", 1, "no match"},
+    Row{"b\\Z", "m", "b\n", 1, "no match"},
+    Row{"(?m)^", "", "a\r\nb", 1, "match 0:1+0"},
+    Row{"(?m)^", "", "a\r\nb", 2, "match 0:4+0"},      // not after CR, not between CR and LF
+    Row{"(?m)^", "", "a\r\nb", 5, "no match"},
+    Row{"(?m)$", "", "a\r\nb", 1, "match 0:2+0"},
+    Row{"(?m)$", "", "a\r\nb", 3, "match 0:5+0"},
+    Row{"(?m)^b", "", "a\nb", 1, "match 0:3+1"},       // a lone LF separates lines
+    Row{"(?m)$", "", "a\r", 1, "match 0:2+0"},
+    Row{"(?m)$", "", "a\r", 3, "match 0:3+0"},
+    Row{"(?m)^$", "", "a\n", 2, "match 0:3+0"},        // the empty line after a final LF
+    Row{"(?-s).", "", "\r\na", 1, "match 0:3+1"},
+    Row{"(?-s)a.", "", "a\rb", 1, "no match"},
+    Row{".", "", "\r", 1, "match 0:1+1"},
+    Row{"\\b", "", "ab cd", 2, "match 0:3+0"},
+    Row{"\\B", "", "ab cd", 1, "match 0:2+0"},
+    Row{"\\B", "", "ab cd", 3, "match 0:5+0"},
+    Row{"\\bb", "", "ab", 2, "no match"},              // the character before the offset counts
+    Row{"(a)|b\\1", "", "b", 1, "no match"},           // a group that did not take part fails
+    Row{"(a*)b\\1", "", "b", 1, "match 0:1+1 1:1+0"},
+    Row{"(a)\\1", "", "aA", 1, "no match"},
+    Row{"(?i)(a)\\1", "", "aA", 1, "match 0:1+2 1:1+1"},
+    Row{"(ab)\\1", "", "aba", 1, "no match"},          // the copy would run past the end
+    Row{"a|ab", "", "ab", 1, "match 0:1+1"},
+    Row{"(a)b|ac", "", "ac", 1, "match 0:1+2"},        // the failed way's capture is undone
+    Row{"(a|b)+", "", "ab", 1, "match 0:1+2 1:2+1"},
+    Row{"k", "i", "K", 1, "match 0:1+1"},
+    Row{"(?i)1", "", "1", 1, "match 0:1+1"},
+    Row{"x(a|b|c)y|x(b)z", "", "xbz", 1, "match 0:1+3 2:2+1"},
+    Row{"((a)|b)+", "", "ab", 1, "match 0:1+2 1:2+1 2:1+1"}));  // group 2 keeps its pass
+
+// Simple repetition and complex loops.
+INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
+    Row{"a{2,3}", "", "aaaa", 1, "match 0:1+3"},
+    Row{"a{2,3}?", "", "aaaa", 1, "match 0:1+2"},
+    Row{"a+", "", "b", 1, "no match"},
+    Row{"a*", "", "b", 1, "match 0:1+0"},
+    Row{"a*ab", "", "aaab", 1, "match 0:1+4"},
+    Row{"a*?ab", "", "aaab", 1, "match 0:1+4"},
+    Row{"a.*?c", "", "abcbc", 1, "match 0:1+3"},
+    Row{"a.*c", "", "abcbc", 1, "match 0:1+5"},
+    Row{"[a-c]*", "", "abcabd", 1, "match 0:1+5"},
+    Row{"(?i)a+", "", "aAab", 1, "match 0:1+3"},
+    Row{"a{0}b", "", "ab", 1, "match 0:2+1"},
+    Row{"(ab){2}", "", "ababab", 1, "match 0:1+4 1:3+2"},
+    Row{"(ab){1,2}?", "", "abab", 1, "match 0:1+2 1:1+2"},
+    Row{"(ab){0}x", "", "abx", 1, "match 0:3+1"},
+    Row{"(a|ab){1,2}c", "", "abc", 1, "match 0:1+3 1:1+2"},
+    Row{"(a|ab){1,2}c", "", "ababc", 1, "match 0:1+5 1:3+2"},
+    Row{"(a|ab){2,3}?c", "", "aabc", 1, "match 0:1+4 1:2+2"},
+    Row{"(a|b)*?c", "", "abc", 1, "match 0:1+3 1:2+1"},
+    Row{"(?-g)(a|b)+", "", "ab", 1, "match 0:1+1 1:1+1"},
+    Row{"(?-g)a*?", "", "aa", 1, "match 0:1+0"},          // without g a lazy mark stays lazy
+    Row{"a*", "-g", "aa", 1, "match 0:1+0"},
+    Row{"(ab)*x", "", "ababx", 1, "match 0:1+5 1:3+2"},
+    Row{"(ab)+x", "", "abx", 1, "match 0:1+3 1:1+2"},
+    Row{"(ab)?x", "", "x", 1, "match 0:1+1"},
+    // Loops followed by loops: a lazy loop that has handed over to the rest of the pattern
+    // is left, so the loops after it take its depth and do not pile up.
+    Row{"(a){0,2}?(b){0,2}?(c){0,2}?(d){0,2}?(e){0,2}?(f){0,2}?(a){0,2}?(b){0,2}?"
+        "(c){0,2}?(d){0,2}?(e){0,2}?(x){1,3}",
+        "", "x", 1, "match 0:1+1 12:1+1"},
+    Row{"((((((((((a){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "", "a", 1,
+        "match 0:1+1 1:1+1 2:1+1 3:1+1 4:1+1 5:1+1 6:1+1 7:1+1 8:1+1 9:1+1 10:1+1"},
+    Row{"(((((((((((a){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "", "a", 1, "error 1014"},
+    // A pass that consumed nothing ends its loop instead of cycling.
+    Row{"(a{0,3})*", "", "aaaab", 1, "match 0:1+4 1:5+0"},
+    Row{"(a{0,3})*b", "", "b", 1, "match 0:1+1 1:1+0"},
+    Row{"(a{0,3})+b", "", "aaaab", 1, "match 0:1+5 1:5+0"},
+    Row{"(a{0,3}){2,}", "", "", 1, "match 0:1+0 1:1+0"},
+    Row{"(a{0,3}){2,5}?b", "", "ab", 1, "match 0:1+2 1:2+0"},
+    Row{"(a*)(\\1)*", "", "b", 1, "match 0:1+0 1:1+0 2:1+0"},
+    Row{"(a*)(\\1)*b", "", "aab", 1, "match 0:1+3 1:1+2"},
+    // A repeated back-reference steps by whole copies of its text.
+    Row{"(ab)\\1*", "", "abababx", 1, "match 0:1+6 1:1+2"},
+    Row{"(ab)\\1*ab", "", "ababab", 1, "match 0:1+6 1:1+2"},
+    Row{"(ab)\\1*?ab", "", "ababab", 1, "match 0:1+4 1:1+2"},
+    Row{"(ab)\\1{2}", "", "abababab", 1, "match 0:1+6 1:1+2"},
+    Row{"(ab)\\1{3}", "", "ababab", 1, "no match"},
+    Row{"(?i)(ab)\\1+", "", "abABaB", 1, "match 0:1+6 1:1+2"},
+    Row{"(a*)\\1*b", "", "b", 1, "match 0:1+1 1:1+0"},     // an empty text matches once
+    Row{"(a*)\\1{3}b", "", "b", 1, "match 0:1+1 1:1+0"},
+    Row{"(a*)\\1+?b", "", "xb", 1, "match 0:2+1 1:2+0"},
+    Row{"(x)?\\1*b", "", "b", 1, "match 0:1+1"}));         // a group that did not take part
+
+// The search driver: offsets, shortcuts and errors.
+INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
+    Row{"a", "", "ab", 0, "error 1006"},
+    Row{"a", "", "ab", 4, "no match"},
+    Row{"a*", "", "ab", 3, "match 0:3+0"},
+    Row{"$", "", "ab", 3, "match 0:3+0"},
+    Row{"a", "", "ab", 3, "no match"},
+    Row{"$", "", "ab", 1, "match 0:3+0"},
+    Row{"^a", "", "aa", 2, "no match"},
+    Row{"^a", "", "aa", 1, "match 0:1+1"},
+    Row{"(?m)$", "", "a\r\nb", 1, "match 0:2+0"},
+    Row{"$", "m", "a\r\nb", 1, "match 0:2+0"},
+    Row{"$", "", "a\r\nb", 1, "match 0:5+0"},
+    Row{"k", "i", "xK", 1, "match 0:2+1"},
+    Row{"x*yz", "", "xxy", 1, "no match"},
+    Row{"x*yz", "", "xyz", 2, "match 0:2+2"},
+    Row{"b*abc", "", "abxabc", 2, "match 0:4+3"},          // the literal is looked for from the offset
+    Row{"ab", "", "aab", 1, "match 0:2+2"},                // firstChar: a failed try goes on after it
+    Row{"a*", "", "", 1, "match 0:1+0"},
+    Row{"a", "", "", 1, "no match"},
+    Row{"[xy]|$", "", "ab", 1, "match 0:3+0"},
+    Row{"b|\\b", "", " a", 2, "match 0:2+0"}));
+
+TEST(MatchState, FailedSearchLeavesNoGroups) {
+  TRegex re;
+  re.SetExpression("(a)b");
+  re.SetInputString("ab");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(1), 1);
+  EXPECT_FALSE(re.ExecPos(2));
+  for (int n = 0; n < 15; ++n) {
+    EXPECT_EQ(re.MatchPosition(n), -1) << n;
+    EXPECT_EQ(re.MatchLength(n), -1) << n;
+  }
+}
+
+TEST(MatchState, SearchWithoutSubjectOrPatternRaises) {
+  TRegex noSubject;
+  noSubject.SetExpression("a");
+  try {
+    noSubject.Exec();
+    FAIL() << "no error";
+  } catch (const ERegex& e) {
+    EXPECT_EQ(e.code, 1005);
+    EXPECT_STREQ(e.what(), "TRegex(exec): No Input String Specified");
+  }
+  TRegex noPattern;
+  noPattern.SetInputString("a");
+  try {
+    noPattern.Exec();
+    FAIL() << "no error";
+  } catch (const ERegex& e) {
+    EXPECT_EQ(e.code, 1003);
+  }
+}
+
+TEST(MatchState, SearchAfterAnErrorStartsClean) {
+  TRegex re;
+  re.SetExpression("(((((((((((a){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}|b");
+  re.SetInputString("ab");
+  EXPECT_THROW(re.Exec(), ERegex);
+  re.SetExpression("(a)(b)");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(2), 2);
+  EXPECT_EQ(re.MatchPosition(3), -1);
+}
+
+TEST(MatchState, SuccessiveSearchesOnOneObject) {
+  // The positions that `tvregex count` walks through: each search starts after the last.
+  TRegex re;
+  re.SetExpression("a|(b)");
+  re.SetInputString("xaby");
+  ASSERT_TRUE(re.ExecPos(1));
+  EXPECT_EQ(re.MatchPosition(0), 2);
+  EXPECT_EQ(re.MatchPosition(1), -1);
+  ASSERT_TRUE(re.ExecPos(3));
+  EXPECT_EQ(re.MatchPosition(0), 3);
+  EXPECT_EQ(re.MatchPosition(1), 3);
+  EXPECT_FALSE(re.ExecPos(4));
+}
+
+}  // namespace
