@@ -41,7 +41,7 @@ bool TRegex::ExecFrom(int32_t offset) {
   ResetGroups();
   if (!ProgramReady()) return false;
   if (!inputBuffer) RaiseError(1005);
-  const std::size_t length = std::strlen(inputBuffer);
+  const std::size_t length = inputLength;
   if (offset < 1) RaiseError(1006);
   if (static_cast<std::size_t>(offset) > length + 1) return false;
   const char* start = inputBuffer + (offset - 1);

@@ -316,8 +316,7 @@ dispatch:
           // the opBack is itself the operand of the loop's opBranch.
           uint8_t* loopBranch = OpCode(target) == opBranch ? target : node - NodeHeaderSize;
           uint8_t* exit = Successor(loopBranch);
-          if (OpCode(loopBranch) != opBranch || !exit || OpCode(exit) != opBranch)
-            RaiseError(1002);
+          if (OpCode(loopBranch) != opBranch || !exit || OpCode(exit) != opBranch) RaiseError(1002);
           node = exit + NodeHeaderSize;
           goto dispatch;
         }

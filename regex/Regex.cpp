@@ -103,6 +103,7 @@ void TRegex::SetInputString(const std::string& subject) {
   const std::size_t copied = TextLength(subject);
   std::memcpy(inputBuffer, subject.data(), copied);
   inputBuffer[copied] = '\0';
+  inputLength = copied;
 }
 
 void TRegex::SetLinePairedSeparator(const std::string& pair) {

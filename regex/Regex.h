@@ -273,6 +273,9 @@ class TRegex {
   // For each opBack node (indexed by its offset in the program): the input position at which
   // the general loop last came round to it on the current way, or none. Sized per search.
   std::vector<const char*> backPassSlot;
+  // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
+  // (and every one of many successive searches) need not measure the subject again.
+  std::size_t inputLength = 0;
   TCharSet wordCharSet;        // wordCharList as a set, rebuilt by every search
   int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);

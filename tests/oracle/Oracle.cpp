@@ -106,9 +106,16 @@ class Generator {
     std::string q;
     bool pieceWidth = false;
     switch (kind) {
-      case 0: q = "*"; break;
-      case 1: q = "+"; pieceWidth = true; break;
-      case 2: q = "?"; break;
+      case 0:
+        q = "*";
+        break;
+      case 1:
+        q = "+";
+        pieceWidth = true;
+        break;
+      case 2:
+        q = "?";
+        break;
       case 3: {
         const uint32_t n = src.Below(3);
         q = "{" + std::to_string(n) + "}";
@@ -150,14 +157,19 @@ class Generator {
     } else if (kind < 40) {
       Both(".");
     } else if (kind < 50) {
-      static const char* const classes[] = {"[ab]", "[^a]", "[a-c]", "[^ab]", "[b1_]",
-                                            "[A-Ca]", "[^\\r\\n]", "[a\\d]"};
+      static const char* const classes[] = {"[ab]",  "[^a]",   "[a-c]",     "[^ab]",
+                                            "[b1_]", "[A-Ca]", "[^\\r\\n]", "[a\\d]"};
       Both(classes[src.Below(sizeof classes / sizeof classes[0])]);
     } else if (kind < 58) {
       static const char* const escapes[][2] = {
-          {"\\d", "\\d"}, {"\\D", "\\D"}, {"\\w", "\\w"}, {"\\W", "\\W"},
+          {"\\d", "\\d"},
+          {"\\D", "\\D"},
+          {"\\w", "\\w"},
+          {"\\W", "\\W"},
           {"\\s", "[ \\t\\n\\r\\f]"},  // TRegex's space characters have no VT
-          {"\\S", "[^ \\t\\n\\r\\f]"}, {"\\n", "\\n"}, {"\\r", "\\r"}};
+          {"\\S", "[^ \\t\\n\\r\\f]"},
+          {"\\n", "\\n"},
+          {"\\r", "\\r"}};
       const auto& e = escapes[src.Below(sizeof escapes / sizeof escapes[0])];
       re += e[0];
       pcre += e[1];

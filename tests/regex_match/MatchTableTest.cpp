@@ -39,6 +39,7 @@ TEST_P(MatchTable, GivesTheSameWithoutSearchShortcuts) {
 
 // Opcodes that test one position: anchors, line modes, word boundaries, back-references,
 // alternation and capture.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Positions, MatchTable, ::testing::Values(
     Row{"a$", "", "a\n", 1, "no match"},                 // "$" is the very end only
     Row{"^b", "", "ab", 2, "no match"},                  // "^" is the subject's start only
@@ -72,8 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, MatchTable, ::testing::Values(
     Row{"(?i)1", "", "1", 1, "match 0:1+1"},
     Row{"x(a|b|c)y|x(b)z", "", "xbz", 1, "match 0:1+3 2:2+1"},
     Row{"((a)|b)+", "", "ab", 1, "match 0:1+2 1:2+1 2:1+1"}));  // group 2 keeps its pass
+// clang-format on
 
 // Simple repetition and complex loops.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"a{2,3}", "", "aaaa", 1, "match 0:1+3"},
     Row{"a{2,3}?", "", "aaaa", 1, "match 0:1+2"},
@@ -126,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"(a*)\\1{3}b", "", "b", 1, "match 0:1+1 1:1+0"},
     Row{"(a*)\\1+?b", "", "xb", 1, "match 0:2+1 1:2+0"},
     Row{"(x)?\\1*b", "", "b", 1, "match 0:1+1"}));         // a group that did not take part
+// clang-format on
 
 // The search driver: offsets, shortcuts and errors.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
     Row{"a", "", "ab", 0, "error 1006"},
     Row{"a", "", "ab", 4, "no match"},
@@ -148,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
     Row{"a*", "", "", 1, "match 0:1+0"},
     Row{"a", "", "", 1, "no match"},
     Row{"[xy]|$", "", "ab", 1, "match 0:3+0"},
-    Row{"b|\\b", "", " a", 2, "match 0:2+0"}));
+    Row{"b|\\b", "", " a", 2, "match 0:2+0"},
+    Row{"b", "", std::string("a\0b", 3), 1, "no match"},   // a NUL ends the subject
+    Row{"$", "", std::string("ab\0c", 4), 1, "match 0:3+0"},
+    Row{"a*", "", std::string("ab\0c", 4), 4, "no match"}));
+// clang-format on
 
 TEST(MatchState, FailedSearchLeavesNoGroups) {
   TRegex re;
@@ -192,6 +201,20 @@ TEST(MatchState, SearchAfterAnErrorStartsClean) {
   ASSERT_TRUE(re.Exec());
   EXPECT_EQ(re.MatchPosition(2), 2);
   EXPECT_EQ(re.MatchPosition(3), -1);
+}
+
+TEST(MatchState, NewSubjectOfTheSameLengthIsMeasuredAgain) {
+  // The buffer of the old subject is reused for a new one of the same length, whose NUL
+  // then ends it earlier.
+  TRegex re;
+  re.SetExpression("$");
+  re.SetInputString("abcd");
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 5);
+  re.SetInputString(std::string("ab\0d", 4));
+  ASSERT_TRUE(re.Exec());
+  EXPECT_EQ(re.MatchPosition(0), 3);
+  EXPECT_FALSE(re.ExecPos(5));
 }
 
 TEST(MatchState, SuccessiveSearchesOnOneObject) {

@@ -1,6 +1,5 @@
 // tvregex match, count and batch, run as a program on small inputs.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +52,7 @@ TEST_P(TvregexSearch, PrintsTheAnswer) {
   EXPECT_EQ(r.out, GetParam().out);
 }
 
-
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
     ToolRow{"match '(a)x|(b)(c)'", "zbc", 0, "match 2 2\ngroup 2 2 1\ngroup 3 3 1\n"},
     ToolRow{"match a", "xyz", 1, "no match\n"},
@@ -85,5 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
             "E 1006 0\n"
             "E -1 0\n"
             "E -1 0\n"}));
+// clang-format on
 
 }  // namespace
