@@ -4,6 +4,7 @@
 #include <set>
 
 #include "CompileFixture.h"
+#include "PatternGenerator.h"
 
 namespace {
 
@@ -85,6 +86,11 @@ TEST(StartAnalysis, ListedPatterns) {
       {"(a{0,3})*b", "", 0, false, "b", Of("ab")},
       {"(a*)(\\1)*c", "", 0, false, "c", All()},
       {"(x{0,2})+y", "", 0, false, "y", Of("xy")},
+      // A complex loop whose body can pass without consuming: its minimum can be met by
+      // empty passes, so what follows the loop can begin a match too.
+      {"(a{0,2}){2}b", "", 0, false, "b", Of("ab")},
+      {"(a{0,2}){2,3}?c", "", 0, false, "c", Of("ac")},
+      {"((a{0,2}){1,2}b{0,1}){3}c", "", 0, false, "c", Of("abc")},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE("pattern \"" + c.pattern + "\" mods \"" + c.mods + "\"");
@@ -110,6 +116,58 @@ TEST(StartAnalysis, GoesWithTheProgram) {
   EXPECT_EQ(re.MustLiteral(), "");
   EXPECT_EQ(re.FirstChar(), 0);
   EXPECT_EQ(re.FirstCharSet().Count(), 0);
+}
+
+// The shortcuts only skip positions where no match can begin: every search gives the same
+// answer with them and without them (which tries every position).
+TEST(StartAnalysis, ShortcutsNeverChangeResults) {
+  PatternGenerator gen(424242);
+  const char* const modSets[] = {"", "i", "m", "-s", "x", "-g"};
+  const char subjectChars[] = "abxyAB1 \r\n";
+  int searched = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string pattern = gen.Pattern();
+    const char* mods = modSets[gen.Pick(6)];
+    TRegex with, without;
+    for (TRegex* re : {&with, &without}) {
+      ApplyMods(*re, mods);
+      re->SetExpression(pattern);
+    }
+    without.SetSearchShortcuts(false);
+    try {
+      with.Compile();
+    } catch (const ERegex&) {
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      std::string subject;
+      for (uint32_t n = gen.Pick(8); n > 0; --n) subject += subjectChars[gen.Pick(10)];
+      const int32_t offset =
+          1 + static_cast<int32_t>(gen.Pick(static_cast<uint32_t>(subject.size()) + 2));
+      with.SetInputString(subject);
+      without.SetInputString(subject);
+      int32_t errorWith = 0, errorWithout = 0;
+      bool foundWith = false, foundWithout = false;
+      try {
+        foundWith = with.ExecPos(offset);
+      } catch (const ERegex& e) {
+        errorWith = e.code;
+      }
+      try {
+        foundWithout = without.ExecPos(offset);
+      } catch (const ERegex& e) {
+        errorWithout = e.code;
+      }
+      ++searched;
+      SCOPED_TRACE("pattern \"" + pattern + "\" mods \"" + mods + "\" subject \"" + subject +
+                   "\" offset " + std::to_string(offset));
+      ASSERT_EQ(foundWith, foundWithout);
+      ASSERT_EQ(errorWith, errorWithout);
+      ASSERT_EQ(with.MatchPosition(0), without.MatchPosition(0));
+      ASSERT_EQ(with.MatchLength(0), without.MatchLength(0));
+    }
+  }
+  EXPECT_GT(searched, 5000);
 }
 
 }  // namespace
