@@ -112,6 +112,9 @@ def main():
     write("fuzz_search",
           [bytes([mods, off, flags]) + latin1(p) + b"\0" + latin1(s) for p, s, off, mods, flags in SEARCHES] +
           [bytes([mods, 1, 0]) + latin1(p.split("\0")[0]) + b"\0" + b"aab\r\nab cd 12" for p, mods in PATTERNS])
+    # The PCRE2 target reads its input as the generator's choices: a few short byte runs
+    # that steer it to different shapes, from the smallest choices up.
+    write("fuzz_pcre2", [bytes(range(k, k + 24)) for k in range(0, 240, 16)] + [bytes(40), bytes([255] * 40)])
     write("fuzz_find", [bytes([flags, sel, ann, dlv]) + latin1(p) + b"\0" + latin1(t)
                         for p, t, flags, sel, ann, dlv in FINDS])
 

@@ -464,3 +464,35 @@ TEST(StressNul, SubjectEndsAtItsFirstNul) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Found by fuzz_search: a complex loop whose body can pass without consuming lets what
+// follows the loop begin a match, whatever the loop's minimum; the start filter once left
+// those characters out, so the search with shortcuts missed matches the plain one found.
+
+TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
+  struct Case {
+    std::string pattern;
+    std::string subject;
+    int32_t offset;
+    Outcome expected;
+    int32_t group1Position, group1Length;
+  };
+  const std::vector<Case> cases = {
+      {"(a{0,3}){2}x", "x", 1, Outcome::Match(1, 1), 1, 0},
+      {"(a{0,3}){2,}", "aab\r\nab cd 12", 3, Outcome::Match(3, 0), 3, 0},
+      {"(a{0,1})+?b", "xb", 1, Outcome::Match(2, 1), 2, 0},
+      {"(a{0,2}){2}?c", "zc", 1, Outcome::Match(2, 1), 2, 0},
+  };
+  for (const auto& c : cases) {
+    for (bool shortcuts : {true, false}) {
+      TRegex re;
+      re.SetSearchShortcuts(shortcuts);
+      re.SetExpression(c.pattern);
+      re.SetInputString(c.subject);
+      EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected) << c.pattern << (shortcuts ? "" : ", no shortcuts");
+      EXPECT_EQ(re.MatchPosition(1), c.group1Position) << c.pattern;
+      EXPECT_EQ(re.MatchLength(1), c.group1Length) << c.pattern;
+    }
+  }
+}
