@@ -496,3 +496,28 @@ TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
     }
   }
 }
+
+// KNOWN DIFFERENCE, disabled until settled. Found by fuzz_pcre2: in a loop with a finite
+// maximum, passes that match empty text come first in the order of tries (the lazy body
+// takes nothing at first), and only the last pass takes the text: PCRE2 records group 1 as
+// "aa" at 1. TRegex ends the loop at the first empty pass once the minimum is reached, so it
+// splits the text over two passes and records "a" at 2. The whole match is the same.
+TEST(StressFound, DISABLED_KnownDifferenceEmptyPassesOfABoundedLoop) {
+  struct Case {
+    std::string pattern;
+    std::string subject;
+    int32_t group1Position, group1Length;
+  };
+  const std::vector<Case> cases = {
+      {"(a{0,2}?){2,4}_", "aa_", 1, 2},
+      {"(a{0,}?[a-c]{0}){2,4}_", "aa_", 1, 2},
+  };
+  for (const auto& c : cases) {
+    TRegex re;
+    re.SetExpression(c.pattern);
+    re.SetInputString(c.subject);
+    EXPECT_EQ(tvf_stress::Run(re), Outcome::Match(1, 3)) << c.pattern;
+    EXPECT_EQ(re.MatchPosition(1), c.group1Position) << c.pattern;
+    EXPECT_EQ(re.MatchLength(1), c.group1Length) << c.pattern;
+  }
+}
