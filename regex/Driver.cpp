@@ -70,8 +70,9 @@ bool TRegex::ExecFrom(int32_t offset) {
   inputEnd = end;
   loopDepth = 0;
   for (auto& p : loopPassStart) p = nullptr;
-  // Each failed attempt hands these back as it found them, so they are cleared once per search.
-  backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
+  // Each failed attempt hands the pass slots back as it found them, so they are cleared once
+  // per search.
+  MapGeneralLoops();
   wordCharSet.Clear();
   for (char w : wordCharList) {
     if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));

@@ -10,6 +10,7 @@
 // therefore the first match found, is that of the recursive description.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Program.h"
 #include "Regex.h"
@@ -59,7 +60,13 @@ void TRegex::GrowBacktrackStack() {
     std::size_t capacity = backtrackStack.capacity() * 2;
     if (capacity < 256) capacity = 256;
     if (capacity > maxFrames) capacity = maxFrames;
-    backtrackStack.reserve(capacity);
+    try {
+      backtrackStack.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+      // A 32-bit host may have no room left below the bound: to the caller that is the
+      // same as reaching it, and the search ends the same way.
+      RaiseError(1016);
+    }
   }
   backtrackPushLimit = std::min(backtrackStack.capacity(), maxFrames);
 }
@@ -68,6 +75,67 @@ inline void TRegex::PushFrame(uint8_t kind, const uint8_t* node, const char* pos
                               int32_t b) {
   if (backtrackStack.size() >= backtrackPushLimit) GrowBacktrackStack();
   backtrackStack.push_back(TBacktrackFrame{node, position, a, b, kind});
+}
+
+inline void TRegex::BeginGeneralPass(int32_t slot, const char* position) {
+  PushFrame(kUndoBackSlot, nullptr, backPassSlot[static_cast<std::size_t>(slot)], slot, 0);
+  backPassSlot[static_cast<std::size_t>(slot)] = position;
+}
+
+void TRegex::MapGeneralLoops() {
+  const auto size = static_cast<std::size_t>(programSize);
+  backPassSlot.assign(size, nullptr);
+  loopPassNode.assign(size, -1);
+  // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
+  // the walk (the matcher raises 1001 if it ever reaches one).
+  int32_t offset = 1;
+  while (offset + NodeHeaderSize <= programSize) {
+    uint8_t* node = program + offset;
+    const uint8_t op = OpCode(node);
+    int32_t operand = 0;
+    switch (op) {
+      case opLiteral:
+      case opLiteralCI: {
+        const auto rest = static_cast<std::size_t>(programSize - offset - NodeHeaderSize);
+        const void* nul = std::memchr(node + NodeHeaderSize, 0, rest);
+        if (!nul) return;
+        operand =
+            static_cast<int32_t>(static_cast<const uint8_t*>(nul) - node) - NodeHeaderSize + 1;
+        break;
+      }
+      case opBraces:
+      case opBracesLazy:
+        operand = BracesHeaderSize - NodeHeaderSize;
+        break;
+      case opLoop:
+      case opLoopLazy:
+        operand = LoopOperandSize;
+        break;
+      case opAnyOfTiny:
+      case opAnyButTiny:
+        operand = TinySetSize;
+        break;
+      case opAnyOfSet:
+        operand = FullSetSize;
+        break;
+      case opBackRef:
+      case opBackRefCI:
+        operand = 1;
+        break;
+      case opBack: {
+        // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
+        // "x+": it leads to the body itself, whose first node begins every pass.
+        const int32_t target = offset + NodeLink(node);
+        if (NodeLink(node) != 0 && target > 0 && target < programSize) {
+          loopPassNode[static_cast<std::size_t>(target)] = offset;
+        }
+        break;
+      }
+      default:
+        if (!IsKnownOpcode(op)) return;
+    }
+    offset += NodeHeaderSize + operand;
+  }
 }
 
 int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
@@ -297,6 +365,19 @@ dispatch:
       case opBranch: {
         uint8_t* following = Successor(node);
         if (following && OpCode(following) == opBranch) {
+          uint8_t* first = node + NodeHeaderSize;
+          if (OpCode(first) == opBack) {
+            // The choice of "x+" between another pass and the exit, reached at the end of a
+            // pass: one that consumed nothing ends the loop, for every further pass would
+            // do the same.
+            if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor) {
+              node = following + NodeHeaderSize;
+              goto dispatch;
+            }
+          } else {
+            const int32_t slot = loopPassNode[static_cast<std::size_t>(node - program)];
+            if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+          }
           PushFrame(kTryBranch, following, cursor, 0, 0);
         }
         node += NodeHeaderSize;
@@ -304,24 +385,17 @@ dispatch:
       }
 
       case opBack: {
-        // A general loop comes round to its opBack once per pass. Coming round at the same
-        // position as last time means the pass in between consumed nothing, and every
-        // further pass would do the same: the loop ends here and goes on with its exit, the
-        // second opBranch of the loop's alternation (the empty way).
-        const auto slot = static_cast<int32_t>(node - program);
         uint8_t* target = Successor(node);
         if (!target) RaiseError(1002);
-        if (backPassSlot[slot] == cursor) {
-          // "x*" links the opBack back to the loop's opBranch; "x+" to the body, and then
-          // the opBack is itself the operand of the loop's opBranch.
-          uint8_t* loopBranch = OpCode(target) == opBranch ? target : node - NodeHeaderSize;
-          uint8_t* exit = Successor(loopBranch);
-          if (OpCode(loopBranch) != opBranch || !exit || OpCode(exit) != opBranch) RaiseError(1002);
+        if (OpCode(target) == opBranch &&
+            backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
+          // The end of a pass of "x*" that consumed nothing: the loop ends and goes on with
+          // its exit, the second opBranch of its alternation (the empty way).
+          uint8_t* exit = Successor(target);
+          if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
           node = exit + NodeHeaderSize;
           goto dispatch;
         }
-        PushFrame(kUndoBackSlot, nullptr, backPassSlot[slot], slot, 0);
-        backPassSlot[slot] = cursor;
         node = target;
         goto dispatch;
       }
@@ -398,10 +472,11 @@ dispatch:
         if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
         const int32_t depth = loopDepth;
         const int32_t passes = loopCounters[depth];
-        if (passes > RepeatMin(node) && loopPassStart[depth] == cursor) {
-          // The optional pass that brought us here consumed nothing; another would do the
-          // same for ever. Passes up to the minimum are made whatever they consume: there
-          // are only so many, and leaving early would change which way is found first.
+        if (passes >= RepeatMin(node) && loopPassStart[depth] == cursor) {
+          // The pass that brought us here consumed nothing and the loop may end: it does,
+          // for every further pass would do the same. Passes up to the minimum are made
+          // whatever they consume: there are only so many, and leaving early would change
+          // which way is found first.
           PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
           loopDepth = depth - 1;
           goto next;
@@ -426,6 +501,8 @@ dispatch:
 
       default:
         if (IsOpOpen(op)) {
+          const int32_t slot = loopPassNode[static_cast<std::size_t>(node - program)];
+          if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x+" begins here
           const int32_t n = GroupOfOp(op);
           PushFrame(kUndoGroupBegin, nullptr, groupBegin[n], n, 0);  // undo capture
           groupBegin[n] = cursor;

@@ -74,7 +74,10 @@ void TRegex::DiscardProgram() {
 void TRegex::SetExpression(const std::string& pattern) {
   const std::size_t n = TextLength(pattern);
   const char* stored = expressionBuffer ? expressionBuffer : "";
-  if (expressionCompiled && std::strlen(stored) == n && std::memcmp(stored, pattern.data(), n) == 0)
+  // The empty text never counts as the same pattern: a compiled "\0..." is a program for the
+  // empty pattern, and setting "" must still leave no program to run.
+  if (!pattern.empty() && expressionCompiled && std::strlen(stored) == n &&
+      std::memcmp(stored, pattern.data(), n) == 0)
     return;
   expressionCompiled = false;
   delete[] expressionBuffer;

@@ -270,9 +270,15 @@ class TRegex {
   // Where the current pass of the complex loop at each depth began; none before its first
   // pass. A pass that ends where it began consumed nothing and ends the loop.
   const char* loopPassStart[11] = {};
-  // For each opBack node (indexed by its offset in the program): the input position at which
-  // the general loop last came round to it on the current way, or none. Sized per search.
+  // General loops ("x*" and "x+" of a group), each known by the offset of its opBack node:
+  // backPassSlot[k] is where the loop's current pass began on the current way, or none.
+  // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
+  // heading "x*", the first node of the body of "x+"), -1 for every other node. Both are
+  // sized and filled per search.
   std::vector<const char*> backPassSlot;
+  std::vector<int32_t> loopPassNode;
+  void MapGeneralLoops();
+  void BeginGeneralPass(int32_t slot, const char* position);
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
   // (and every one of many successive searches) need not measure the subject again.
   std::size_t inputLength = 0;

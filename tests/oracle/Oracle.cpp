@@ -43,8 +43,9 @@ class Generator {
     if (src.Chance(25)) c.modifiers &= ~uint32_t(modSingleLine);
     if (src.Chance(15)) c.modifiers &= ~uint32_t(modGreedy);
     mods = c.modifiers;
-    bool width = false;
-    Alternation(0, &width);
+    bool width = false, empty = false;
+    Alternation(0, &width, &empty);
+    c.repeatsEmptyableGroup = repeatsEmptyableGroup;
     c.pattern = re;
     c.pcrePattern = pcre;
     const uint32_t length = src.Below(13);
@@ -63,6 +64,7 @@ class Generator {
   std::string re, pcre;
   uint32_t mods = 0;
   int groupsOpened = 0;
+  bool repeatsEmptyableGroup = false;
   std::vector<int> closedGroups;
 
   void Both(const std::string& s) {
@@ -70,41 +72,49 @@ class Generator {
     pcre += s;
   }
 
-  void Alternation(int depth, bool* width) {
+  // `width`: what TRegex's compiler takes the construct to have (flagHasWidth); `empty`:
+  // whether it can in fact match empty text.
+  void Alternation(int depth, bool* width, bool* empty) {
     const uint32_t alternatives = src.Chance(75) ? 1 : 2 + src.Below(2);
     const uint32_t saved = mods;
     *width = true;
+    *empty = false;
     for (uint32_t i = 0; i < alternatives; ++i) {
       if (i > 0) Both("|");
-      bool w = false;
-      Sequence(depth, alternatives > 1, &w);
+      bool w = false, e = false;
+      Sequence(depth, alternatives > 1, &w, &e);
       *width = *width && w;
+      *empty = *empty || e;
     }
     mods = saved;  // an inline modifier holds to the end of its group
   }
 
-  void Sequence(int depth, bool mayBeEmpty, bool* width) {
+  void Sequence(int depth, bool mayBeEmpty, bool* width, bool* empty) {
     uint32_t pieces = 1 + src.Below(4);
     if (mayBeEmpty && src.Chance(10)) pieces = 0;
     *width = false;
+    *empty = true;
     for (uint32_t i = 0; i < pieces; ++i) {
-      bool w = false;
-      Piece(depth, &w);
+      bool w = false, e = false;
+      Piece(depth, &w, &e);
       *width = *width || w;
+      *empty = *empty && e;
     }
   }
 
-  void Piece(int depth, bool* width) {
-    bool atomWidth = false;
-    bool quantifiable = true;
-    Atom(depth, &atomWidth, &quantifiable);
+  void Piece(int depth, bool* width, bool* empty) {
+    bool atomWidth = false, atomEmpty = false;
+    bool quantifiable = true, group = false;
+    Atom(depth, &atomWidth, &atomEmpty, &quantifiable, &group);
     *width = atomWidth;
+    *empty = atomEmpty;
     if (!quantifiable || !src.Chance(35)) return;
     // TRegex refuses "*", "+" and braces after an atom without width; "?" is always fine.
     const uint32_t kind = src.Below(6);
     if (!atomWidth && kind != 2) return;
     std::string q;
     bool pieceWidth = false;
+    uint32_t min = 0, max = 2;  // max 2 stands for any bound above 1
     switch (kind) {
       case 0:
         q = "*";
@@ -112,29 +122,37 @@ class Generator {
       case 1:
         q = "+";
         pieceWidth = true;
+        min = 1;
         break;
       case 2:
         q = "?";
+        max = 1;
         break;
       case 3: {
         const uint32_t n = src.Below(3);
         q = "{" + std::to_string(n) + "}";
         pieceWidth = n > 0;
+        min = max = n;
         break;
       }
       case 4: {
         const uint32_t n = src.Below(3);
         q = "{" + std::to_string(n) + ",}";
         pieceWidth = true;
+        min = n;
         break;
       }
       default: {
         const uint32_t n = src.Below(3), m = n + src.Below(3);
         q = "{" + std::to_string(n) + "," + std::to_string(m) + "}";
         pieceWidth = m > 0;
+        min = n;
+        max = m;
         break;
       }
     }
+    if (group && atomEmpty && max > 1) repeatsEmptyableGroup = true;
+    *empty = min == 0 || atomEmpty;
     const bool lazyMark = src.Chance(35);
     re += q;
     pcre += q;
@@ -147,9 +165,11 @@ class Generator {
     *width = pieceWidth;
   }
 
-  void Atom(int depth, bool* width, bool* quantifiable) {
+  void Atom(int depth, bool* width, bool* empty, bool* quantifiable, bool* group) {
     *width = true;
+    *empty = false;
     *quantifiable = true;
+    *group = false;
     const uint32_t kind = src.Below(100);
     if (kind < 34) {
       static const char literals[] = "aaabbcA1_ ";
@@ -175,6 +195,7 @@ class Generator {
       pcre += e[1];
     } else if (kind < 66) {
       *width = false;
+      *empty = true;
       *quantifiable = false;
       static const char* const anchors[][2] = {{"^", "^"},     {"$", "$"},     {"\\b", "\\b"},
                                                {"\\B", "\\B"}, {"\\A", "\\A"}, {"\\Z", "\\z"}};
@@ -192,8 +213,10 @@ class Generator {
       // TRegex reads one digit after the backslash; PCRE2 would read "\\11" as one number.
       re += "\\" + std::to_string(n);
       pcre += "\\g{" + std::to_string(n) + "}";
+      *empty = true;  // the group's text may be empty
     } else if (kind < 77) {
       *width = false;
+      *empty = true;
       *quantifiable = false;
       static const char* const letters[] = {"i", "-i", "m", "-m", "s", "-s", "g", "-g"};
       const std::string l = letters[src.Below(sizeof letters / sizeof letters[0])];
@@ -211,8 +234,9 @@ class Generator {
     } else if (depth < 3 && groupsOpened < 14) {
       const int n = ++groupsOpened;
       Both("(");
-      Alternation(depth + 1, width);
+      Alternation(depth + 1, width, empty);
       Both(")");
+      *group = true;
       if (n <= 9) closedGroups.push_back(n);
     } else {
       Both("b");
@@ -256,7 +280,7 @@ std::string ModifierLetters(uint32_t m) {
   return s.empty() ? "(defaults)" : s;
 }
 
-bool IsKnownDifference(const Outcome& mine, const Outcome& theirs) {
+bool IsKnownDifference(const Case& c, const Outcome& mine, const Outcome& theirs) {
   if (mine.kind == Outcome::kError && (mine.errorCode == 1016 || mine.errorCode == 1017))
     return true;
   if (theirs.kind == Outcome::kError &&
@@ -265,11 +289,7 @@ bool IsKnownDifference(const Outcome& mine, const Outcome& theirs) {
     return true;
   if (mine.kind != Outcome::kMatch || theirs.kind != Outcome::kMatch) return false;
   if (mine.position[0] != theirs.position[0] || mine.length[0] != theirs.length[0]) return false;
-  for (int i = 1; i < 15; ++i) {
-    const bool same = mine.position[i] == theirs.position[i] && mine.length[i] == theirs.length[i];
-    if (!same && mine.length[i] != 0) return false;
-  }
-  return true;
+  return c.repeatsEmptyableGroup;
 }
 
 }  // namespace
@@ -386,7 +406,7 @@ Verdict CompareWithPcre2(const Case& c, bool searchShortcuts) {
     }
     const Outcome theirs = RunPcre2(c.pcrePattern, c.modifiers, c.subject, offset);
     if (!(mine == theirs)) {
-      v.kind = IsKnownDifference(mine, theirs) ? Verdict::kExcluded : Verdict::kDiffer;
+      v.kind = IsKnownDifference(c, mine, theirs) ? Verdict::kExcluded : Verdict::kDiffer;
       v.detail = DescribeCase(c) + " offset " + std::to_string(offset) + ": TRegex " +
                  mine.Describe() + ", PCRE2 " + theirs.Describe();
       return v;

@@ -41,6 +41,9 @@ struct Case {
   uint32_t modifiers = 0;
   std::string subject;
   std::vector<int32_t> offsets;
+  // The pattern repeats a group that can match empty text (more than once, as in "(a?b?)*"
+  // or "(x|){2}"): the one construct where the two engines' ways may part (below).
+  bool repeatsEmptyableGroup = false;
 };
 
 Case GenerateCase(ByteSource& source);
@@ -80,10 +83,11 @@ struct Verdict {
 // Known classes of disagreement, reported as kExcluded:
 //  - TRegex ends with 1017 or 1016, or PCRE2 with one of its own limits: a pattern that
 //    backtracks exponentially even on a short subject reaches one engine's bound first.
-//  - Both find the same whole match, but groups differ, and every differing group holds
-//    empty text in TRegex's answer: TRegex keeps the captures of a pass of a repeated group
-//    that matched empty text, where PCRE2, which compiles a counted repeat into copies of
-//    the group, drops that last empty pass.
+//  - Both find the same whole match, but groups differ, in a pattern that repeats a group
+//    that can match empty text. TRegex ends a loop at an optional pass that consumed
+//    nothing and keeps that pass's captures; PCRE2 compiles a counted repeat into copies of
+//    the group and treats an empty copy its own way (it may drop its captures, or go on to
+//    the next copy, whose captures can differ).
 Verdict CompareWithPcre2(const Case& c, bool searchShortcuts);
 
 // The case in a form that reproduces it by hand: both patterns, modifiers and subject escaped.

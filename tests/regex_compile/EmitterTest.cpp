@@ -142,3 +142,30 @@ TEST(Emitter, GeneratedPatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dump reads programs that may be damaged (a tool may be handed anything): it names what
+// it cannot read and never reads past the block.
+TEST(Dump, DamagedPrograms) {
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* text;
+  } cases[] = {
+      {{0xD8, 0x06, 0x05, 0, 0, 0, 0x04, 0, 0, 0, 0, 0x00, 0, 0, 0, 0},
+       "   0  magic 216\n"
+       "   1  opBranch           -> 6\n"
+       "   6  reserved4          -> -\n"},
+      {{0xD8, 0x08, 0, 0, 0, 0, 0x61}, "   0  magic 216\n   1  opLiteral (truncated operand)\n"},
+      {{0xD8, 0x1B, 0, 0, 0, 0, 1, 2}, "   0  magic 216\n   1  opAnyOfSet (truncated operand)\n"},
+      {{0xD8, 0x06, 0}, "   0  magic 216\n   1  (truncated node)\n"},
+  };
+  for (const auto& c : cases) {
+    // A copy of exactly the given size, so that a read past it is caught by the sanitizers.
+    std::vector<uint8_t> block(c.bytes);
+    EXPECT_EQ(DumpProgram(block.data(), static_cast<int32_t>(block.size())), c.text);
+  }
+  EXPECT_EQ(DumpProgram(nullptr, 0), "(no program)\n");
+}
+
+}  // namespace

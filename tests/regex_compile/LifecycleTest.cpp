@@ -121,6 +121,12 @@ TEST_F(ProgramLifecycle, EmptyPatternRaises1003) {
   // A pattern that is empty before its NUL is a pattern: it compiles and matches empty text.
   re.SetExpression(std::string("\0abc", 4));
   EXPECT_NO_THROW(re.Compile());
+  EXPECT_NE(re.ProgramBytes(), nullptr);
+  // ...and the empty text after it still leaves nothing to run.
+  re.SetExpression("");
+  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_THROW(re.Compile(), ERegex);
+  EXPECT_EQ(re.LastError(), 1003);
 }
 
 TEST(Settings, Defaults) {

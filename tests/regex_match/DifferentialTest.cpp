@@ -15,10 +15,11 @@
 //  - TRegex ends with 1017 (or 1016) where PCRE2 answers, or PCRE2 reaches its own match,
 //    depth or heap limit: the pattern backtracks exponentially even on a short subject, and
 //    the two engines' bounds count different things.
-//  - the same whole match, but some groups differ, each of them empty in TRegex's answer:
-//    in "1((b{0,1}|aac){2}){0,2}b" on "1aacb" TRegex keeps group 1 from the outer loop's last
-//    pass, which matched empty text at "b", while PCRE2, which compiles a counted repeat
-//    into copies of the group, gives up that empty pass and keeps "aac".
+//  - the same whole match but different groups, in a pattern that repeats a group that can
+//    match empty text: TRegex ends a loop at an optional pass that consumed nothing and keeps
+//    its captures, while PCRE2 compiles a counted repeat into copies of the group and treats
+//    an empty copy its own way. In "1((b{0,1}|aac){2}){0,2}b" on "1aacb" TRegex gives group 1
+//    as the outer loop's last pass, empty, at "b"; PCRE2 drops that pass and keeps "aac".
 #include <gtest/gtest.h>
 
 #include "Oracle.h"

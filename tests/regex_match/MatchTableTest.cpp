@@ -118,6 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"(a{0,3}){2,5}?b", "", "ab", 1, "match 0:1+2 1:2+0"},
     Row{"(a*)(\\1)*", "", "b", 1, "match 0:1+0 1:1+0 2:1+0"},
     Row{"(a*)(\\1)*b", "", "aab", 1, "match 0:1+3 1:1+2"},
+    // The empty pass ends the loop at once: no later pass may take "A" with group 2 or 3
+    // still set by it, so "\\2" and "\\3" find no group text.
+    Row{"(\\b(|x)\\2{0,2}|A)*c\\2", "", "AcB", 1, "no match"},
+    Row{"(\\b(|x)\\2{0,2}|A)*c", "", "AcB", 1, "match 0:1+2 1:1+1"},
+    Row{"((\\b(|x)\\3{0,2}|A)+c\\3)", "", "AcB", 1, "no match"},
+    Row{"((\\b(|x)\\3{0,2}|A)+?c\\3)", "", "AcB", 1, "no match"},
+    Row{"((\\b(|x)\\3{0,2}|A){1,}c\\3)", "", "AcB", 1, "no match"},
+    Row{".[ab](.{0,}){2}\\b", "-g", "aba\r_", 1, "match 0:1+3 1:3+1"},  // both passes made
     // A repeated back-reference steps by whole copies of its text.
     Row{"(ab)\\1*", "", "abababx", 1, "match 0:1+6 1:1+2"},
     Row{"(ab)\\1*ab", "", "ababab", 1, "match 0:1+6 1:1+2"},
