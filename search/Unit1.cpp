@@ -86,8 +86,7 @@ void TForm1::RegexFind(const std::string&) {
   std::string text = FetchEditorText();
   regex->SetExpression(TranslateEscapes(phrase));
   regex->SetInputString(text);
-  if (regex->ExecPos(StartAfterSelection()) ||
-      (cbWrap->Checked() && regex->Exec())) {
+  if (regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec())) {
     return SelectHit(regex->MatchPosition(0), regex->MatchLength(0));
   }
   ReportNotFound();

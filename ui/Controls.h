@@ -212,7 +212,7 @@ class TForm : public TControl {
   THandle Handle();
   bool HandleAllocated() const { return TControl::Handle() != 0; }
 
-  void Show();   // visible and brought to the front
+  void Show();  // visible and brought to the front
   void Hide();
   void Close();  // what the caption's close button does: hides
   bool Showing() const { return showing_; }

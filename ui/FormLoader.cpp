@@ -31,9 +31,8 @@ class Lexer {
     char c = src_[pos_];
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       t.kind = TokKind::Ident;
-      while (pos_ < src_.size() &&
-             (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_' ||
-              src_[pos_] == '.'))
+      while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) ||
+                                    src_[pos_] == '_' || src_[pos_] == '.'))
         t.text += src_[pos_++];
       return t;
     }

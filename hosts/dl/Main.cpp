@@ -14,6 +14,7 @@
 //   type STRING                     the phrase box's text
 //   check NAME 0|1 | click NAME     a check box's state; a click on a control
 //   resize WIDTH HEIGHT             the user dragging the window's border
+//   bounds NAME                     prints a control's place in its parent (Form1: client area)
 //   state                           prints the selection and the window
 // Printed as it happens: "message: TEXT" and "error: TEXT" for dialogs, "select START END" when the
 // plug-in selects, "remove-selection" when it removes the selection.
@@ -38,10 +39,14 @@ std::string Unescape(const std::string& s) {
       continue;
     }
     char c = s[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == '\\') out += '\\';
+    if (c == 'r')
+      out += '\r';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == '\\')
+      out += '\\';
     else if (c == 'x' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
              std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
@@ -57,14 +62,18 @@ std::string Unescape(const std::string& s) {
 std::string Printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 32) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", c);
       out += buf;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -112,7 +121,9 @@ int main(int argc, char** argv) {
     std::cerr << "tvdlhost: line " << lineNo << ": " << what << "\n";
     return 1;
   };
-  auto control = [&](const std::string& name) { return lib.FindControl(lib.plgGetWinHandle(), name.c_str()); };
+  auto control = [&](const std::string& name) {
+    return lib.FindControl(lib.plgGetWinHandle(), name.c_str());
+  };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -149,7 +160,8 @@ int main(int argc, char** argv) {
     } else if (cmd == "free") {
       lib.plgWinFree();
     } else if (cmd == "type") {
-      if (!lib.SetMemoText(control("edSearch"), Unescape(rest).c_str())) return fail("no phrase box");
+      if (!lib.SetMemoText(control("edSearch"), Unescape(rest).c_str()))
+        return fail("no phrase box");
     } else if (cmd == "check") {
       std::string name;
       int on = 0;
@@ -163,6 +175,12 @@ int main(int argc, char** argv) {
       int32_t w = 0, h = 0;
       if (!(words >> w >> h)) return fail("resize WIDTH HEIGHT");
       if (!lib.Resize(lib.plgGetWinHandle(), w, h)) return fail("no window to resize");
+    } else if (cmd == "bounds") {
+      std::string name;
+      words >> name;
+      int32_t b[4] = {0, 0, 0, 0};
+      if (!lib.GetControlBounds(control(name), b)) return fail("no control " + name);
+      std::cout << name << " at " << b[0] << "," << b[1] << " size " << b[2] << "x" << b[3] << "\n";
     } else if (cmd == "state") {
       if (Fake().selectionRemoved)
         std::cout << "selection none, caret " << Fake().selEnd << "\n";
@@ -174,8 +192,8 @@ int main(int argc, char** argv) {
         std::cout << "window absent\n";
       } else {
         lib.GetWindowRect(h, r);
-        std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0]
-                  << "," << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
+        std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0] << ","
+                  << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
       }
     } else {
       return fail("unknown command " + cmd);

@@ -43,9 +43,8 @@ TEST_F(Exports, FirstShowParentsShowsAndPlaces) {
   uint32_t h = plgShow();
   ASSERT_NE(h, 0u);
   EXPECT_EQ(plgGetWinHandle(), h);
-  EXPECT_EQ(Fake().log,
-            (std::vector<std::string>{"tvSetParentToMainWin " + std::to_string(h),
-                                      "tvGetMainWinPos"}));
+  EXPECT_EQ(Fake().log, (std::vector<std::string>{"tvSetParentToMainWin " + std::to_string(h),
+                                                  "tvGetMainWinPos"}));
   EXPECT_FALSE(visibleWhenParented);  // parented while still hidden
   EXPECT_TRUE(ui::headless::IsVisible(h));
   EXPECT_EQ(ui::headless::FrontWindow(), h);

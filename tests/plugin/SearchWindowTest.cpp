@@ -151,6 +151,41 @@ TEST(SearchWindow, StatesLiveInTheWindow) {
   EXPECT_FALSE(ui::headless::SetChecked(memo, true));
 }
 
+TEST(Alignment, BarsDockInOrderAndTheClientTakesTheRest) {
+  // Two bars on each edge: each docks next to the one before it in its current order, whatever
+  // order the controls were created in.
+  ui::TForm f("Layout");
+  f.borderStyle = ui::TBorderStyle::bsNone;
+  auto add = [&](const char* name, TAlign a, int32_t left, int32_t top, int32_t w, int32_t h) {
+    ui::TControl& c = f.AddChild(std::make_unique<ui::TPanel>(name));
+    c.SetBounds(left, top, w, h);
+    c.SetAlign(a);
+    return &c;
+  };
+  ui::TControl* client = add("client", TAlign::alClient, 0, 0, 1, 1);
+  ui::TControl* top2 = add("top2", TAlign::alTop, 0, 10, 5, 20);
+  ui::TControl* top1 = add("top1", TAlign::alTop, 0, 0, 5, 10);
+  ui::TControl* bottom1 = add("bottom1", TAlign::alBottom, 0, 190, 5, 10);
+  ui::TControl* bottom2 = add("bottom2", TAlign::alBottom, 0, 160, 5, 30);
+  ui::TControl* left = add("left", TAlign::alLeft, 0, 0, 40, 5);
+  ui::TControl* right = add("right", TAlign::alRight, 0, 0, 25, 5);
+  ui::TControl* loose = add("loose", TAlign::alNone, 7, 8, 9, 10);
+  f.TControl::SetBounds(0, 0, 300, 200);
+  f.Realign();
+  EXPECT_EQ(Of(*top1), (Bounds{0, 0, 300, 10}));
+  EXPECT_EQ(Of(*top2), (Bounds{0, 10, 300, 20}));
+  EXPECT_EQ(Of(*bottom1), (Bounds{0, 190, 300, 10}));
+  EXPECT_EQ(Of(*bottom2), (Bounds{0, 160, 300, 30}));
+  EXPECT_EQ(Of(*left), (Bounds{0, 30, 40, 130}));
+  EXPECT_EQ(Of(*right), (Bounds{275, 30, 25, 130}));
+  EXPECT_EQ(Of(*client), (Bounds{40, 30, 235, 130}));
+  EXPECT_EQ(Of(*loose), (Bounds{7, 8, 9, 10}));
+  // Smaller than the bars: the client shrinks to nothing rather than to a negative size.
+  f.TControl::SetBounds(0, 0, 50, 40);
+  EXPECT_EQ(Of(*client).width, 0);
+  EXPECT_EQ(Of(*client).height, 0);
+}
+
 // A minimal form class for the loader's cases.
 class TProbe : public ui::TForm {
  public:
@@ -189,7 +224,8 @@ TEST(FormLoader, RejectsMalformedDescriptions) {
   };
   const Case cases[] = {
       {"wrong form name", "object Other: TProbe\n  object b: TButton\n  end\nend\n", "not Other"},
-      {"unknown property", "object Probe: TProbe\n  Colour = clBtnFace\n  object b: TButton\n  end\nend\n",
+      {"unknown property",
+       "object Probe: TProbe\n  Colour = clBtnFace\n  object b: TButton\n  end\nend\n",
        "unknown property Colour"},
       {"unknown class", "object Probe: TProbe\n  object b: TListBox\n  end\nend\n",
        "unknown control class TListBox"},
@@ -205,10 +241,9 @@ TEST(FormLoader, RejectsMalformedDescriptions) {
       {"duplicate name",
        "object Probe: TProbe\n  object b: TButton\n  end\n  object b: TButton\n  end\nend\n",
        "a second control named b"},
-      {"number where a string belongs", "object Probe: TProbe\n  Caption = 5\n  object b: TButton\n  end\nend\n",
-       "takes a string"},
-      {"character code too large", "object Probe: TProbe\n  Caption = #300\nend\n",
-       "out of range"},
+      {"number where a string belongs",
+       "object Probe: TProbe\n  Caption = 5\n  object b: TButton\n  end\nend\n", "takes a string"},
+      {"character code too large", "object Probe: TProbe\n  Caption = #300\nend\n", "out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +266,7 @@ TEST(ErrorBox, FullStopRule) {
       {"TRegex(comp): Unmatched [] (pos 2)", "TRegex(comp): Unmatched [] (pos 2)"},
       {"Access denied", "Access denied."},
       {"Done.", "Done."},
-      {"dash-", "dash-"},    // '-' sorts before '.'
+      {"dash-", "dash-"},  // '-' sorts before '.'
       {"comma,", "comma,"},
       {"slash/", "slash/."},  // '/' sorts after '.'
       {"digit 9", "digit 9."},

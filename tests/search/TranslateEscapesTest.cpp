@@ -22,11 +22,11 @@ TEST(TranslateEscapes, Table) {
       {"\\N", "\\N"},
       {"\\T", "\\T"},
       {"\\w\\s\\b\\x41", "\\w\\s\\b\\x41"},
-      {"end\\", "end\\"},      // a trailing backslash stays
-      {"\\\\\\", "\\\\"},      // a pair, then a trailing backslash
-      {"\\\\\\n", "\\\r\n"},   // a pair, then backslash n
-      {"\\d\\n", "\\d\r\n"},   // the character after a kept backslash is looked at afresh
-      {"\\\\d", "\\d"},        // two backslashes and d: the engine's digit class
+      {"end\\", "end\\"},     // a trailing backslash stays
+      {"\\\\\\", "\\\\"},     // a pair, then a trailing backslash
+      {"\\\\\\n", "\\\r\n"},  // a pair, then backslash n
+      {"\\d\\n", "\\d\r\n"},  // the character after a kept backslash is looked at afresh
+      {"\\\\d", "\\d"},       // two backslashes and d: the engine's digit class
       {"", ""},
       {"plain", "plain"},
   };
@@ -43,11 +43,11 @@ struct PosCase {
 
 TEST(PosFrom, Table) {
   const PosCase cases[] = {
-      {"abc", "abcabc", 1, 1},  {"abc", "abcabc", 2, 4}, {"abc", "abcabc", 4, 4},
-      {"abc", "abcabc", 5, 0},  {"abc", "abcabc", 7, 0}, {"abc", "abcabc", 1000, 0},
-      {"", "abc", 1, 0},        {"abc", "", 1, 0},       {"abc", "ab", 1, 0},
-      {"ABC", "abc", 1, 0},     {"abc", "xabc", 0, 2},   {"abc", "xabc", -7, 2},
-      {"c", "abc", 3, 3},       {"bc", "abc", 3, 0},
+      {"abc", "abcabc", 1, 1}, {"abc", "abcabc", 2, 4}, {"abc", "abcabc", 4, 4},
+      {"abc", "abcabc", 5, 0}, {"abc", "abcabc", 7, 0}, {"abc", "abcabc", 1000, 0},
+      {"", "abc", 1, 0},       {"abc", "", 1, 0},       {"abc", "ab", 1, 0},
+      {"ABC", "abc", 1, 0},    {"abc", "xabc", 0, 2},   {"abc", "xabc", -7, 2},
+      {"c", "abc", 3, 3},      {"bc", "abc", 3, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PosFrom(c.phrase, c.text, c.start), c.expected)

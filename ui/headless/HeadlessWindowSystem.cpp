@@ -60,7 +60,8 @@ int32_t hwsGetText(uint32_t control, char* buffer, int32_t size) {
   return Boundary(-1, [&]() -> int32_t {
     TControl* c = headless::ControlOfHandle(control);
     if (!c) return -1;
-    if (c->Kind() == TControlKind::Memo) return CopyOut(static_cast<TMemo*>(c)->Text(), buffer, size);
+    if (c->Kind() == TControlKind::Memo)
+      return CopyOut(static_cast<TMemo*>(c)->Text(), buffer, size);
     return CopyOut(c->Caption(), buffer, size);
   });
 }

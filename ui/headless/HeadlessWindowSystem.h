@@ -46,8 +46,7 @@ int32_t hwsDialogCount(void);
 int32_t hwsGetDialog(int32_t index, char* title, int32_t titleSize, char* text, int32_t textSize);
 void hwsClearDialogs(void);
 /* Called while each dialog is open; returning closes it with OK. Null switches it off. */
-typedef void (*hwsDialogCallback)(int32_t kind, const char* title, const char* text,
-                                  void* context);
+typedef void (*hwsDialogCallback)(int32_t kind, const char* title, const char* text, void* context);
 void hwsSetDialogCallback(hwsDialogCallback callback, void* context);
 
 #ifdef __cplusplus
