@@ -1,5 +1,6 @@
 // libFuzzer target: compile and search a pattern, a subject and an offset, and check the
-// result against what any match must satisfy and against the same search without shortcuts.
+// result against what any match must satisfy, against the same search without shortcuts, and
+// against a fresh object after the subject was replaced.
 //
 // Input: byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the offset (see
 // OffsetFromByte); byte 2 settings: bit 0 small bounds, bit 1 paired separator off. Then the
@@ -137,5 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     offset = l > 0 ? p + l : p + 1;
     if (offset > length + 1) break;
   }
+
+  // The same object with a new subject of the same size (its NULs elsewhere) must answer as
+  // a fresh object does: the program is kept, but nothing of the old subject may be.
+  const std::string other(subject.rbegin(), subject.rend());
+  const int32_t otherLength = static_cast<int32_t>(tvf_fuzz::LengthToNul(other));
+  const int32_t otherOffset = tvf_fuzz::OffsetFromByte(offsetByte, otherLength);
+  re.SetInputString(other);
+  TRegex fresh;
+  Configure(fresh, settings, pattern, other);
+  const Answer reused = Search(re, otherOffset, otherLength, pattern.size());
+  const Answer first = Search(fresh, otherOffset, otherLength, pattern.size());
+  if (!(reused == first))
+    Fault("a reused object answers differently", Describe(reused) + " / fresh: " + Describe(first));
   return 0;
 }
