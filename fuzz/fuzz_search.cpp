@@ -3,8 +3,9 @@
 // against a fresh object after the subject was replaced.
 //
 // Input: byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the offset (see
-// OffsetFromByte); byte 2 settings: bit 0 small bounds, bit 1 paired separator off. Then the
-// pattern up to the first NUL, and after it the subject, which may hold further NULs.
+// OffsetFromByte); byte 2 settings: bit 0 small bounds, bit 1 paired separator off, bit 2 the
+// pair LF CR, bit 3 the pair "ab". Then the pattern up to the first NUL, and after it the
+// subject, which may hold further NULs.
 #include <array>
 #include <cstring>
 #include <string>
@@ -52,7 +53,11 @@ void Configure(TRegex& re, const Settings& s, const std::string& pattern, const 
     re.SetBacktrackLimit(4096);
     re.SetStepLimit(5000);
   }
+  // A pair the other way round, or of characters that are no line separators, moves the line
+  // boundaries of the multi-line anchors away from CR and LF.
   if (s.flags & 2) re.SetLinePairedSeparator("");
+  else if (s.flags & 4) re.SetLinePairedSeparator("\n\r");
+  else if (s.flags & 8) re.SetLinePairedSeparator("ab");
   re.SetExpression(pattern);
   re.SetInputString(subject);
 }

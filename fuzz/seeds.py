@@ -71,6 +71,8 @@ SEARCHES = [
     ("a", "b\0a", 1, DEFAULT_MODS, 0), ("[\\xE0-\\xFF]+", "\xb8\xe0\xff", 1, DEFAULT_MODS, 0),
     ("(" * 10 + "a" + ")*?" * 10 + "b", "aab", 1, DEFAULT_MODS, 0), ("(" * 11 + "a" + ")+" * 11, "aa", 1, DEFAULT_MODS, 0),
     ("((a)|b)+\\2", "abba", 1, DEFAULT_MODS, 0), ("(a?)+?b", "aab", 1, DEFAULT_MODS & ~G, 0),
+    ("^b$", "a\n\rb\r\nc", 1, DEFAULT_MODS | M, 4), ("$.", "xaby\nab", 1, DEFAULT_MODS | M, 8),
+    ("(?m)^[^a]", "ab\nba", 1, DEFAULT_MODS, 8),
 ]
 
 # (phrase, text, settings, selection-end byte, announced byte, deliver byte) for the Find
