@@ -133,9 +133,9 @@ TEST(StressLarge, SmallBoundsStillEndEverySearch) {
 }
 
 // ---------------------------------------------------------------------------------------
-// KNOWN FAULTS, disabled until fixed: each search below costs time quadratic in the
-// subject's length although every single attempt stays inside its bounds, so on a
-// document of a megabyte it runs for hours and the editor hangs. Enable them with the fix
+// KNOWN FAULTS, disabled until fixed: each case below costs time quadratic in the size of
+// its input although every single attempt stays inside its bounds, so on a megabyte it runs
+// for minutes or hours and the editor hangs. Enable them with the fix
 // (--gtest_also_run_disabled_tests runs them now); each must end with the outcome given.
 
 TEST(StressLarge, DISABLED_KnownFaultRepeatShorterThanItsMinimumScansEveryStart) {
@@ -156,6 +156,15 @@ TEST(StressLarge, DISABLED_KnownFaultLinearAttemptsAtEveryStartAddUp) {
     const Outcome o = tvf_stress::Search(r.pattern, Make(r.subject).substr(0, 1000000));
     EXPECT_TRUE(o == Outcome::NoMatch() || o == Outcome::Error(1017)) << r.pattern << ": " << o;
   }
+}
+
+TEST(StressLarge, DISABLED_KnownFaultCompileTimeQuadraticInAlternatives) {
+  // A pasted word list as a pattern: each new alternative is linked by walking the whole chain
+  // of the alternatives before it, so 500,000 of them (1 MB) take minutes to compile.
+  std::string pattern;
+  for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
+  pattern += "a";
+  EXPECT_EQ(tvf_stress::Search(pattern, "xxa"), Outcome::Match(3, 1));
 }
 
 }  // namespace
