@@ -132,18 +132,23 @@ TEST(StressLarge, SmallBoundsStillEndEverySearch) {
   }
 }
 
+TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutScanning) {
+  // Found by the stress runs: every start position once counted the whole rest of the run
+  // before it found the count below the minimum, n starts times n characters.
+  EXPECT_EQ(tvf_stress::Search("a{99999999}", std::string(1000000, 'a')), Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("(ab)\\1{99999999}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
+  // Where the rest is long enough the count is made as before.
+  EXPECT_EQ(tvf_stress::Search("a{999999}", "b" + std::string(1000000, 'a')), Outcome::Match(2, 999999));
+  EXPECT_EQ(tvf_stress::Search("(ab)\\1{3}", "xabababab"), Outcome::Match(2, 8));
+}
+
 // ---------------------------------------------------------------------------------------
 // KNOWN FAULTS, disabled until fixed: each case below costs time quadratic in the size of
 // its input although every single attempt stays inside its bounds, so on a megabyte it runs
 // for minutes or hours and the editor hangs. Enable them with the fix
 // (--gtest_also_run_disabled_tests runs them now); each must end with the outcome given.
 
-TEST(StressLarge, DISABLED_KnownFaultRepeatShorterThanItsMinimumScansEveryStart) {
-  // Every start position counts the whole rest of the run before it finds the count below
-  // the minimum: n starts times n characters.
-  EXPECT_EQ(tvf_stress::Search("a{99999999}", std::string(1000000, 'a')), Outcome::NoMatch());
-  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
-}
 
 TEST(StressLarge, DISABLED_KnownFaultLinearAttemptsAtEveryStartAddUp) {
   // No literal is required and every position may begin a match, so each start scans the
