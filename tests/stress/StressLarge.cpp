@@ -143,6 +143,17 @@ TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutScanning) {
   EXPECT_EQ(tvf_stress::Search("(ab)\\1{3}", "xabababab"), Outcome::Match(2, 8));
 }
 
+TEST(StressLarge, PatternOfHalfAMillionAlternativesCompiles) {
+  // A pasted word list as a pattern. Found by the stress runs: each new alternative was linked
+  // by walking the whole chain of the alternatives before it, so 500,000 of them (1 MB) took
+  // minutes to compile.
+  std::string pattern;
+  for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
+  pattern += "a";
+  EXPECT_EQ(tvf_stress::Search(pattern, "xxa"), Outcome::Match(3, 1));
+  EXPECT_EQ(tvf_stress::Search("(" + pattern + ")x", "xxax"), Outcome::Match(3, 2));
+}
+
 // ---------------------------------------------------------------------------------------
 // KNOWN FAULTS, disabled until fixed: each case below costs time quadratic in the size of
 // its input although every single attempt stays inside its bounds, so on a megabyte it runs
@@ -163,13 +174,5 @@ TEST(StressLarge, DISABLED_KnownFaultLinearAttemptsAtEveryStartAddUp) {
   }
 }
 
-TEST(StressLarge, DISABLED_KnownFaultCompileTimeQuadraticInAlternatives) {
-  // A pasted word list as a pattern: each new alternative is linked by walking the whole chain
-  // of the alternatives before it, so 500,000 of them (1 MB) take minutes to compile.
-  std::string pattern;
-  for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
-  pattern += "a";
-  EXPECT_EQ(tvf_stress::Search(pattern, "xxa"), Outcome::Match(3, 1));
-}
 
 }  // namespace
