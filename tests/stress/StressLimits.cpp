@@ -521,3 +521,13 @@ TEST(StressFound, DISABLED_KnownDifferenceEmptyPassesOfABoundedLoop) {
     EXPECT_EQ(re.MatchLength(1), c.group1Length) << c.pattern;
   }
 }
+
+// KNOWN FAULT, disabled until fixed. Found by fuzz_pcre2: a bounded loop whose first pass
+// matched empty text is left at once, so a second pass that another alternative needs is
+// never tried. Here the first pass sets group 2, and only a second pass through the other
+// alternative, which needs \2, sets group 3 for the \3 behind the loop: the match "x" at 2
+// exists (PCRE2 finds it) but the search reports none.
+TEST(StressFound, DISABLED_KnownFaultEmptyFirstPassHidesTheSecond) {
+  EXPECT_EQ(Search("((a{0,1})|\\2(b{0,1})){1,2}\\3x", "zx"), Outcome::Match(2, 1));
+  EXPECT_EQ(Search("((a{0,1})|\\2(b{0,1})){1,2}\\3", "z"), Outcome::Match(1, 0));
+}
