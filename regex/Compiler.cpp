@@ -81,11 +81,16 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
   flags |= f & flagStartsWithStar;
 
+  // The last opBranch is the tail of the chain from `first`, so each new alternative is linked
+  // from it: walking from `first` every time would make a long list of alternatives (a pasted
+  // word list) compile in time quadratic in their number.
+  uint8_t* lastBranch = br;
   while (*parseCursor == '|') {
     ++parseCursor;
     br = ParseSequence(f);
     if (!br) return nullptr;
-    LinkTail(first, br);
+    LinkTail(lastBranch, br);
+    lastBranch = br;
     if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
     flags |= f & flagStartsWithStar;
   }

@@ -435,6 +435,9 @@ dispatch:
             }
           }
         }
+        // Too few characters left for the minimum fail at once: counting the run first would
+        // cost the rest of the subject at every start position.
+        if ((inputEnd - cursor) / step < min) goto fail;
         const char* start = cursor;
         inputCursor = cursor;
         const int32_t count = RegRepeat(repeated, max);
