@@ -478,11 +478,14 @@ dispatch:
         if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
         const int32_t depth = loopDepth;
         const int32_t passes = loopCounters[depth];
-        if (passes >= RepeatMin(node) && loopPassStart[depth] == cursor) {
-          // The pass that brought us here consumed nothing and the loop may end: it does,
-          // for every further pass would do the same. Passes up to the minimum are made
-          // whatever they consume: there are only so many, and leaving early would change
-          // which way is found first.
+        if (passes >= RepeatMin(node) && RepeatMax(node) == UnboundedMax &&
+            loopPassStart[depth] == cursor) {
+          // The pass that brought us here consumed nothing and the loop, which has no upper
+          // bound, may end: it does, for otherwise it would begin such passes without end.
+          // Passes up to the minimum are made whatever they consume, and so is every pass of
+          // a loop with an upper bound: there are only so many, and leaving early would
+          // change which way is found first (a later empty pass may take another
+          // alternative, and set a group that the rest of the pattern needs).
           PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
           loopDepth = depth - 1;
           goto next;

@@ -7,7 +7,8 @@
 // backtrack stack, its undo records or its search shortcuts. The rules it follows beyond the
 // recursive description are the engine's settled ones: a failed try restores the loop depth
 // and counters too; a lazy loop hands the rest of the pattern over with the loop left; a pass
-// of a loop that consumed nothing (once the loop's minimum is made) ends the loop; a repeated
+// of a loop without an upper bound that consumed nothing (once the loop's minimum is made)
+// ends the loop; a repeated
 // back-reference steps by whole copies of its text and, with an empty text, matches once.
 #pragma once
 
@@ -442,7 +443,8 @@ class ReferenceMatcher {
     const int32_t d = s_.depth;
     const int32_t c = s_.counters[d];
     const int32_t min = RepeatMin(node), max = RepeatMax(node);
-    if (c >= min && s_.passStart[d] == s_.cursor) return Leave(node);  // an empty pass
+    // An empty pass ends only a loop without an upper bound, which would otherwise cycle.
+    if (c >= min && max == UnboundedMax && s_.passStart[d] == s_.cursor) return Leave(node);
     if (c < min) return Pass(node);
     if (node[0] == opLoop) {
       if (c < max && Pass(node)) return true;

@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"((\\b(|x)\\3{0,2}|A)+?c\\3)", "", "AcB", 1, "no match"},
     Row{"((\\b(|x)\\3{0,2}|A){1,}c\\3)", "", "AcB", 1, "no match"},
     Row{".[ab](.{0,}){2}\\b", "-g", "aba\r_", 1, "match 0:1+3 1:3+1"},  // both passes made
+    // A loop with an upper bound cannot cycle, so its empty passes are made as any other:
+    // a later pass may take another way than the first and set what the rest needs.
+    Row{"(a{0,2}?){2,4}_", "", "aa_", 1, "match 0:1+3 1:1+2"},
+    Row{"((a{0,1})|\\2(b{0,1})){1,2}\\3x", "", "zx", 1, "match 0:2+1 1:2+0 2:2+0 3:2+0"},
+    Row{"((a{0,1})|\\2(b{0,1})){1,2}\\3", "", "z", 1, "match 0:1+0 1:1+0 2:1+0 3:1+0"},
+    // ... and a bound far above what the subject can use meets the step bound, not a hang.
+    Row{"(a{0,3}){2,99999999}", "", "b", 1, "error 1017"},
     // A repeated back-reference steps by whole copies of its text.
     Row{"(ab)\\1*", "", "abababx", 1, "match 0:1+6 1:1+2"},
     Row{"(ab)\\1*ab", "", "ababab", 1, "match 0:1+6 1:1+2"},
