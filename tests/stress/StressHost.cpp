@@ -89,10 +89,8 @@ TEST_F(StressHost, LengthsAndSelectionEndsAtTheExtremes) {
       // below 1 with its error, and the selection stays.
       {"selection end -1, plain", "abc", 3, -1, -1, "a", false, false, "sel 0 1"},
       {"selection end INT32_MIN, plain", "abc", 3, -1, kMin, "a", false, false, "sel 0 1"},
-      {"selection end -1, regex", "abc", 3, -1, -1, "a", true, true,
-       "error: TRegex(exec): Offset Must Be Greater Then 0."},
-      {"selection end INT32_MIN, regex", "abc", 3, -1, kMin, "a", true, true,
-       "error: TRegex(exec): Offset Must Be Greater Then 0."},
+      {"selection end -1, regex", "abc", 3, -1, -1, "a", true, true, "sel 0 1"},
+      {"selection end INT32_MIN, regex", "abc", 3, -1, kMin, "a", true, true, "sel 0 1"},
       // A selection end inside the announced length but past a NUL lies beyond the text.
       {"selection end past a NUL, wrap", std::string("ab\0ab", 5), 5, -1, 4, "ab", true, true, "sel 0 2"},
       {"selection end past a NUL, no wrap", std::string("ab\0ab", 5), 5, -1, 4, "ab", false, false, "not found"},

@@ -497,12 +497,11 @@ TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
   }
 }
 
-// KNOWN DIFFERENCE, disabled until settled. Found by fuzz_pcre2: in a loop with a finite
-// maximum, passes that match empty text come first in the order of tries (the lazy body
-// takes nothing at first), and only the last pass takes the text: PCRE2 records group 1 as
-// "aa" at 1. TRegex ends the loop at the first empty pass once the minimum is reached, so it
-// splits the text over two passes and records "a" at 2. The whole match is the same.
-TEST(StressFound, DISABLED_KnownDifferenceEmptyPassesOfABoundedLoop) {
+// Found by fuzz_pcre2: in a loop with a finite maximum, passes that match empty text come
+// first in the order of tries (the lazy body takes nothing at first), and only the last pass
+// takes the text, so group 1 is "aa" at 1 (as PCRE2 has it too). Ending the loop at the first
+// empty pass would split the text over two passes and record "a" at 2.
+TEST(StressFound, EmptyPassesOfABoundedLoopComeFirst) {
   struct Case {
     std::string pattern;
     std::string subject;
@@ -522,12 +521,11 @@ TEST(StressFound, DISABLED_KnownDifferenceEmptyPassesOfABoundedLoop) {
   }
 }
 
-// KNOWN FAULT, disabled until fixed. Found by fuzz_pcre2: a bounded loop whose first pass
-// matched empty text is left at once, so a second pass that another alternative needs is
-// never tried. Here the first pass sets group 2, and only a second pass through the other
-// alternative, which needs \2, sets group 3 for the \3 behind the loop: the match "x" at 2
-// exists (PCRE2 finds it) but the search reports none.
-TEST(StressFound, DISABLED_KnownFaultEmptyFirstPassHidesTheSecond) {
+// Found by fuzz_pcre2: a bounded loop whose first pass matched empty text must still try a
+// second pass that another alternative needs. Here the first pass sets group 2, and only a
+// second pass through the other alternative, which needs \2, sets group 3 for the \3 behind
+// the loop: the match "x" at 2 exists (PCRE2 finds it too).
+TEST(StressFound, EmptyFirstPassDoesNotHideTheSecond) {
   EXPECT_EQ(Search("((a{0,1})|\\2(b{0,1})){1,2}\\3x", "zx"), Outcome::Match(2, 1));
   EXPECT_EQ(Search("((a{0,1})|\\2(b{0,1})){1,2}\\3", "z"), Outcome::Match(1, 0));
 }
