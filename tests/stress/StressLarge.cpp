@@ -1,0 +1,170 @@
+// Subjects of 100 MB (8 MB under the sanitizers) against complex loops, alternations inside
+// loops and back-references. Every search must end with a match, no match, or one of the
+// bound errors 1016 and 1017; a match must be the one the pattern describes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "StressSupport.h"
+
+using tvf_stress::Outcome;
+
+namespace {
+
+constexpr int32_t kSize = tvf_stress::kSanitized ? 8000000 : 100000000;
+
+enum class Subject {
+  kA,       // "a" repeated
+  kAB,      // "ab" repeated
+  kABThenC, // "ab" repeated, then one "c": one character longer than the others
+  kDigits,  // "0123456789" repeated
+};
+
+std::string Make(Subject kind) {
+  std::string s;
+  switch (kind) {
+    case Subject::kA:
+      s.assign(kSize, 'a');
+      break;
+    case Subject::kAB:
+    case Subject::kABThenC:
+      s.resize(kSize);
+      for (int32_t i = 0; i < kSize; ++i) s[i] = (i & 1) ? 'b' : 'a';
+      if (kind == Subject::kABThenC) s += 'c';
+      break;
+    case Subject::kDigits:
+      s.resize(kSize);
+      for (int32_t i = 0; i < kSize; ++i) s[i] = static_cast<char>('0' + i % 10);
+      break;
+  }
+  return s;
+}
+
+struct Case {
+  std::string pattern;
+  Subject subject;
+  // The one match or no match that a complete search gives; a bound error is accepted in
+  // its place when `boundAllowed`.
+  Outcome complete;
+  bool boundAllowed;
+};
+
+void Check(const Case& c, const std::string& subject) {
+  TRegex re;
+  re.SetExpression(c.pattern);
+  re.SetInputString(subject);
+  const Outcome o = tvf_stress::Run(re);
+  if (o.kind == Outcome::kError && c.boundAllowed && (o.code == 1016 || o.code == 1017)) {
+    // A bound stops the search at once and leaves no group behind.
+    EXPECT_EQ(re.MatchPosition(0), -1) << c.pattern;
+    return;
+  }
+  EXPECT_EQ(o, c.complete) << c.pattern;
+}
+
+void CheckAll(Subject kind, const std::vector<Case>& cases) {
+  const std::string subject = Make(kind);
+  for (const auto& c : cases)
+    if (c.subject == kind) Check(c, subject);
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Complex loops (braces and lazy quantifiers on a group).
+      {"(ab){2,}c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(ab)*?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(ab){1,}?$", Subject::kAB, Outcome::Match(1, kSize), true},
+      {"(ab){3,5}c", Subject::kAB, Outcome::NoMatch(), true},
+      {"(a){99999999}", Subject::kA,
+       kSize > 99999999 ? Outcome::Match(1, 99999999) : Outcome::NoMatch(), true},
+      {"(aa|a){2}x", Subject::kA, Outcome::NoMatch(), true},
+      // Alternations inside loops, greedy and lazy, with and without a literal the driver
+      // can look for first.
+      {"(a|b)*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(a|b)*c", Subject::kAB, Outcome::NoMatch(), true},
+      {"(a|b)*$", Subject::kAB, Outcome::Match(1, kSize), true},
+      {"(b|a)+?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"((a|b)(a|b))*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(ab|a|b)*(c|d)", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(\\d|x)+y", Subject::kDigits, Outcome::NoMatch(), true},
+      // Back-references.
+      {"(a)\\1*$", Subject::kA, Outcome::Match(1, kSize), true},
+      {"(ab)\\1+c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(a*)\\1$", Subject::kA, Outcome::Match(1, kSize), true},
+      {"(ab|c)(\\1)*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
+      {"(0123456789)\\1*$", Subject::kDigits, Outcome::Match(1, kSize), true},
+  };
+  return cases;
+}
+
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnRunsOfA) { CheckAll(Subject::kA, Cases()); }
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnAB) { CheckAll(Subject::kAB, Cases()); }
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnABThenC) {
+  CheckAll(Subject::kABThenC, Cases());
+}
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnDigits) { CheckAll(Subject::kDigits, Cases()); }
+
+TEST(StressLarge, LargestBraceCountOnAHundredMillionCharacters) {
+  // Exactly 100,000,000 characters in every build: the count fits, once.
+  TRegex re;
+  re.SetExpression("a{99999999}");
+  re.SetInputString(std::string(100000000, 'a'));
+  EXPECT_EQ(tvf_stress::Run(re), Outcome::Match(1, 99999999));
+  re.SetExpression("(a|b){99999999}");
+  const Outcome o = tvf_stress::Run(re);
+  EXPECT_TRUE(o == Outcome::Match(1, 99999999) || o == Outcome::Error(1016) || o == Outcome::Error(1017)) << o;
+}
+
+TEST(StressLarge, SmallBoundsStillEndEverySearch) {
+  // The same shapes under a caller's small bounds reach them quickly and end cleanly.
+  const std::string subject = Make(Subject::kABThenC);
+  for (const char* pattern : {"(a|b)*c", "(ab)*?c", "(ab){2,}c", "(b|a)+?c", "(ab|c)(\\1)*c"}) {
+    TRegex re;
+    re.SetBacktrackLimit(1 << 16);
+    re.SetStepLimit(100000);
+    re.SetExpression(pattern);
+    re.SetInputString(subject);
+    const Outcome o = tvf_stress::Run(re);
+    EXPECT_EQ(o.kind, Outcome::kError) << pattern;
+    EXPECT_TRUE(o.code == 1016 || o.code == 1017) << pattern << ": " << o;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// KNOWN FAULTS, disabled until fixed: each case below costs time quadratic in the size of
+// its input although every single attempt stays inside its bounds, so on a megabyte it runs
+// for minutes or hours and the editor hangs. Enable them with the fix
+// (--gtest_also_run_disabled_tests runs them now); each must end with the outcome given.
+
+TEST(StressLarge, DISABLED_KnownFaultRepeatShorterThanItsMinimumScansEveryStart) {
+  // Every start position counts the whole rest of the run before it finds the count below
+  // the minimum: n starts times n characters.
+  EXPECT_EQ(tvf_stress::Search("a{99999999}", std::string(1000000, 'a')), Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
+}
+
+TEST(StressLarge, DISABLED_KnownFaultLinearAttemptsAtEveryStartAddUp) {
+  // No literal is required and every position may begin a match, so each start scans the
+  // rest of the subject and fails: the step bound per attempt never trips.
+  struct Row {
+    std::string pattern;
+    Subject subject;
+  };
+  for (const Row& r : std::vector<Row>{{"[ab]*[xy]", Subject::kAB}, {"(a)\\1*b", Subject::kA}, {"\\d+[xy]", Subject::kDigits}}) {
+    const Outcome o = tvf_stress::Search(r.pattern, Make(r.subject).substr(0, 1000000));
+    EXPECT_TRUE(o == Outcome::NoMatch() || o == Outcome::Error(1017)) << r.pattern << ": " << o;
+  }
+}
+
+TEST(StressLarge, DISABLED_KnownFaultCompileTimeQuadraticInAlternatives) {
+  // A pasted word list as a pattern: each new alternative is linked by walking the whole chain
+  // of the alternatives before it, so 500,000 of them (1 MB) take minutes to compile.
+  std::string pattern;
+  for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
+  pattern += "a";
+  EXPECT_EQ(tvf_stress::Search(pattern, "xxa"), Outcome::Match(3, 1));
+}
+
+}  // namespace
