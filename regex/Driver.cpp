@@ -1,5 +1,6 @@
 // The search driver: Exec, ExecPos, ExecFrom with its start-position shortcuts, TryMatchAt
 // and ResetGroups.
+#include <algorithm>
 #include <cstring>
 
 #include "Program.h"
@@ -7,11 +8,14 @@
 
 namespace {
 
-// The default step bound of one attempt. A search whose cost is linear in the subject spends
-// a number of steps per character bounded by the size of the pattern, far below the factor
-// here; a pattern that backtracks exponentially reaches the bound after a few milliseconds.
-constexpr int64_t kBaseSteps = 1000000;
-constexpr int64_t kStepsPerCharacter = 1000;
+// The default step bounds. A search whose cost is linear in the subject spends a number of
+// steps per character bounded by the size of the pattern, so both bounds grow with the
+// program's size; the whole search gets several times what a single attempt may spend, so
+// that a linear attempt at a late start still fits after the attempts before it.
+constexpr int64_t kAttemptBaseSteps = 1000000;
+constexpr int64_t kSearchBaseSteps = 10000000;
+constexpr int64_t kSearchStepsFactor = 8;
+constexpr int64_t kMinStepsPerCharacter = 16;
 
 }  // namespace
 
@@ -78,9 +82,12 @@ bool TRegex::ExecFrom(int32_t offset) {
     if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
   }
   backtrackPushLimit = 0;  // the first push of the search checks the current bound
-  attemptStepLimit = stepLimit > 0
-                         ? stepLimit
-                         : kBaseSteps + kStepsPerCharacter * static_cast<int64_t>(length + 1);
+  const int64_t perCharacter = std::max<int64_t>(kMinStepsPerCharacter, programSize);
+  const auto positions = static_cast<int64_t>(length + 1);
+  attemptStepLimit = stepLimit > 0 ? stepLimit : kAttemptBaseSteps + perCharacter * positions;
+  searchStepsLeft = searchStepLimit > 0
+                        ? searchStepLimit
+                        : kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
 
   // A failed attempt leaves every group slot as it found it (none), so no attempt below needs
   // ResetGroups after it.

@@ -222,7 +222,10 @@ bool TRegex::MatchPrim(uint8_t* node) {
   std::vector<TBacktrackFrame>& stack = backtrackStack;
   const std::size_t base = stack.size();
   const char* cursor = inputCursor;
-  int64_t stepsLeft = attemptStepLimit;
+  // One counter serves both bounds: the attempt may spend what is left of the search, up to
+  // its own bound; what it spent is charged to the search on the way out.
+  const int64_t stepsGiven = std::min(attemptStepLimit, searchStepsLeft);
+  int64_t stepsLeft = stepsGiven;
   const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
   // A tail of code 0 would be met at the terminator, as if the subject's end were a character
   // of it; such a pair never stands complete inside the subject, so it gets a value that no
@@ -239,6 +242,7 @@ dispatch:
     switch (op) {
       case opEnd:
         inputCursor = cursor;
+        searchStepsLeft -= stepsGiven - stepsLeft;
         return true;
 
       case opEmpty:
@@ -435,9 +439,15 @@ dispatch:
             }
           }
         }
+        // Every copy takes `step` characters: a minimum beyond the rest of the subject fails
+        // before counting, which would otherwise rescan the rest from every start.
+        if (min > 0 && (inputEnd - cursor) / step < min) goto fail;
         const char* start = cursor;
         inputCursor = cursor;
         const int32_t count = RegRepeat(repeated, max);
+        // The count and the look-ahead below walk the run: a step per character taken.
+        stepsLeft -= count;
+        if (stepsLeft < 0) RaiseError(1017);
         if (count < min) goto fail;
         int32_t k;
         if (op == opStar || op == opPlus || op == opBraces) {
@@ -541,6 +551,7 @@ fail:
   for (;;) {
     if (stack.size() == base) {
       inputCursor = cursor;
+      searchStepsLeft -= stepsGiven - stepsLeft;
       return false;
     }
     const TBacktrackFrame frame = stack.back();

@@ -122,13 +122,20 @@ class TRegex {
   static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
   void SetBacktrackLimit(std::size_t bytes) { backtrackLimit = bytes; }
   std::size_t BacktrackLimit() const { return backtrackLimit; }
-  // The work of one attempt (one start position) is bounded by a count of matcher steps; an
-  // attempt that needs more raises 1017 "TRegex(exec): Match Step Limit Exceeded". With 0
-  // (the default) the bound grows with the subject's length, so that no search whose cost is
-  // linear in the subject reaches it, while a pattern that backtracks exponentially ends
-  // within a fraction of a second.
+  // Searches are bounded in matcher steps (one step is one node tried, one way resumed, or
+  // one character taken by a simple repeat), and exceeding either bound below raises 1017
+  // "TRegex(exec): Match Step Limit Exceeded". F stands for the pattern's size: the larger of
+  // 16 and ProgramSize(); a search whose cost is linear spends at most about F steps per
+  // character, so neither default is reached by one, while an exponential pattern or a
+  // search that rescans the rest of the subject from every start ends in about a second.
+  //
+  // One attempt (one start position): with 0, the default, 1,000,000 + F * (length + 1).
   void SetStepLimit(int64_t steps) { stepLimit = steps; }
   int64_t StepLimit() const { return stepLimit; }
+  // All attempts of one Exec or ExecPos together: with 0, the default,
+  // 10,000,000 + 8 * F * (length + 1).
+  void SetSearchStepLimit(int64_t steps) { searchStepLimit = steps; }
+  int64_t SearchStepLimit() const { return searchStepLimit; }
 
   // --- Read access for tests and tools (not for the plug-in) ----------------------------
   // The compiled program (after a search has compiled it), or nullptr and 0.
@@ -191,6 +198,7 @@ class TRegex {
 
   std::size_t backtrackLimit = kDefaultBacktrackLimit;
   int64_t stepLimit = 0;
+  int64_t searchStepLimit = 0;
   bool searchShortcuts = true;
 
   // --- Lifecycle (Regex.cpp) -----------------------------------------------------------
@@ -282,8 +290,9 @@ class TRegex {
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
   // (and every one of many successive searches) need not measure the subject again.
   std::size_t inputLength = 0;
-  TCharSet wordCharSet;        // wordCharList as a set, rebuilt by every search
+  TCharSet wordCharSet;          // wordCharList as a set, rebuilt by every search
   int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
+  int64_t searchStepsLeft = 0;   // what the attempts of this search have not spent yet
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowBacktrackStack();
 };
