@@ -2,6 +2,9 @@
 // and ResetGroups.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Program.h"
 #include "Regex.h"
@@ -16,6 +19,46 @@ constexpr int64_t kAttemptBaseSteps = 1000000;
 constexpr int64_t kSearchBaseSteps = 10000000;
 constexpr int64_t kSearchStepsFactor = 8;
 constexpr int64_t kMinStepsPerCharacter = 16;
+
+// The first occurrence of the literal in [scan, end), or nullptr.
+const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n) {
+  if (static_cast<std::size_t>(end - scan) < n) return nullptr;
+#if defined(__GLIBC__)
+  return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));
+#else
+  const char* last = end - n;  // the last place where the literal still fits
+  while (scan <= last) {
+    const void* hit = std::memchr(scan, literal[0], static_cast<std::size_t>(last - scan) + 1);
+    if (!hit) return nullptr;
+    scan = static_cast<const char*>(hit);
+    if (std::memcmp(scan + 1, literal + 1, n - 1) == 0) return scan;
+    ++scan;
+  }
+  return nullptr;
+#endif
+}
+
+// The first character in [scan, end) equal to one of a, b, c, or end.
+const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+  while (end - scan >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan));
+    const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                    _mm_cmpeq_epi8(x, vc));
+    const int mask = _mm_movemask_epi8(eq);
+    if (mask != 0) return scan + __builtin_ctz(static_cast<unsigned>(mask));
+    scan += 16;
+  }
+#endif
+  for (; scan < end; ++scan) {
+    const auto x = static_cast<uint8_t>(*scan);
+    if (x == a || x == b || x == c) return scan;
+  }
+  return end;
+}
 
 }  // namespace
 
@@ -41,6 +84,94 @@ bool TRegex::TryMatchAt(const char* position) {
   return matched;
 }
 
+void TRegex::PlanSearch() {
+  MapGeneralLoops();
+  passSlotsDirty = false;
+  wordCharSet.Clear();
+  for (char w : wordCharList) {
+    if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
+  }
+
+  // The first node of the only alternative, or nullptr when the pattern has several. Every
+  // operand is read only after the node is known to lie inside the program: a damaged program
+  // must reach the matcher's own checks, not a wrong plan.
+  uint8_t* first = nullptr;
+  if (programSize >= 1 + 2 * NodeHeaderSize && OpCode(program + 1) == opBranch) {
+    const int32_t link = NodeLink(program + 1);
+    const int32_t next = 1 + link;
+    if (link > 0 && next < programSize && OpCode(program + next) != opBranch)
+      first = program + 1 + NodeHeaderSize;
+  }
+  const auto inside = [&](const uint8_t* node, int32_t bytes) {
+    return node + bytes <= program + programSize;
+  };
+
+  startKind = kStartEveryPosition;
+  leadLiteral = nullptr;
+  leadLiteralLength = 0;
+  leadRepeat = nullptr;
+  if (first && OpCode(first) == opLiteral && inside(first, NodeHeaderSize + 1)) {
+    const auto* text = reinterpret_cast<const char*>(first + NodeHeaderSize);
+    const void* nul = std::memchr(
+        text, 0, static_cast<std::size_t>(program + programSize - first) - NodeHeaderSize);
+    const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : 0;
+    if (n >= 2) {
+      startKind = kStartLiteral;
+      leadLiteral = text;
+      leadLiteralLength = n;
+    }
+  }
+  startAtEnd = firstCharSet.Has(0);
+  if (startKind == kStartEveryPosition && firstChar != 0) {
+    // The program's first character: the set, if it says more, is not needed.
+    startKind = kStartOneChar;
+    startChars[0] = startChars[1] = startChars[2] = static_cast<uint8_t>(firstChar);
+    startAtEnd = false;
+  } else if (startKind == kStartEveryPosition) {
+    const int count = firstCharSet.Count();
+    if (count >= 1 && count <= 3) {
+      startCharCount = 0;
+      for (int c = 0; c < 256; ++c) {
+        if (firstCharSet.Has(static_cast<uint8_t>(c)))
+          startChars[startCharCount++] = static_cast<uint8_t>(c);
+      }
+      for (int32_t i = startCharCount; i < 3; ++i) startChars[i] = startChars[0];
+      startKind = count == 1 ? kStartOneChar : kStartFewChars;
+    } else if (count > 3) {
+      startKind = kStartSet;
+    }
+  }
+  for (int c = 0; c < 256; ++c) startTable[c] = firstCharSet.Has(static_cast<uint8_t>(c));
+
+  // A node where a pass of a general loop begins is met again with other pass slots, so the
+  // run counted at its first meeting says nothing about later starts.
+  const bool passFree =
+      first && loopPassNode[1] < 0 && loopPassNode[static_cast<std::size_t>(first - program)] < 0;
+  if (passFree && inside(first, BracesHeaderSize + NodeHeaderSize)) {
+    const uint8_t op = OpCode(first);
+    const bool unbounded =
+        op == opStar || op == opPlus || op == opStarLazy || op == opPlusLazy ||
+        ((op == opBraces || op == opBracesLazy) && RepeatMax(first) >= UnboundedMax);
+    if (unbounded) {
+      switch (OpCode(RepeatOperand(first))) {
+        case opAnyChar:
+        case opLiteral:
+        case opLiteralCI:
+        case opDigit:
+        case opNotDigit:
+        case opAnyOfTiny:
+        case opAnyButTiny:
+        case opAnyOfSet:
+          leadRepeat = first;
+          break;
+        default:
+          break;  // back-references count copies of a text that an attempt sets
+      }
+    }
+  }
+  searchPlanReady = true;
+}
+
 bool TRegex::ExecFrom(int32_t offset) {
   ResetGroups();
   if (!ProgramReady()) return false;
@@ -50,37 +181,22 @@ bool TRegex::ExecFrom(int32_t offset) {
   if (static_cast<std::size_t>(offset) > length + 1) return false;
   const char* start = inputBuffer + (offset - 1);
   const char* end = inputBuffer + length;
+  if (!searchPlanReady) PlanSearch();
 
   if (searchShortcuts && mustLiteral && mustLiteralLength > 0) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
-    const auto need = static_cast<std::size_t>(mustLiteralLength);
-    const char* scan = start;
-    bool found = false;
-    while (static_cast<std::size_t>(end - scan) >= need) {
-      const void* hit = std::memchr(scan, mustLiteral[0], static_cast<std::size_t>(end - scan));
-      if (!hit) break;
-      scan = static_cast<const char*>(hit);
-      if (static_cast<std::size_t>(end - scan) < need) break;
-      if (std::memcmp(scan, mustLiteral, need) == 0) {
-        found = true;
-        break;
-      }
-      ++scan;
-    }
-    if (!found) return false;
+    if (!FindLiteral(start, end, mustLiteral, static_cast<std::size_t>(mustLiteralLength)))
+      return false;
   }
 
   inputStart = inputBuffer;
   inputEnd = end;
   loopDepth = 0;
   for (auto& p : loopPassStart) p = nullptr;
-  // Each failed attempt hands the pass slots back as it found them, so they are cleared once
-  // per search.
-  MapGeneralLoops();
-  wordCharSet.Clear();
-  for (char w : wordCharList) {
-    if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
-  }
+  // A failed attempt hands the pass slots back as it found them; a match or an error may
+  // leave some set, and only then are they cleared.
+  if (passSlotsDirty) std::fill(backPassSlot.begin(), backPassSlot.end(), nullptr);
+  passSlotsDirty = hasGeneralLoops;
   backtrackPushLimit = 0;  // the first push of the search checks the current bound
   const int64_t perCharacter = std::max<int64_t>(kMinStepsPerCharacter, programSize);
   const auto positions = static_cast<int64_t>(length + 1);
@@ -91,28 +207,58 @@ bool TRegex::ExecFrom(int32_t offset) {
 
   // A failed attempt leaves every group slot as it found it (none), so no attempt below needs
   // ResetGroups after it.
-  if (searchShortcuts && anchoredStart) return TryMatchAt(start);
-
-  if (searchShortcuts && firstChar != 0) {
-    const char* scan = start;
-    while (scan < end) {
-      const void* hit = std::memchr(scan, firstChar, static_cast<std::size_t>(end - scan));
-      if (!hit) return false;
-      scan = static_cast<const char*>(hit);
-      if (TryMatchAt(scan)) return true;
-      ++scan;
+  if (!searchShortcuts) {
+    for (const char* p = start;; ++p) {
+      if (TryMatchAt(p)) return true;
+      if (p == end) break;
     }
+    passSlotsDirty = false;
     return false;
   }
+  if (anchoredStart) return TryMatchAt(start);
 
-  if (searchShortcuts) {
-    for (const char* p = start;; ++p) {
-      if (firstCharSet.Has(static_cast<uint8_t>(*p)) && TryMatchAt(p)) return true;
-      if (p == end) return false;
+  const char* p = start;
+  for (;;) {
+    // The next start worth an attempt at or after p, or end + 1 for none. The subject's end
+    // itself is a candidate only where firstCharSet allows code 0 (which also stands for
+    // the end) or where no set limits the starts.
+    switch (startKind) {
+      case kStartLiteral:
+        p = FindLiteral(p, end, leadLiteral, leadLiteralLength);
+        if (!p) p = end + 1;
+        break;
+      case kStartOneChar:
+        if (p < end) {
+          const void* hit = std::memchr(p, startChars[0], static_cast<std::size_t>(end - p));
+          p = hit ? static_cast<const char*>(hit) : end;
+        }
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      case kStartFewChars:
+        p = FindOneOf(p, end, startChars[0], startChars[1], startChars[2]);
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      case kStartSet:
+        while (p < end && !startTable[static_cast<uint8_t>(*p)]) ++p;
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      default:
+        break;
     }
-  }
-  for (const char* p = start;; ++p) {
+    if (p > end) break;
     if (TryMatchAt(p)) return true;
-    if (p == end) return false;
+    if (leadRepeat && p < end) {
+      // Every way from a start inside the run counted from p ends at a place that the failed
+      // attempt at p already tried with the same state, so none can match.
+      inputCursor = p;
+      p += RegRepeat(leadRepeat + (leadRepeat[0] == opBraces || leadRepeat[0] == opBracesLazy
+                                       ? BracesHeaderSize
+                                       : NodeHeaderSize),
+                     2147483647);
+    }
+    if (p == end) break;
+    ++p;
   }
+  passSlotsDirty = false;
+  return false;
 }

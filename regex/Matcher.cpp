@@ -86,6 +86,7 @@ void TRegex::MapGeneralLoops() {
   const auto size = static_cast<std::size_t>(programSize);
   backPassSlot.assign(size, nullptr);
   loopPassNode.assign(size, -1);
+  hasGeneralLoops = false;
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -128,6 +129,7 @@ void TRegex::MapGeneralLoops() {
         const int32_t target = offset + NodeLink(node);
         if (NodeLink(node) != 0 && target > 0 && target < programSize) {
           loopPassNode[static_cast<std::size_t>(target)] = offset;
+          hasGeneralLoops = true;
         }
         break;
       }

@@ -282,15 +282,34 @@ class TRegex {
   // backPassSlot[k] is where the loop's current pass began on the current way, or none.
   // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
   // heading "x*", the first node of the body of "x+"), -1 for every other node. Both are
-  // sized and filled per search.
+  // sized and filled once per program (PlanSearch).
   std::vector<const char*> backPassSlot;
   std::vector<int32_t> loopPassNode;
+  bool hasGeneralLoops = false;
+  // A search that ended with a match or an error may have left pass slots set; the next
+  // search clears them first.
+  bool passSlotsDirty = false;
   void MapGeneralLoops();
+  // What the driver derives from the program once, before its first search: the tables
+  // above, the word set, and how start positions are found. Discarded with the program.
+  bool searchPlanReady = false;
+  enum : uint8_t { kStartEveryPosition, kStartLiteral, kStartOneChar, kStartFewChars, kStartSet };
+  uint8_t startKind = kStartEveryPosition;
+  const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
+  std::size_t leadLiteralLength = 0;
+  uint8_t startChars[3] = {};  // kStartOneChar, kStartFewChars: the members of firstCharSet
+  int32_t startCharCount = 0;
+  uint8_t startTable[256] = {};  // kStartSet: firstCharSet, one byte per code
+  bool startAtEnd = false;       // an attempt at the subject's end may match (code 0 in the set)
+  // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
+  // rules out every start inside the run it counted from p.
+  uint8_t* leadRepeat = nullptr;
+  void PlanSearch();
   void BeginGeneralPass(int32_t slot, const char* position);
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
   // (and every one of many successive searches) need not measure the subject again.
   std::size_t inputLength = 0;
-  TCharSet wordCharSet;          // wordCharList as a set, rebuilt by every search
+  TCharSet wordCharSet;          // wordCharList as a set, built with the search plan
   int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
   int64_t searchStepsLeft = 0;   // what the attempts of this search have not spent yet
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);

@@ -155,32 +155,42 @@ TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutCountingIt) {
 }
 
 TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
+  // With the start shortcuts a leading unbounded repeat is counted once per run, which makes
+  // its search linear; every other row, and every row without the shortcuts, meets the bound.
   struct Row {
     const char* pattern;
     Subject subject;
+    Outcome withShortcuts;
   };
   const Row rows[] = {
-      {"[ab]*[xy]", Subject::kAB},  // a class run that fails at the end, from every start
-      {"(a)\\1*b", Subject::kA},    // the same through a back-reference
-      {"\\d+[xy]", Subject::kDigits},
-      {"a{50000}[bc]", Subject::kA},  // a minimum that fits, counted again from every start
-      {"(a|b)*[xy]", Subject::kAB},   // a general loop: steps per character, not per run
+      {"[ab]*[xy]", Subject::kAB, Outcome::NoMatch()},  // a class run failing at its end
+      {"\\d+[xy]", Subject::kDigits, Outcome::NoMatch()},
+      {"(a)\\1*b", Subject::kA, Outcome::Error(1017)},      // the same through a back-reference
+      {"a{50000}[bc]", Subject::kA, Outcome::Error(1017)},  // a bounded count, from every start
+      {"(a|b)*[xy]", Subject::kAB, Outcome::Error(1017)},   // a general loop
+      {"a?[ab]*[xy]", Subject::kAB, Outcome::Error(1017)},  // a repeat that does not lead
   };
   for (const Row& r : rows) {
-    TRegex re;
-    re.SetSearchStepLimit(5000000);
-    re.SetExpression(r.pattern);
-    re.SetInputString(Make(r.subject).substr(0, 200000));
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(1017)) << r.pattern << ": " << o;
-    EXPECT_EQ(o.message, "TRegex(exec): Match Step Limit Exceeded") << r.pattern;
-    EXPECT_EQ(re.MatchPosition(0), -1) << r.pattern;
+    for (const bool shortcuts : {true, false}) {
+      TRegex re;
+      re.SetSearchShortcuts(shortcuts);
+      re.SetSearchStepLimit(5000000);
+      re.SetExpression(r.pattern);
+      re.SetInputString(Make(r.subject).substr(0, 200000));
+      const Outcome o = tvf_stress::Run(re);
+      const Outcome expected = shortcuts ? r.withShortcuts : Outcome::Error(1017);
+      EXPECT_EQ(o, expected) << r.pattern << " shortcuts " << shortcuts;
+      if (o.kind == Outcome::kError)
+        EXPECT_EQ(o.message, "TRegex(exec): Match Step Limit Exceeded") << r.pattern;
+      EXPECT_EQ(re.MatchPosition(0), -1) << r.pattern;
+    }
   }
 }
 
 TEST(StressLarge, LinearAttemptsAtEveryStartReachTheDefaultBoundOnMegabytes) {
-  const std::string subject = Make(Subject::kAB).substr(0, 2000000);
-  EXPECT_EQ(tvf_stress::Search("[ab]*[xy]", subject), Outcome::Error(1017));
+  const std::string subject =
+      Make(Subject::kAB).substr(0, tvf_stress::kSanitized ? 500000 : 2000000);
+  EXPECT_EQ(tvf_stress::Search("a?[ab]*[xy]", subject), Outcome::Error(1017));
   EXPECT_EQ(tvf_stress::Search("[ab]{1000}[xy]", subject), Outcome::Error(1017));
 }
 
