@@ -143,31 +143,61 @@ void TRegex::PlanSearch() {
   }
   for (int c = 0; c < 256; ++c) startTable[c] = firstCharSet.Has(static_cast<uint8_t>(c));
 
-  // A node where a pass of a general loop begins is met again with other pass slots, so the
-  // run counted at its first meeting says nothing about later starts.
-  const bool passFree =
-      first && loopPassNode[1] < 0 && loopPassNode[static_cast<std::size_t>(first - program)] < 0;
-  if (passFree && inside(first, BracesHeaderSize + NodeHeaderSize)) {
-    const uint8_t op = OpCode(first);
-    const bool unbounded =
-        op == opStar || op == opPlus || op == opStarLazy || op == opPlusLazy ||
-        ((op == opBraces || op == opBracesLazy) && RepeatMax(first) >= UnboundedMax);
-    if (unbounded) {
-      switch (OpCode(RepeatOperand(first))) {
-        case opAnyChar:
-        case opLiteral:
-        case opLiteralCI:
-        case opDigit:
-        case opNotDigit:
-        case opAnyOfTiny:
-        case opAnyButTiny:
-        case opAnyOfSet:
-          leadRepeat = first;
-          break;
-        default:
-          break;  // back-references count copies of a text that an attempt sets
-      }
+  // The leading repeat: the first node that consumes, reached from the start along one way
+  // only, through nodes that consume nothing and whose effects cannot tell two starts apart.
+  // A group's begin differs between starts, which matters only to a back-reference; a loop
+  // pass's start differs too, which matters only where a pass may end where it began, so a
+  // loop on the way must make at least one pass and the repeat must take a character. A node
+  // where a pass of a general loop begins is met again with other pass slots: the walk stops.
+  uint8_t* node = program + 1;
+  bool mustConsume = false;
+  for (int32_t hops = 0; hops < 64 && inside(node, NodeHeaderSize); ++hops) {
+    const uint8_t op = OpCode(node);
+    if (loopPassNode[static_cast<std::size_t>(node - program)] >= 0) break;
+    if (op == opBranch) {
+      const int32_t link = NodeLink(node);
+      if (link != 0 && (!inside(node + link, NodeHeaderSize) || OpCode(node + link) == opBranch))
+        break;
+      node += NodeHeaderSize;
+      continue;
     }
+    if (op == opComment || op == opEmpty || (IsOpOpen(op) && !hasBackReferences)) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0) break;
+      node += link;
+      continue;
+    }
+    if (op == opLoopEntry) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0 || !inside(node + link, NodeHeaderSize + LoopOperandSize)) break;
+      uint8_t* loop = node + link;
+      if ((OpCode(loop) != opLoop && OpCode(loop) != opLoopLazy) || RepeatMin(loop) < 1) break;
+      node = LoopBody(loop);
+      if (node <= program || node >= loop) break;
+      mustConsume = true;
+      continue;
+    }
+    if (!inside(node, BracesHeaderSize + NodeHeaderSize)) break;
+    const bool braces = op == opBraces || op == opBracesLazy;
+    const bool unbounded = op == opStar || op == opPlus || op == opStarLazy || op == opPlusLazy ||
+                           (braces && RepeatMax(node) >= UnboundedMax);
+    const int32_t least = braces ? RepeatMin(node) : (op == opPlus || op == opPlusLazy);
+    if (!unbounded || (mustConsume && least < 1)) break;
+    switch (OpCode(RepeatOperand(node))) {
+      case opAnyChar:
+      case opLiteral:
+      case opLiteralCI:
+      case opDigit:
+      case opNotDigit:
+      case opAnyOfTiny:
+      case opAnyButTiny:
+      case opAnyOfSet:
+        leadRepeat = node;
+        break;
+      default:
+        break;  // back-references count copies of a text that an attempt sets
+    }
+    break;
   }
   searchPlanReady = true;
 }

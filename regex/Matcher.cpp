@@ -87,6 +87,7 @@ void TRegex::MapGeneralLoops() {
   backPassSlot.assign(size, nullptr);
   loopPassNode.assign(size, -1);
   hasGeneralLoops = false;
+  hasBackReferences = false;
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -99,7 +100,10 @@ void TRegex::MapGeneralLoops() {
       case opLiteralCI: {
         const auto rest = static_cast<std::size_t>(programSize - offset - NodeHeaderSize);
         const void* nul = std::memchr(node + NodeHeaderSize, 0, rest);
-        if (!nul) return;
+        if (!nul) {
+          hasBackReferences = true;
+          return;
+        }
         operand =
             static_cast<int32_t>(static_cast<const uint8_t*>(nul) - node) - NodeHeaderSize + 1;
         break;
@@ -122,6 +126,7 @@ void TRegex::MapGeneralLoops() {
       case opBackRef:
       case opBackRefCI:
         operand = 1;
+        hasBackReferences = true;
         break;
       case opBack: {
         // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
@@ -134,7 +139,10 @@ void TRegex::MapGeneralLoops() {
         break;
       }
       default:
-        if (!IsKnownOpcode(op)) return;
+        if (!IsKnownOpcode(op)) {
+          hasBackReferences = true;  // unknown beyond this point: assume the worst
+          return;
+        }
     }
     offset += NodeHeaderSize + operand;
   }

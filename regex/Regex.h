@@ -286,6 +286,7 @@ class TRegex {
   std::vector<const char*> backPassSlot;
   std::vector<int32_t> loopPassNode;
   bool hasGeneralLoops = false;
+  bool hasBackReferences = false;
   // A search that ended with a match or an error may have left pass slots set; the next
   // search clears them first.
   bool passSlotsDirty = false;

@@ -180,8 +180,9 @@ TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
       const Outcome o = tvf_stress::Run(re);
       const Outcome expected = shortcuts ? r.withShortcuts : Outcome::Error(1017);
       EXPECT_EQ(o, expected) << r.pattern << " shortcuts " << shortcuts;
-      if (o.kind == Outcome::kError)
+      if (o.kind == Outcome::kError) {
         EXPECT_EQ(o.message, "TRegex(exec): Match Step Limit Exceeded") << r.pattern;
+      }
       EXPECT_EQ(re.MatchPosition(0), -1) << r.pattern;
     }
   }
