@@ -20,22 +20,52 @@ constexpr int64_t kSearchBaseSteps = 10000000;
 constexpr int64_t kSearchStepsFactor = 8;
 constexpr int64_t kMinStepsPerCharacter = 16;
 
-// The first occurrence of the literal in [scan, end), or nullptr.
-const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n) {
+// How often a byte is met in ordinary text, roughly: lower-case letters and spaces often,
+// capitals, digits and punctuation seldom. Only the order matters.
+int Commonness(uint8_t c) {
+  if (c == ' ') return 30;
+  if (c >= 'a' && c <= 'z') {
+    static const char kByFrequency[] = "etaoinshrdlcumwfgypbvkjxqz";
+    return 26 - static_cast<int>(std::strchr(kByFrequency, c) - kByFrequency) + 3;
+  }
+  return 1;
+}
+
+// Where FindLiteral anchors its search in the literal: the offset of a byte seldom met, or
+// -1 when every byte is common, for then memmem does better than stopping at each of them.
+int32_t RareByteIndex(const char* literal, std::size_t n) {
+  int32_t best = -1;
+  int bestScore = 3;  // only bytes rarer than any lower-case letter
+  for (std::size_t i = 0; i < n; ++i) {
+    const int score = Commonness(static_cast<uint8_t>(literal[i]));
+    if (score < bestScore) {
+      bestScore = score;
+      best = static_cast<int32_t>(i);
+    }
+  }
+  return best;
+}
+
+// The first occurrence of the literal in [scan, end), or nullptr. `rare` is its
+// RareByteIndex.
+const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n,
+                        int32_t rare) {
   if (static_cast<std::size_t>(end - scan) < n) return nullptr;
 #if defined(__GLIBC__)
-  return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));
-#else
+  if (rare < 0)
+    return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));
+#endif
+  const std::size_t at = rare < 0 ? 0 : static_cast<std::size_t>(rare);
   const char* last = end - n;  // the last place where the literal still fits
   while (scan <= last) {
-    const void* hit = std::memchr(scan, literal[0], static_cast<std::size_t>(last - scan) + 1);
+    const void* hit =
+        std::memchr(scan + at, literal[at], static_cast<std::size_t>(last - scan) + 1);
     if (!hit) return nullptr;
-    scan = static_cast<const char*>(hit);
-    if (std::memcmp(scan + 1, literal + 1, n - 1) == 0) return scan;
+    scan = static_cast<const char*>(hit) - at;
+    if (std::memcmp(scan, literal, n) == 0) return scan;
     ++scan;
   }
   return nullptr;
-#endif
 }
 
 // The first character in [scan, end) equal to one of a, b, c, or end.
@@ -106,6 +136,8 @@ void TRegex::PlanSearch() {
     return node + bytes <= program + programSize;
   };
 
+  mustLiteralRare =
+      mustLiteral ? RareByteIndex(mustLiteral, static_cast<std::size_t>(mustLiteralLength)) : -1;
   startKind = kStartEveryPosition;
   leadLiteral = nullptr;
   leadLiteralLength = 0;
@@ -119,6 +151,7 @@ void TRegex::PlanSearch() {
       startKind = kStartLiteral;
       leadLiteral = text;
       leadLiteralLength = n;
+      leadLiteralRare = RareByteIndex(text, n);
     }
   }
   startAtEnd = firstCharSet.Has(0);
@@ -215,7 +248,8 @@ bool TRegex::ExecFrom(int32_t offset) {
 
   if (searchShortcuts && mustLiteral && mustLiteralLength > 0) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
-    if (!FindLiteral(start, end, mustLiteral, static_cast<std::size_t>(mustLiteralLength)))
+    if (!FindLiteral(start, end, mustLiteral, static_cast<std::size_t>(mustLiteralLength),
+                     mustLiteralRare))
       return false;
   }
 
@@ -254,7 +288,7 @@ bool TRegex::ExecFrom(int32_t offset) {
     // the end) or where no set limits the starts.
     switch (startKind) {
       case kStartLiteral:
-        p = FindLiteral(p, end, leadLiteral, leadLiteralLength);
+        p = FindLiteral(p, end, leadLiteral, leadLiteralLength, leadLiteralRare);
         if (!p) p = end + 1;
         break;
       case kStartOneChar:
