@@ -139,6 +139,7 @@ void TRegex::PlanSearch() {
   mustLiteralRare =
       mustLiteral ? RareByteIndex(mustLiteral, static_cast<std::size_t>(mustLiteralLength)) : -1;
   startKind = kStartEveryPosition;
+  leadLiteralIsPattern = false;
   leadLiteral = nullptr;
   leadLiteralLength = 0;
   leadRepeat = nullptr;
@@ -152,6 +153,11 @@ void TRegex::PlanSearch() {
       leadLiteral = text;
       leadLiteralLength = n;
       leadLiteralRare = RareByteIndex(text, n);
+      // The literal and then the end: an occurrence is the match, with no attempt to run.
+      const int32_t link = NodeLink(first);
+      leadLiteralIsPattern =
+          link > 0 && inside(first + link, 1) && OpCode(first + link) == opEnd &&
+          NodeLink(program + 1) == static_cast<int32_t>(first + link - (program + 1));
     }
   }
   startAtEnd = firstCharSet.Has(0);
@@ -310,6 +316,13 @@ bool TRegex::ExecFrom(int32_t offset) {
         break;
     }
     if (p > end) break;
+    if (leadLiteralIsPattern && attemptStepLimit >= 8 && searchStepsLeft >= 8) {
+      // What the attempt would find: the literal's three nodes matched, each a step.
+      searchStepsLeft -= 3;
+      groupBegin[0] = p;
+      groupEnd[0] = p + leadLiteralLength;
+      return true;
+    }
     if (TryMatchAt(p)) return true;
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed

@@ -298,9 +298,10 @@ class TRegex {
   uint8_t startKind = kStartEveryPosition;
   const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
   std::size_t leadLiteralLength = 0;
-  int32_t leadLiteralRare = -1;  // where its search anchors, or -1 for memmem
-  int32_t mustLiteralRare = -1;  // likewise for mustLiteral
-  uint8_t startChars[3] = {};    // kStartOneChar, kStartFewChars: the members of firstCharSet
+  int32_t leadLiteralRare = -1;       // where its search anchors, or -1 for memmem
+  bool leadLiteralIsPattern = false;  // the literal is the whole pattern
+  int32_t mustLiteralRare = -1;       // likewise for mustLiteral
+  uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of firstCharSet
   int32_t startCharCount = 0;
   uint8_t startTable[256] = {};  // kStartSet: firstCharSet, one byte per code
   bool startAtEnd = false;       // an attempt at the subject's end may match (code 0 in the set)
