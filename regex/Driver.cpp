@@ -132,8 +132,12 @@ void TRegex::PlanSearch() {
     if (link > 0 && next < programSize && OpCode(program + next) != opBranch)
       first = program + 1 + NodeHeaderSize;
   }
-  const auto inside = [&](const uint8_t* node, int32_t bytes) {
-    return node + bytes <= program + programSize;
+  // Offsets, not pointers, are checked: a damaged link may lead anywhere.
+  const auto fits = [&](int64_t offset, int64_t bytes) {
+    return offset >= 1 && offset + bytes <= programSize;
+  };
+  const auto inside = [&](const uint8_t* node, int64_t bytes) {
+    return fits(node - program, bytes);
   };
 
   mustLiteralRare =
@@ -156,7 +160,7 @@ void TRegex::PlanSearch() {
       // The literal and then the end: an occurrence is the match, with no attempt to run.
       const int32_t link = NodeLink(first);
       leadLiteralIsPattern =
-          link > 0 && inside(first + link, 1) && OpCode(first + link) == opEnd &&
+          link > 0 && fits((first - program) + int64_t{link}, 1) && OpCode(first + link) == opEnd &&
           NodeLink(program + 1) == static_cast<int32_t>(first + link - (program + 1));
     }
   }
@@ -195,24 +199,27 @@ void TRegex::PlanSearch() {
     if (loopPassNode[static_cast<std::size_t>(node - program)] >= 0) break;
     if (op == opBranch) {
       const int32_t link = NodeLink(node);
-      if (link != 0 && (!inside(node + link, NodeHeaderSize) || OpCode(node + link) == opBranch))
+      if (link != 0 && (!fits((node - program) + int64_t{link}, NodeHeaderSize) ||
+                        OpCode(node + link) == opBranch))
         break;
       node += NodeHeaderSize;
       continue;
     }
     if (op == opComment || op == opEmpty || (IsOpOpen(op) && !hasBackReferences)) {
       const int32_t link = NodeLink(node);
-      if (link <= 0) break;
+      if (link <= 0 || !fits((node - program) + int64_t{link}, NodeHeaderSize)) break;
       node += link;
       continue;
     }
     if (op == opLoopEntry) {
       const int32_t link = NodeLink(node);
-      if (link <= 0 || !inside(node + link, NodeHeaderSize + LoopOperandSize)) break;
+      if (link <= 0 || !fits((node - program) + int64_t{link}, NodeHeaderSize + LoopOperandSize))
+        break;
       uint8_t* loop = node + link;
       if ((OpCode(loop) != opLoop && OpCode(loop) != opLoopLazy) || RepeatMin(loop) < 1) break;
-      node = LoopBody(loop);
-      if (node <= program || node >= loop) break;
+      const int64_t body = (loop - program) + int64_t{LoopBodyOffset(loop)};
+      if (body <= node - program || body >= loop - program) break;
+      node = program + body;
       mustConsume = true;
       continue;
     }
