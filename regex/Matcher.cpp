@@ -47,6 +47,40 @@ inline uint8_t LookAheadChar(const uint8_t* successor) {
   return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
 }
 
+// The characters that a node of one character may take, when it is such a node; the
+// subject's end is none of them. Case-insensitive nodes are left out: their other case comes
+// from the case companion at match time.
+bool OneCharSet(const uint8_t* node, TCharSet& set) {
+  set.Clear();
+  switch (OpCode(node)) {
+    case opAnyChar:
+      set.Fill();
+      return true;
+    case opLiteral:
+      set.Add(node[NodeHeaderSize]);
+      return true;
+    case opDigit:
+    case opNotDigit:
+      for (int c = 0; c < 256; ++c) {
+        if (IsDigit(static_cast<uint8_t>(c)) == (OpCode(node) == opDigit))
+          set.Add(static_cast<uint8_t>(c));
+      }
+      return true;
+    case opAnyOfTiny:
+    case opAnyButTiny:
+      for (int c = 0; c < 256; ++c) {
+        const bool member = c == node[5] || c == node[6] || c == node[7];
+        if (member == (OpCode(node) == opAnyOfTiny)) set.Add(static_cast<uint8_t>(c));
+      }
+      return true;
+    case opAnyOfSet:
+      std::memcpy(set.bits, node + NodeHeaderSize, sizeof set.bits);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // Called when the stack has reached backtrackPushLimit: grows the storage, or raises 1016
@@ -88,6 +122,7 @@ void TRegex::MapGeneralLoops() {
   loopPassNode.assign(size, -1);
   hasGeneralLoops = false;
   hasBackReferences = false;
+  possessiveRepeat.assign(size, 0);
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -111,6 +146,11 @@ void TRegex::MapGeneralLoops() {
       case opBraces:
       case opBracesLazy:
         operand = BracesHeaderSize - NodeHeaderSize;
+        MarkPossessive(offset);
+        break;
+      case opStar:
+      case opPlus:
+        MarkPossessive(offset);
         break;
       case opLoop:
       case opLoopLazy:
@@ -146,6 +186,43 @@ void TRegex::MapGeneralLoops() {
     }
     offset += NodeHeaderSize + operand;
   }
+}
+
+// A greedy simple repeat whose successor must begin with a character that the repeat cannot
+// take: every count below the largest leaves such a character in front of the successor,
+// which then fails at once, so those counts need no choice frame.
+void TRegex::MarkPossessive(int32_t offset) {
+  // Only nodes whose operand lies whole inside the program are read: a damaged program must
+  // reach the matcher's own checks.
+  const auto oneChar = [&](int64_t at, TCharSet& set) {
+    if (at < 1 || at + NodeHeaderSize > programSize) return false;
+    const uint8_t op = OpCode(program + at);
+    const int64_t operand = op == opAnyOfSet                          ? FullSetSize
+                            : op == opAnyOfTiny || op == opAnyButTiny ? TinySetSize
+                            : op == opLiteral                         ? 1
+                                                                      : 0;
+    return at + NodeHeaderSize + operand <= programSize && OneCharSet(program + at, set);
+  };
+  const uint8_t* node = program + offset;
+  const uint8_t op = OpCode(node);
+  if (op != opStar && op != opPlus && op != opBraces) return;
+  TCharSet taken, needed;
+  if (!oneChar(offset + (op == opBraces ? BracesHeaderSize : NodeHeaderSize), taken)) return;
+  if (offset + NodeHeaderSize > programSize || NodeLink(node) <= 0) return;
+  int64_t next = int64_t{offset} + NodeLink(node);
+  if (next + NodeHeaderSize > programSize) return;
+  const uint8_t sop = OpCode(program + next);
+  if (sop == opPlus || sop == opPlusLazy) {
+    next += NodeHeaderSize;
+  } else if (sop == opBraces || sop == opBracesLazy) {
+    if (next + BracesHeaderSize > programSize || RepeatMin(program + next) < 1) return;
+    next += BracesHeaderSize;
+  }
+  if (!oneChar(next, needed)) return;
+  for (int i = 0; i < 32; ++i) {
+    if (taken.bits[i] & needed.bits[i]) return;
+  }
+  possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
 }
 
 int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
@@ -464,7 +541,8 @@ dispatch:
           k = count;
           while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
           if (k < min) goto fail;
-          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+          if (k > min && !possessiveRepeat[static_cast<std::size_t>(node - program)])
+            PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           k = min;
           while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;

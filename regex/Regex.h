@@ -287,6 +287,10 @@ class TRegex {
   std::vector<int32_t> loopPassNode;
   bool hasGeneralLoops = false;
   bool hasBackReferences = false;
+  // possessiveRepeat[n] is 1 for a greedy simple repeat at offset n whose smaller counts can
+  // never be followed by a match (MarkPossessive), 0 for every other node.
+  std::vector<uint8_t> possessiveRepeat;
+  void MarkPossessive(int32_t offset);
   // A search that ended with a match or an error may have left pass slots set; the next
   // search clears them first.
   bool passSlotsDirty = false;

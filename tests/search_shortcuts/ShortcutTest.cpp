@@ -108,6 +108,20 @@ INSTANTIATE_TEST_SUITE_P(RepeatInsideLeadingGroup, Shortcut, ::testing::Values(
     Row{"(a+b?){2}c", "aaxaac", 1, "match 0:4+3 1:5+1"},
     Row{"((a+)x)+y", "aaxaxy", 1, "match 0:1+6 1:4+2 2:4+1"}));
 
+// A greedy repeat whose successor needs a character the repeat cannot take keeps only its
+// largest count; one whose successor may take one of its characters, or may match empty,
+// still gives back.
+INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Values(
+    Row{"\\d+\\D", "123x", 1, "match 0:1+4"},
+    Row{"[ab]+[bc]d", "abbd", 1, "match 0:1+4"},       // overlapping sets: gives back one
+    Row{"a+b{0,2}a", "aaa", 1, "match 0:1+3"},         // the successor may be empty
+    Row{"a+b*a", "aaa", 1, "match 0:1+3"},
+    Row{"a+b+?c", "aabbc", 1, "match 0:1+5"},
+    Row{"a+b{2,}c", "aabc", 1, "no match"},
+    Row{"\\w+\\s+\\w+\\s+Holmes", "Mr  Sherlock Holmes", 1, "match 0:1+19"},
+    Row{"[^x]+x", "abx", 1, "match 0:1+3"},
+    Row{"x*[^x]", "xx", 1, "no match"}));
+
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
     Row{"[\"']q", "abcdefghijklmnopqrstuvwxyz'q", 1, "match 0:27+2"},
