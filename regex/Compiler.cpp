@@ -81,11 +81,15 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
   flags |= f & flagStartsWithStar;
 
+  // Each new alternative is linked behind the previous one directly: walking the chain from
+  // `first` every time would make a long word list quadratic to compile.
+  uint8_t* lastBranch = br;
   while (*parseCursor == '|') {
     ++parseCursor;
     br = ParseSequence(f);
     if (!br) return nullptr;
-    LinkTail(first, br);
+    LinkTail(lastBranch, br);
+    lastBranch = br;
     if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
     flags |= f & flagStartsWithStar;
   }

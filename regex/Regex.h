@@ -149,8 +149,9 @@ class TRegex {
   std::string MustLiteral() const;
   const TCharSet& FirstCharSet() const { return firstCharSet; }
   uint32_t Modifiers() const { return modifiers; }
-  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar
-  // and firstCharSet and tries every start position; results must not change.
+  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar,
+  // firstCharSet and the leading literal or repeat, and tries every start position; results
+  // must not change.
   void SetSearchShortcuts(bool on) { searchShortcuts = on; }
 
   // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline

@@ -214,10 +214,9 @@ TEST(StressLarge, TheSearchBoundIsSpentPerSearchNotPerObject) {
   EXPECT_EQ(tvf_stress::Run(re, 3999), Outcome::Match(3999, 2));
 }
 
-// KNOWN FAULT, disabled until fixed (--gtest_also_run_disabled_tests runs it now).
-TEST(StressLarge, DISABLED_KnownFaultCompileTimeQuadraticInAlternatives) {
-  // A pasted word list as a pattern: each new alternative is linked by walking the whole chain
-  // of the alternatives before it, so 500,000 of them (1 MB) take minutes to compile.
+TEST(StressLarge, CompileTimeLinearInAlternatives) {
+  // A pasted word list as a pattern: 500,000 alternatives (1 MB) compile in a fraction of a
+  // second when each is linked behind the one before it, in minutes if the chain is walked.
   std::string pattern;
   for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
   pattern += "a";
