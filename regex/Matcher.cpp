@@ -123,6 +123,8 @@ void TRegex::MapGeneralLoops() {
   hasGeneralLoops = false;
   hasBackReferences = false;
   possessiveRepeat.assign(size, 0);
+  aheadSetOf.assign(size, -1);
+  aheadSets.clear();
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -150,6 +152,8 @@ void TRegex::MapGeneralLoops() {
         break;
       case opStar:
       case opPlus:
+      case opStarLazy:
+      case opPlusLazy:
         MarkPossessive(offset);
         break;
       case opLoop:
@@ -205,8 +209,20 @@ void TRegex::MarkPossessive(int32_t offset) {
   };
   const uint8_t* node = program + offset;
   const uint8_t op = OpCode(node);
-  if (op != opStar && op != opPlus && op != opBraces) return;
   TCharSet taken, needed;
+  if (offset + NodeHeaderSize <= programSize && NodeLink(node) > 0) {
+    // A successor of one character (other than a literal, which the look-ahead character
+    // covers) is tried only at counts that leave one of its characters in front of it; the
+    // subject's end, code 0, is never one.
+    const int64_t at = int64_t{offset} + NodeLink(node);
+    if (at + NodeHeaderSize <= programSize && OpCode(program + at) != opLiteral &&
+        oneChar(at, needed)) {
+      needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+      aheadSetOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(aheadSets.size());
+      aheadSets.push_back(needed);
+    }
+  }
+  if (op != opStar && op != opPlus && op != opBraces) return;
   if (!oneChar(offset + (op == opBraces ? BracesHeaderSize : NodeHeaderSize), taken)) return;
   if (offset + NodeHeaderSize > programSize || NodeLink(node) <= 0) return;
   int64_t next = int64_t{offset} + NodeLink(node);
@@ -511,6 +527,7 @@ dispatch:
         uint8_t* successor = Successor(node);
         if (!successor) RaiseError(1002);
         const uint8_t ahead = LookAheadChar(successor);
+        const TCharSet* aheadSet = AheadSet(node);
         std::ptrdiff_t step = 1;
         const uint8_t rop = OpCode(repeated);
         if (rop == opBackRef || rop == opBackRefCI) {
@@ -540,12 +557,16 @@ dispatch:
         if (op == opStar || op == opPlus || op == opBraces) {
           k = count;
           while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (aheadSet)
+            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
           if (k < min) goto fail;
           if (k > min && !possessiveRepeat[static_cast<std::size_t>(node - program)])
             PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           k = min;
           while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (aheadSet)
+            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
           if (k > count) goto fail;
           if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }
@@ -693,6 +714,7 @@ fail:
         uint8_t* repeated = RepeatOperand(node);
         uint8_t* successor = Successor(node);
         const uint8_t ahead = LookAheadChar(successor);
+        const TCharSet* aheadSet = AheadSet(node);
         std::ptrdiff_t step = 1;
         if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
           const uint8_t n = BackRefGroup(repeated);
@@ -702,11 +724,15 @@ fail:
         int32_t k = frame.a;
         if (frame.kind == kRepeatGreedy) {
           while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (aheadSet)
+            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
           if (k < min) continue;
           if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           const int32_t count = frame.b;
           while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (aheadSet)
+            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
           if (k > count) continue;
           if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }

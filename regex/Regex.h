@@ -291,6 +291,14 @@ class TRegex {
   // possessiveRepeat[n] is 1 for a greedy simple repeat at offset n whose smaller counts can
   // never be followed by a match (MarkPossessive), 0 for every other node.
   std::vector<uint8_t> possessiveRepeat;
+  // aheadSetOf[n] indexes aheadSets for a simple repeat at offset n followed by a node of one
+  // character: the characters that node may take. -1 for every other node.
+  std::vector<int32_t> aheadSetOf;
+  std::vector<TCharSet> aheadSets;
+  const TCharSet* AheadSet(const uint8_t* node) const {
+    const int32_t i = aheadSetOf[static_cast<std::size_t>(node - program)];
+    return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
+  }
   void MarkPossessive(int32_t offset);
   // A search that ended with a match or an error may have left pass slots set; the next
   // search clears them first.

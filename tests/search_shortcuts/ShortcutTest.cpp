@@ -120,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Va
     Row{"a+b{2,}c", "aabc", 1, "no match"},
     Row{"\\w+\\s+\\w+\\s+Holmes", "Mr  Sherlock Holmes", 1, "match 0:1+19"},
     Row{"[^x]+x", "abx", 1, "match 0:1+3"},
-    Row{"x*[^x]", "xx", 1, "no match"}));
+    Row{"x*[^x]", "xx", 1, "no match"},
+    // Counts tried only where the successor's character follows, greedy and lazy.
+    Row{"[^\"]{0,5}[?!]", "ab?c!d", 1, "match 0:1+5"},
+    Row{"[^\"]{0,5}?[?!]", "ab?c!d", 1, "match 0:1+3"},
+    Row{".*\\d", "a1b2c", 1, "match 0:1+4"},
+    Row{".*?\\d", "a1b2c", 1, "match 0:1+2"},
+    Row{"(a)\\1*[ab]", "aaab", 2, "match 0:2+3 1:2+1"},
+    Row{"a*[^a]", "aaa", 1, "no match"}));         // the end is no character of the class
 
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
