@@ -41,79 +41,10 @@ inline uint8_t* Successor(uint8_t* node) {
 
 inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// What the successor of a simple repeat needs at its first position, so that a count after
-// which it would fail at once costs no try. The node that must match one character there is
-// the successor itself, or the repeated node of a successor repeat whose minimum is one or
-// more; `node` is nullptr when nothing is known. A try left out this way is one that would
-// have failed without writing anything, so the first match found stays the same.
-struct TLookAhead {
-  const uint8_t* node = nullptr;
-
-  explicit TLookAhead(const uint8_t* successor) {
-    const uint8_t* s = successor;
-    const uint8_t op = OpCode(s);
-    if (op == opPlus || op == opPlusLazy) {
-      s += NodeHeaderSize;
-    } else if ((op == opBraces || op == opBracesLazy) && RepeatMin(s) >= 1) {
-      s += BracesHeaderSize;
-    }
-    switch (OpCode(s)) {
-      case opLiteral:
-      case opAnyOfSet:
-      case opAnyOfTiny:
-      case opAnyButTiny:
-      case opDigit:
-      case opNotDigit:
-        node = s;
-        break;
-      default:
-        break;
-    }
-  }
-
-  // False only when the node cannot match at p. Each of these nodes takes one character, so
-  // none matches at the end.
-  bool MayStartAt(const char* p, const char* end) const {
-    if (!node) return true;
-    if (p == end) return false;
-    const auto c = static_cast<uint8_t>(*p);
-    switch (OpCode(node)) {
-      case opLiteral:
-        return c == node[NodeHeaderSize];
-      case opAnyOfSet:
-        return (node[NodeHeaderSize + (c >> 3)] >> (c & 7)) & 1;
-      case opAnyOfTiny:
-        return c == node[5] || c == node[6] || c == node[7];
-      case opAnyButTiny:
-        return c != node[5] && c != node[6] && c != node[7];
-      case opDigit:
-        return IsDigit(c);
-      case opNotDigit:
-        return !IsDigit(c);
-      default:
-        return true;
-    }
-  }
-};
-
-// Whether the alternative of `branch` cannot match at a position whose character is c (code
-// 0 at the end): it opens, past comment nodes that inline modifier groups leave, with a
-// literal of another first character (in either case, for opLiteralCI). Such a way fails at
-// once without writing anything, so leaving it out changes nothing but the work. Branches
-// where a pass of a general loop begins are never left out: they keep loop state.
-inline bool DeadAlternative(const uint8_t* branch, uint8_t c, bool loopBranch,
-                            TCaseInverter invert, const void* context) {
-  if (loopBranch) return false;
-  const uint8_t* first = branch + NodeHeaderSize;
-  while (OpCode(first) == opComment && NodeLink(first) != 0) first += NodeLink(first);
-  const uint8_t op = OpCode(first);
-  if (op != opLiteral && op != opLiteralCI) return false;
-  const uint8_t head = first[NodeHeaderSize];
-  if (head == c) return false;
-  if (op == opLiteralCI && c != 0 &&
-      static_cast<uint8_t>(invert(static_cast<char>(head), context)) == c)
-    return false;
-  return true;
+// The character that must follow a simple repeat for a count to be worth a try: the first
+// character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
+inline uint8_t LookAheadChar(const uint8_t* successor) {
+  return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
 }
 
 }  // namespace
@@ -154,11 +85,6 @@ inline void TRegex::BeginGeneralPass(int32_t slot, const char* position) {
 void TRegex::MapGeneralLoops() {
   const auto size = static_cast<std::size_t>(programSize);
   backPassSlot.assign(size, nullptr);
-  // The map depends on the program's bytes alone; a find-all searches once per match.
-  if (mappedProgram.size() == size && loopPassNode.size() == size &&
-      std::memcmp(mappedProgram.data(), program, size) == 0)
-    return;
-  mappedProgram.assign(program, program + size);
   loopPassNode.assign(size, -1);
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
@@ -298,7 +224,10 @@ bool TRegex::MatchPrim(uint8_t* node) {
   const char* cursor = inputCursor;
   int64_t stepsLeft = attemptStepLimit;
   const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
-  const uint8_t tail = static_cast<uint8_t>(pairedSeparatorTail);
+  // A tail of code 0 would be met at the terminator, as if the subject's end were a character
+  // of it; such a pair never stands complete inside the subject, so it gets a value that no
+  // character equals.
+  const int tail = pairedSeparatorTail ? static_cast<uint8_t>(pairedSeparatorTail) : 256;
 
   // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
   // backtracks, `dispatch` runs `node` as it stands.
@@ -438,12 +367,6 @@ dispatch:
 
       case opBranch: {
         uint8_t* following = Successor(node);
-        if (DeadAlternative(node, c, loopPassNode[static_cast<std::size_t>(node - program)] >= 0,
-                            caseInverter, caseInverterContext)) {
-          if (!following || OpCode(following) != opBranch) goto fail;
-          node = following;  // the next way, as its kTryBranch frame would resume it
-          goto dispatch;
-        }
         if (following && OpCode(following) == opBranch) {
           uint8_t* first = node + NodeHeaderSize;
           if (OpCode(first) == opBack) {
@@ -496,7 +419,7 @@ dispatch:
         uint8_t* repeated = RepeatOperand(node);
         uint8_t* successor = Successor(node);
         if (!successor) RaiseError(1002);
-        const TLookAhead ahead(successor);
+        const uint8_t ahead = LookAheadChar(successor);
         std::ptrdiff_t step = 1;
         const uint8_t rop = OpCode(repeated);
         if (rop == opBackRef || rop == opBackRefCI) {
@@ -506,7 +429,7 @@ dispatch:
             step = groupEnd[n] - groupBegin[n];
             if (step <= 0) {
               // Any number of copies of an empty text ends where it began: one try.
-              if (!ahead.MayStartAt(cursor, inputEnd)) goto fail;
+              if (ahead && static_cast<uint8_t>(*cursor) != ahead) goto fail;
               node = successor;
               goto dispatch;
             }
@@ -519,19 +442,14 @@ dispatch:
         int32_t k;
         if (op == opStar || op == opPlus || op == opBraces) {
           k = count;
-          while (k >= min && !ahead.MayStartAt(start + k * step, inputEnd)) --k;
+          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
           if (k < min) goto fail;
-          // The frame holds the next count worth a try, or is not made when none is left.
-          int32_t next = k - 1;
-          while (next >= min && !ahead.MayStartAt(start + next * step, inputEnd)) --next;
-          if (next >= min) PushFrame(kRepeatGreedy, node, start, next, 0);
+          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           k = min;
-          while (k <= count && !ahead.MayStartAt(start + k * step, inputEnd)) ++k;
+          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
           if (k > count) goto fail;
-          int32_t next = k + 1;
-          while (next <= count && !ahead.MayStartAt(start + next * step, inputEnd)) ++next;
-          if (next <= count) PushFrame(kRepeatLazy, node, start, next, count);
+          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }
         cursor = start + k * step;
         node = successor;
@@ -657,21 +575,8 @@ fail:
     switch (frame.kind) {
       case kTryBranch: {
         uint8_t* following = Successor(node);
-        const auto c = static_cast<uint8_t>(*cursor);
-        // Later ways that cannot match here are passed over before the frame is made.
-        while (following && OpCode(following) == opBranch &&
-               DeadAlternative(node, c,
-                               loopPassNode[static_cast<std::size_t>(node - program)] >= 0,
-                               caseInverter, caseInverterContext)) {
-          node = following;
-          following = Successor(node);
-        }
         if (following && OpCode(following) == opBranch) {
           PushFrame(kTryBranch, following, cursor, 0, 0);
-        } else if (DeadAlternative(node, c,
-                                   loopPassNode[static_cast<std::size_t>(node - program)] >= 0,
-                                   caseInverter, caseInverterContext)) {
-          continue;
         }
         node += NodeHeaderSize;
         goto dispatch;
@@ -688,7 +593,7 @@ fail:
         }
         uint8_t* repeated = RepeatOperand(node);
         uint8_t* successor = Successor(node);
-        const TLookAhead ahead(successor);
+        const uint8_t ahead = LookAheadChar(successor);
         std::ptrdiff_t step = 1;
         if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
           const uint8_t n = BackRefGroup(repeated);
@@ -697,18 +602,14 @@ fail:
         const char* start = cursor;
         int32_t k = frame.a;
         if (frame.kind == kRepeatGreedy) {
-          while (k >= min && !ahead.MayStartAt(start + k * step, inputEnd)) --k;
+          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
           if (k < min) continue;
-          int32_t next = k - 1;
-          while (next >= min && !ahead.MayStartAt(start + next * step, inputEnd)) --next;
-          if (next >= min) PushFrame(kRepeatGreedy, node, start, next, 0);
+          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           const int32_t count = frame.b;
-          while (k <= count && !ahead.MayStartAt(start + k * step, inputEnd)) ++k;
+          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
           if (k > count) continue;
-          int32_t next = k + 1;
-          while (next <= count && !ahead.MayStartAt(start + next * step, inputEnd)) ++next;
-          if (next <= count) PushFrame(kRepeatLazy, node, start, next, count);
+          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }
         cursor = start + k * step;
         node = successor;

@@ -282,16 +282,7 @@ class TRegex {
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
   // (and every one of many successive searches) need not measure the subject again.
   std::size_t inputLength = 0;
-  TCharSet wordCharSet;        // wordCharList as a set
-  std::string wordCharSetSource;  // the wordCharList that wordCharSet was built from
-  // The program bytes that loopPassNode was mapped from: a search of the same program, the
-  // common case of a find-all, reuses the map instead of walking the program again.
-  std::vector<uint8_t> mappedProgram;
-  // firstCharSet as one byte per character (1 = may begin a match), for the start scan, and
-  // the set it was made from.
-  uint8_t startTable[256] = {};
-  TCharSet startTableSource;
-  bool startTableReady = false;
+  TCharSet wordCharSet;        // wordCharList as a set, rebuilt by every search
   int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowBacktrackStack();
