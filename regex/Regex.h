@@ -127,7 +127,8 @@ class TRegex {
   // "TRegex(exec): Match Step Limit Exceeded". F stands for the pattern's size: the larger of
   // 16 and ProgramSize(); a search whose cost is linear spends at most about F steps per
   // character, so neither default is reached by one, while an exponential pattern or a
-  // search that rescans the rest of the subject from every start ends in about a second.
+  // search that rescans the rest of the subject from every start ends after time linear in
+  // the subject (about 0.4 s per megabyte).
   //
   // One attempt (one start position): with 0, the default, 1,000,000 + F * (length + 1).
   void SetStepLimit(int64_t steps) { stepLimit = steps; }
