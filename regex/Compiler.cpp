@@ -81,9 +81,8 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
   flags |= f & flagStartsWithStar;
 
-  // The last opBranch is the tail of the chain from `first`, so each new alternative is linked
-  // from it: walking from `first` every time would make a long list of alternatives (a pasted
-  // word list) compile in time quadratic in their number.
+  // Each new alternative is linked behind the previous one directly: walking the chain from
+  // `first` every time would make a long word list quadratic to compile.
   uint8_t* lastBranch = br;
   while (*parseCursor == '|') {
     ++parseCursor;

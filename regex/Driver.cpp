@@ -1,17 +1,94 @@
 // The search driver: Exec, ExecPos, ExecFrom with its start-position shortcuts, TryMatchAt
 // and ResetGroups.
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Program.h"
 #include "Regex.h"
 
 namespace {
 
-// The default step bound of one attempt. A search whose cost is linear in the subject spends
-// a number of steps per character bounded by the size of the pattern, far below the factor
-// here; a pattern that backtracks exponentially reaches the bound after a few milliseconds.
-constexpr int64_t kBaseSteps = 1000000;
-constexpr int64_t kStepsPerCharacter = 1000;
+// The default step bounds. A search whose cost is linear in the subject spends a number of
+// steps per character bounded by the size of the pattern, so both bounds grow with the
+// program's size; the whole search gets several times what a single attempt may spend, so
+// that a linear attempt at a late start still fits after the attempts before it.
+constexpr int64_t kAttemptBaseSteps = 1000000;
+constexpr int64_t kSearchBaseSteps = 10000000;
+constexpr int64_t kSearchStepsFactor = 8;
+constexpr int64_t kMinStepsPerCharacter = 16;
+
+// How often a byte is met in ordinary text, roughly: lower-case letters and spaces often,
+// capitals, digits and punctuation seldom. Only the order matters.
+int Commonness(uint8_t c) {
+  if (c == ' ') return 30;
+  if (c >= 'a' && c <= 'z') {
+    static const char kByFrequency[] = "etaoinshrdlcumwfgypbvkjxqz";
+    return 26 - static_cast<int>(std::strchr(kByFrequency, c) - kByFrequency) + 3;
+  }
+  return 1;
+}
+
+// Where FindLiteral anchors its search in the literal: the offset of a byte seldom met, or
+// -1 when every byte is common, for then memmem does better than stopping at each of them.
+int32_t RareByteIndex(const char* literal, std::size_t n) {
+  int32_t best = -1;
+  int bestScore = 3;  // only bytes rarer than any lower-case letter
+  for (std::size_t i = 0; i < n; ++i) {
+    const int score = Commonness(static_cast<uint8_t>(literal[i]));
+    if (score < bestScore) {
+      bestScore = score;
+      best = static_cast<int32_t>(i);
+    }
+  }
+  return best;
+}
+
+// The first occurrence of the literal in [scan, end), or nullptr. `rare` is its
+// RareByteIndex.
+const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n,
+                        int32_t rare) {
+  if (static_cast<std::size_t>(end - scan) < n) return nullptr;
+#if defined(__GLIBC__)
+  if (rare < 0)
+    return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));
+#endif
+  const std::size_t at = rare < 0 ? 0 : static_cast<std::size_t>(rare);
+  const char* last = end - n;  // the last place where the literal still fits
+  while (scan <= last) {
+    const void* hit =
+        std::memchr(scan + at, literal[at], static_cast<std::size_t>(last - scan) + 1);
+    if (!hit) return nullptr;
+    scan = static_cast<const char*>(hit) - at;
+    if (std::memcmp(scan, literal, n) == 0) return scan;
+    ++scan;
+  }
+  return nullptr;
+}
+
+// The first character in [scan, end) equal to one of a, b, c, or end.
+const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+  while (end - scan >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan));
+    const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                    _mm_cmpeq_epi8(x, vc));
+    const int mask = _mm_movemask_epi8(eq);
+    if (mask != 0) return scan + __builtin_ctz(static_cast<unsigned>(mask));
+    scan += 16;
+  }
+#endif
+  for (; scan < end; ++scan) {
+    const auto x = static_cast<uint8_t>(*scan);
+    if (x == a || x == b || x == c) return scan;
+  }
+  return end;
+}
 
 }  // namespace
 
@@ -37,6 +114,140 @@ bool TRegex::TryMatchAt(const char* position) {
   return matched;
 }
 
+void TRegex::PlanSearch() {
+  MapGeneralLoops();
+  passSlotsDirty = false;
+  wordCharSet.Clear();
+  for (char w : wordCharList) {
+    if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
+  }
+
+  // The first node of the only alternative, or nullptr when the pattern has several. Every
+  // operand is read only after the node is known to lie inside the program: a damaged program
+  // must reach the matcher's own checks, not a wrong plan.
+  uint8_t* first = nullptr;
+  if (programSize >= 1 + 2 * NodeHeaderSize && OpCode(program + 1) == opBranch) {
+    const int32_t link = NodeLink(program + 1);
+    const int32_t next = 1 + link;
+    if (link > 0 && next < programSize && OpCode(program + next) != opBranch)
+      first = program + 1 + NodeHeaderSize;
+  }
+  // Offsets, not pointers, are checked: a damaged link may lead anywhere.
+  const auto fits = [&](int64_t offset, int64_t bytes) {
+    return offset >= 1 && offset + bytes <= programSize;
+  };
+  const auto inside = [&](const uint8_t* node, int64_t bytes) {
+    return fits(node - program, bytes);
+  };
+
+  mustLiteralRare =
+      mustLiteral ? RareByteIndex(mustLiteral, static_cast<std::size_t>(mustLiteralLength)) : -1;
+  startKind = kStartEveryPosition;
+  leadLiteralIsPattern = false;
+  leadLiteral = nullptr;
+  leadLiteralLength = 0;
+  leadRepeat = nullptr;
+  if (first && OpCode(first) == opLiteral && inside(first, NodeHeaderSize + 1)) {
+    const auto* text = reinterpret_cast<const char*>(first + NodeHeaderSize);
+    const void* nul = std::memchr(
+        text, 0, static_cast<std::size_t>(program + programSize - first) - NodeHeaderSize);
+    const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : 0;
+    if (n >= 2) {
+      startKind = kStartLiteral;
+      leadLiteral = text;
+      leadLiteralLength = n;
+      leadLiteralRare = RareByteIndex(text, n);
+      // The literal and then the end: an occurrence is the match, with no attempt to run.
+      const int32_t link = NodeLink(first);
+      leadLiteralIsPattern =
+          link > 0 && fits((first - program) + int64_t{link}, 1) && OpCode(first + link) == opEnd &&
+          NodeLink(program + 1) == static_cast<int32_t>(first + link - (program + 1));
+    }
+  }
+  startAtEnd = firstCharSet.Has(0);
+  if (startKind == kStartEveryPosition && firstChar != 0) {
+    // The program's first character: the set, if it says more, is not needed.
+    startKind = kStartOneChar;
+    startChars[0] = startChars[1] = startChars[2] = static_cast<uint8_t>(firstChar);
+    startAtEnd = false;
+  } else if (startKind == kStartEveryPosition) {
+    const int count = firstCharSet.Count();
+    if (count >= 1 && count <= 3) {
+      startCharCount = 0;
+      for (int c = 0; c < 256; ++c) {
+        if (firstCharSet.Has(static_cast<uint8_t>(c)))
+          startChars[startCharCount++] = static_cast<uint8_t>(c);
+      }
+      for (int32_t i = startCharCount; i < 3; ++i) startChars[i] = startChars[0];
+      startKind = count == 1 ? kStartOneChar : kStartFewChars;
+    } else if (count > 3) {
+      startKind = kStartSet;
+    }
+  }
+  for (int c = 0; c < 256; ++c) startTable[c] = firstCharSet.Has(static_cast<uint8_t>(c));
+
+  // The leading repeat: the first node that consumes, reached from the start along one way
+  // only, through nodes that consume nothing and whose effects cannot tell two starts apart.
+  // A group's begin differs between starts, which matters only to a back-reference; a loop
+  // pass's start differs too, which matters only where a pass may end where it began, so a
+  // loop on the way must make at least one pass and the repeat must take a character. A node
+  // where a pass of a general loop begins is met again with other pass slots: the walk stops.
+  uint8_t* node = program + 1;
+  bool mustConsume = false;
+  for (int32_t hops = 0; hops < 64 && inside(node, NodeHeaderSize); ++hops) {
+    const uint8_t op = OpCode(node);
+    if (loopPassNode[static_cast<std::size_t>(node - program)] >= 0) break;
+    if (op == opBranch) {
+      const int32_t link = NodeLink(node);
+      if (link != 0 && (!fits((node - program) + int64_t{link}, NodeHeaderSize) ||
+                        OpCode(node + link) == opBranch))
+        break;
+      node += NodeHeaderSize;
+      continue;
+    }
+    if (op == opComment || op == opEmpty || (IsOpOpen(op) && !hasBackReferences)) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0 || !fits((node - program) + int64_t{link}, NodeHeaderSize)) break;
+      node += link;
+      continue;
+    }
+    if (op == opLoopEntry) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0 || !fits((node - program) + int64_t{link}, NodeHeaderSize + LoopOperandSize))
+        break;
+      uint8_t* loop = node + link;
+      if ((OpCode(loop) != opLoop && OpCode(loop) != opLoopLazy) || RepeatMin(loop) < 1) break;
+      const int64_t body = (loop - program) + int64_t{LoopBodyOffset(loop)};
+      if (body <= node - program || body >= loop - program) break;
+      node = program + body;
+      mustConsume = true;
+      continue;
+    }
+    if (!inside(node, BracesHeaderSize + NodeHeaderSize)) break;
+    const bool braces = op == opBraces || op == opBracesLazy;
+    const bool unbounded = op == opStar || op == opPlus || op == opStarLazy || op == opPlusLazy ||
+                           (braces && RepeatMax(node) >= UnboundedMax);
+    const int32_t least = braces ? RepeatMin(node) : (op == opPlus || op == opPlusLazy);
+    if (!unbounded || (mustConsume && least < 1)) break;
+    switch (OpCode(RepeatOperand(node))) {
+      case opAnyChar:
+      case opLiteral:
+      case opLiteralCI:
+      case opDigit:
+      case opNotDigit:
+      case opAnyOfTiny:
+      case opAnyButTiny:
+      case opAnyOfSet:
+        leadRepeat = node;
+        break;
+      default:
+        break;  // back-references count copies of a text that an attempt sets
+    }
+    break;
+  }
+  searchPlanReady = true;
+}
+
 bool TRegex::ExecFrom(int32_t offset) {
   ResetGroups();
   if (!ProgramReady()) return false;
@@ -46,66 +257,92 @@ bool TRegex::ExecFrom(int32_t offset) {
   if (static_cast<std::size_t>(offset) > length + 1) return false;
   const char* start = inputBuffer + (offset - 1);
   const char* end = inputBuffer + length;
+  if (!searchPlanReady) PlanSearch();
 
   if (searchShortcuts && mustLiteral && mustLiteralLength > 0) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
-    const auto need = static_cast<std::size_t>(mustLiteralLength);
-    const char* scan = start;
-    bool found = false;
-    while (static_cast<std::size_t>(end - scan) >= need) {
-      const void* hit = std::memchr(scan, mustLiteral[0], static_cast<std::size_t>(end - scan));
-      if (!hit) break;
-      scan = static_cast<const char*>(hit);
-      if (static_cast<std::size_t>(end - scan) < need) break;
-      if (std::memcmp(scan, mustLiteral, need) == 0) {
-        found = true;
-        break;
-      }
-      ++scan;
-    }
-    if (!found) return false;
+    if (!FindLiteral(start, end, mustLiteral, static_cast<std::size_t>(mustLiteralLength),
+                     mustLiteralRare))
+      return false;
   }
 
   inputStart = inputBuffer;
   inputEnd = end;
   loopDepth = 0;
   for (auto& p : loopPassStart) p = nullptr;
-  // Each failed attempt hands the pass slots back as it found them, so they are cleared once
-  // per search.
-  MapGeneralLoops();
-  wordCharSet.Clear();
-  for (char w : wordCharList) {
-    if (w != 0) wordCharSet.Add(static_cast<uint8_t>(w));
-  }
+  // A failed attempt hands the pass slots back as it found them; a match or an error may
+  // leave some set, and only then are they cleared.
+  if (passSlotsDirty) std::fill(backPassSlot.begin(), backPassSlot.end(), nullptr);
+  passSlotsDirty = hasGeneralLoops;
   backtrackPushLimit = 0;  // the first push of the search checks the current bound
-  attemptStepLimit = stepLimit > 0
-                         ? stepLimit
-                         : kBaseSteps + kStepsPerCharacter * static_cast<int64_t>(length + 1);
+  const int64_t perCharacter = std::max<int64_t>(kMinStepsPerCharacter, programSize);
+  const auto positions = static_cast<int64_t>(length + 1);
+  attemptStepLimit = stepLimit > 0 ? stepLimit : kAttemptBaseSteps + perCharacter * positions;
+  searchStepsLeft = searchStepLimit > 0
+                        ? searchStepLimit
+                        : kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
 
   // A failed attempt leaves every group slot as it found it (none), so no attempt below needs
   // ResetGroups after it.
-  if (searchShortcuts && anchoredStart) return TryMatchAt(start);
-
-  if (searchShortcuts && firstChar != 0) {
-    const char* scan = start;
-    while (scan < end) {
-      const void* hit = std::memchr(scan, firstChar, static_cast<std::size_t>(end - scan));
-      if (!hit) return false;
-      scan = static_cast<const char*>(hit);
-      if (TryMatchAt(scan)) return true;
-      ++scan;
+  if (!searchShortcuts) {
+    for (const char* p = start;; ++p) {
+      if (TryMatchAt(p)) return true;
+      if (p == end) break;
     }
+    passSlotsDirty = false;
     return false;
   }
+  if (anchoredStart) return TryMatchAt(start);
 
-  if (searchShortcuts) {
-    for (const char* p = start;; ++p) {
-      if (firstCharSet.Has(static_cast<uint8_t>(*p)) && TryMatchAt(p)) return true;
-      if (p == end) return false;
+  const char* p = start;
+  for (;;) {
+    // The next start worth an attempt at or after p, or end + 1 for none. The subject's end
+    // itself is a candidate only where firstCharSet allows code 0 (which also stands for
+    // the end) or where no set limits the starts.
+    switch (startKind) {
+      case kStartLiteral:
+        p = FindLiteral(p, end, leadLiteral, leadLiteralLength, leadLiteralRare);
+        if (!p) p = end + 1;
+        break;
+      case kStartOneChar:
+        if (p < end) {
+          const void* hit = std::memchr(p, startChars[0], static_cast<std::size_t>(end - p));
+          p = hit ? static_cast<const char*>(hit) : end;
+        }
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      case kStartFewChars:
+        p = FindOneOf(p, end, startChars[0], startChars[1], startChars[2]);
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      case kStartSet:
+        while (p < end && !startTable[static_cast<uint8_t>(*p)]) ++p;
+        if (p == end && !startAtEnd) p = end + 1;
+        break;
+      default:
+        break;
     }
-  }
-  for (const char* p = start;; ++p) {
+    if (p > end) break;
+    if (leadLiteralIsPattern && attemptStepLimit >= 8 && searchStepsLeft >= 8) {
+      // What the attempt would find: the literal's three nodes matched, each a step.
+      searchStepsLeft -= 3;
+      groupBegin[0] = p;
+      groupEnd[0] = p + leadLiteralLength;
+      return true;
+    }
     if (TryMatchAt(p)) return true;
-    if (p == end) return false;
+    if (leadRepeat && p < end) {
+      // Every way from a start inside the run counted from p ends at a place that the failed
+      // attempt at p already tried with the same state, so none can match.
+      inputCursor = p;
+      p += RegRepeat(leadRepeat + (leadRepeat[0] == opBraces || leadRepeat[0] == opBracesLazy
+                                       ? BracesHeaderSize
+                                       : NodeHeaderSize),
+                     2147483647);
+    }
+    if (p == end) break;
+    ++p;
   }
+  passSlotsDirty = false;
+  return false;
 }

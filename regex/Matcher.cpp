@@ -47,6 +47,40 @@ inline uint8_t LookAheadChar(const uint8_t* successor) {
   return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
 }
 
+// The characters that a node of one character may take, when it is such a node; the
+// subject's end is none of them. Case-insensitive nodes are left out: their other case comes
+// from the case companion at match time.
+bool OneCharSet(const uint8_t* node, TCharSet& set) {
+  set.Clear();
+  switch (OpCode(node)) {
+    case opAnyChar:
+      set.Fill();
+      return true;
+    case opLiteral:
+      set.Add(node[NodeHeaderSize]);
+      return true;
+    case opDigit:
+    case opNotDigit:
+      for (int c = 0; c < 256; ++c) {
+        if (IsDigit(static_cast<uint8_t>(c)) == (OpCode(node) == opDigit))
+          set.Add(static_cast<uint8_t>(c));
+      }
+      return true;
+    case opAnyOfTiny:
+    case opAnyButTiny:
+      for (int c = 0; c < 256; ++c) {
+        const bool member = c == node[5] || c == node[6] || c == node[7];
+        if (member == (OpCode(node) == opAnyOfTiny)) set.Add(static_cast<uint8_t>(c));
+      }
+      return true;
+    case opAnyOfSet:
+      std::memcpy(set.bits, node + NodeHeaderSize, sizeof set.bits);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // Called when the stack has reached backtrackPushLimit: grows the storage, or raises 1016
@@ -86,6 +120,11 @@ void TRegex::MapGeneralLoops() {
   const auto size = static_cast<std::size_t>(programSize);
   backPassSlot.assign(size, nullptr);
   loopPassNode.assign(size, -1);
+  hasGeneralLoops = false;
+  hasBackReferences = false;
+  possessiveRepeat.assign(size, 0);
+  aheadSetOf.assign(size, -1);
+  aheadSets.clear();
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -98,7 +137,10 @@ void TRegex::MapGeneralLoops() {
       case opLiteralCI: {
         const auto rest = static_cast<std::size_t>(programSize - offset - NodeHeaderSize);
         const void* nul = std::memchr(node + NodeHeaderSize, 0, rest);
-        if (!nul) return;
+        if (!nul) {
+          hasBackReferences = true;
+          return;
+        }
         operand =
             static_cast<int32_t>(static_cast<const uint8_t*>(nul) - node) - NodeHeaderSize + 1;
         break;
@@ -106,6 +148,13 @@ void TRegex::MapGeneralLoops() {
       case opBraces:
       case opBracesLazy:
         operand = BracesHeaderSize - NodeHeaderSize;
+        MarkPossessive(offset);
+        break;
+      case opStar:
+      case opPlus:
+      case opStarLazy:
+      case opPlusLazy:
+        MarkPossessive(offset);
         break;
       case opLoop:
       case opLoopLazy:
@@ -121,6 +170,7 @@ void TRegex::MapGeneralLoops() {
       case opBackRef:
       case opBackRefCI:
         operand = 1;
+        hasBackReferences = true;
         break;
       case opBack: {
         // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
@@ -128,14 +178,67 @@ void TRegex::MapGeneralLoops() {
         const int32_t target = offset + NodeLink(node);
         if (NodeLink(node) != 0 && target > 0 && target < programSize) {
           loopPassNode[static_cast<std::size_t>(target)] = offset;
+          hasGeneralLoops = true;
         }
         break;
       }
       default:
-        if (!IsKnownOpcode(op)) return;
+        if (!IsKnownOpcode(op)) {
+          hasBackReferences = true;  // unknown beyond this point: assume the worst
+          return;
+        }
     }
     offset += NodeHeaderSize + operand;
   }
+}
+
+// A greedy simple repeat whose successor must begin with a character that the repeat cannot
+// take: every count below the largest leaves such a character in front of the successor,
+// which then fails at once, so those counts need no choice frame.
+void TRegex::MarkPossessive(int32_t offset) {
+  // Only nodes whose operand lies whole inside the program are read: a damaged program must
+  // reach the matcher's own checks.
+  const auto oneChar = [&](int64_t at, TCharSet& set) {
+    if (at < 1 || at + NodeHeaderSize > programSize) return false;
+    const uint8_t op = OpCode(program + at);
+    const int64_t operand = op == opAnyOfSet                          ? FullSetSize
+                            : op == opAnyOfTiny || op == opAnyButTiny ? TinySetSize
+                            : op == opLiteral                         ? 1
+                                                                      : 0;
+    return at + NodeHeaderSize + operand <= programSize && OneCharSet(program + at, set);
+  };
+  const uint8_t* node = program + offset;
+  const uint8_t op = OpCode(node);
+  TCharSet taken, needed;
+  if (offset + NodeHeaderSize <= programSize && NodeLink(node) > 0) {
+    // A successor of one character (other than a literal, which the look-ahead character
+    // covers) is tried only at counts that leave one of its characters in front of it; the
+    // subject's end, code 0, is never one.
+    const int64_t at = int64_t{offset} + NodeLink(node);
+    if (at + NodeHeaderSize <= programSize && OpCode(program + at) != opLiteral &&
+        oneChar(at, needed)) {
+      needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+      aheadSetOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(aheadSets.size());
+      aheadSets.push_back(needed);
+    }
+  }
+  if (op != opStar && op != opPlus && op != opBraces) return;
+  if (!oneChar(offset + (op == opBraces ? BracesHeaderSize : NodeHeaderSize), taken)) return;
+  if (offset + NodeHeaderSize > programSize || NodeLink(node) <= 0) return;
+  int64_t next = int64_t{offset} + NodeLink(node);
+  if (next + NodeHeaderSize > programSize) return;
+  const uint8_t sop = OpCode(program + next);
+  if (sop == opPlus || sop == opPlusLazy) {
+    next += NodeHeaderSize;
+  } else if (sop == opBraces || sop == opBracesLazy) {
+    if (next + BracesHeaderSize > programSize || RepeatMin(program + next) < 1) return;
+    next += BracesHeaderSize;
+  }
+  if (!oneChar(next, needed)) return;
+  for (int i = 0; i < 32; ++i) {
+    if (taken.bits[i] & needed.bits[i]) return;
+  }
+  possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
 }
 
 int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
@@ -222,7 +325,10 @@ bool TRegex::MatchPrim(uint8_t* node) {
   std::vector<TBacktrackFrame>& stack = backtrackStack;
   const std::size_t base = stack.size();
   const char* cursor = inputCursor;
-  int64_t stepsLeft = attemptStepLimit;
+  // One counter serves both bounds: the attempt may spend what is left of the search, up to
+  // its own bound; what it spent is charged to the search on the way out.
+  const int64_t stepsGiven = std::min(attemptStepLimit, searchStepsLeft);
+  int64_t stepsLeft = stepsGiven;
   const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
   // A tail of code 0 would be met at the terminator, as if the subject's end were a character
   // of it; such a pair never stands complete inside the subject, so it gets a value that no
@@ -239,6 +345,7 @@ dispatch:
     switch (op) {
       case opEnd:
         inputCursor = cursor;
+        searchStepsLeft -= stepsGiven - stepsLeft;
         return true;
 
       case opEmpty:
@@ -420,6 +527,7 @@ dispatch:
         uint8_t* successor = Successor(node);
         if (!successor) RaiseError(1002);
         const uint8_t ahead = LookAheadChar(successor);
+        const TCharSet* aheadSet = AheadSet(node);
         std::ptrdiff_t step = 1;
         const uint8_t rop = OpCode(repeated);
         if (rop == opBackRef || rop == opBackRefCI) {
@@ -435,22 +543,30 @@ dispatch:
             }
           }
         }
-        // Too few characters left for the minimum fail at once: counting the run first would
-        // cost the rest of the subject at every start position.
-        if ((inputEnd - cursor) / step < min) goto fail;
+        // Every copy takes `step` characters: a minimum beyond the rest of the subject fails
+        // before counting, which would otherwise rescan the rest from every start.
+        if (min > 0 && (inputEnd - cursor) / step < min) goto fail;
         const char* start = cursor;
         inputCursor = cursor;
         const int32_t count = RegRepeat(repeated, max);
+        // The count and the look-ahead below walk the run: a step per character taken.
+        stepsLeft -= count;
+        if (stepsLeft < 0) RaiseError(1017);
         if (count < min) goto fail;
         int32_t k;
         if (op == opStar || op == opPlus || op == opBraces) {
           k = count;
           while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (aheadSet)
+            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
           if (k < min) goto fail;
-          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+          if (k > min && !possessiveRepeat[static_cast<std::size_t>(node - program)])
+            PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           k = min;
           while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (aheadSet)
+            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
           if (k > count) goto fail;
           if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }
@@ -547,6 +663,7 @@ fail:
   for (;;) {
     if (stack.size() == base) {
       inputCursor = cursor;
+      searchStepsLeft -= stepsGiven - stepsLeft;
       return false;
     }
     const TBacktrackFrame frame = stack.back();
@@ -600,6 +717,7 @@ fail:
         uint8_t* repeated = RepeatOperand(node);
         uint8_t* successor = Successor(node);
         const uint8_t ahead = LookAheadChar(successor);
+        const TCharSet* aheadSet = AheadSet(node);
         std::ptrdiff_t step = 1;
         if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
           const uint8_t n = BackRefGroup(repeated);
@@ -609,11 +727,15 @@ fail:
         int32_t k = frame.a;
         if (frame.kind == kRepeatGreedy) {
           while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+          if (aheadSet)
+            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
           if (k < min) continue;
           if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
         } else {
           const int32_t count = frame.b;
           while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+          if (aheadSet)
+            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
           if (k > count) continue;
           if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
         }

@@ -69,6 +69,7 @@ void TRegex::DiscardProgram() {
   firstChar = 0;
   anchoredStart = 0;
   firstCharSet.Clear();
+  searchPlanReady = false;
 }
 
 void TRegex::SetExpression(const std::string& pattern) {

@@ -122,13 +122,21 @@ class TRegex {
   static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
   void SetBacktrackLimit(std::size_t bytes) { backtrackLimit = bytes; }
   std::size_t BacktrackLimit() const { return backtrackLimit; }
-  // The work of one attempt (one start position) is bounded by a count of matcher steps; an
-  // attempt that needs more raises 1017 "TRegex(exec): Match Step Limit Exceeded". With 0
-  // (the default) the bound grows with the subject's length, so that no search whose cost is
-  // linear in the subject reaches it, while a pattern that backtracks exponentially ends
-  // within a fraction of a second.
+  // Searches are bounded in matcher steps (one step is one node tried, one way resumed, or
+  // one character taken by a simple repeat), and exceeding either bound below raises 1017
+  // "TRegex(exec): Match Step Limit Exceeded". F stands for the pattern's size: the larger of
+  // 16 and ProgramSize(); a search whose cost is linear spends at most about F steps per
+  // character, so neither default is reached by one, while an exponential pattern or a
+  // search that rescans the rest of the subject from every start ends after time linear in
+  // the subject (about 0.4 s per megabyte).
+  //
+  // One attempt (one start position): with 0, the default, 1,000,000 + F * (length + 1).
   void SetStepLimit(int64_t steps) { stepLimit = steps; }
   int64_t StepLimit() const { return stepLimit; }
+  // All attempts of one Exec or ExecPos together: with 0, the default,
+  // 10,000,000 + 8 * F * (length + 1).
+  void SetSearchStepLimit(int64_t steps) { searchStepLimit = steps; }
+  int64_t SearchStepLimit() const { return searchStepLimit; }
 
   // --- Read access for tests and tools (not for the plug-in) ----------------------------
   // The compiled program (after a search has compiled it), or nullptr and 0.
@@ -142,8 +150,9 @@ class TRegex {
   std::string MustLiteral() const;
   const TCharSet& FirstCharSet() const { return firstCharSet; }
   uint32_t Modifiers() const { return modifiers; }
-  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar
-  // and firstCharSet and tries every start position; results must not change.
+  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar,
+  // firstCharSet and the leading literal or repeat, and tries every start position; results
+  // must not change.
   void SetSearchShortcuts(bool on) { searchShortcuts = on; }
 
   // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline
@@ -191,6 +200,7 @@ class TRegex {
 
   std::size_t backtrackLimit = kDefaultBacktrackLimit;
   int64_t stepLimit = 0;
+  int64_t searchStepLimit = 0;
   bool searchShortcuts = true;
 
   // --- Lifecycle (Regex.cpp) -----------------------------------------------------------
@@ -274,16 +284,52 @@ class TRegex {
   // backPassSlot[k] is where the loop's current pass began on the current way, or none.
   // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
   // heading "x*", the first node of the body of "x+"), -1 for every other node. Both are
-  // sized and filled per search.
+  // sized and filled once per program (PlanSearch).
   std::vector<const char*> backPassSlot;
   std::vector<int32_t> loopPassNode;
+  bool hasGeneralLoops = false;
+  bool hasBackReferences = false;
+  // possessiveRepeat[n] is 1 for a greedy simple repeat at offset n whose smaller counts can
+  // never be followed by a match (MarkPossessive), 0 for every other node.
+  std::vector<uint8_t> possessiveRepeat;
+  // aheadSetOf[n] indexes aheadSets for a simple repeat at offset n followed by a node of one
+  // character: the characters that node may take. -1 for every other node.
+  std::vector<int32_t> aheadSetOf;
+  std::vector<TCharSet> aheadSets;
+  const TCharSet* AheadSet(const uint8_t* node) const {
+    const int32_t i = aheadSetOf[static_cast<std::size_t>(node - program)];
+    return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
+  }
+  void MarkPossessive(int32_t offset);
+  // A search that ended with a match or an error may have left pass slots set; the next
+  // search clears them first.
+  bool passSlotsDirty = false;
   void MapGeneralLoops();
+  // What the driver derives from the program once, before its first search: the tables
+  // above, the word set, and how start positions are found. Discarded with the program.
+  bool searchPlanReady = false;
+  enum : uint8_t { kStartEveryPosition, kStartLiteral, kStartOneChar, kStartFewChars, kStartSet };
+  uint8_t startKind = kStartEveryPosition;
+  const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
+  std::size_t leadLiteralLength = 0;
+  int32_t leadLiteralRare = -1;       // where its search anchors, or -1 for memmem
+  bool leadLiteralIsPattern = false;  // the literal is the whole pattern
+  int32_t mustLiteralRare = -1;       // likewise for mustLiteral
+  uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of firstCharSet
+  int32_t startCharCount = 0;
+  uint8_t startTable[256] = {};  // kStartSet: firstCharSet, one byte per code
+  bool startAtEnd = false;       // an attempt at the subject's end may match (code 0 in the set)
+  // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
+  // rules out every start inside the run it counted from p.
+  uint8_t* leadRepeat = nullptr;
+  void PlanSearch();
   void BeginGeneralPass(int32_t slot, const char* position);
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search
   // (and every one of many successive searches) need not measure the subject again.
   std::size_t inputLength = 0;
-  TCharSet wordCharSet;        // wordCharList as a set, rebuilt by every search
+  TCharSet wordCharSet;          // wordCharList as a set, built with the search plan
   int64_t attemptStepLimit = 0;  // the step bound that each attempt of this search gets
+  int64_t searchStepsLeft = 0;   // what the attempts of this search have not spent yet
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowBacktrackStack();
 };

@@ -97,6 +97,50 @@ INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
     Row{"(?i)ab", "aB", 1, "match 0:1+2"},
     Row{"(?i)sherlock holmes", "SHERLOCK sherlock HOLMES", 1, "match 0:10+15"}));
 
+// A repeat that leads a group or a loop: a failed start rules out the starts inside its run
+// only where no back-reference reads the group and the loop must make a pass.
+INSTANTIATE_TEST_SUITE_P(RepeatInsideLeadingGroup, Shortcut, ::testing::Values(
+    Row{"(\\w+\\s+){2}Holmes", "ab cd ef Holmes", 1, "match 0:4+12 1:7+3"},
+    Row{"(\\w+x){1,2}y", "aaxy", 1, "match 0:1+4 1:1+3"},
+    Row{"(a+)b\\1", "aaaba", 1, "match 0:3+3 1:3+1"},    // the group's text tells starts apart
+    Row{"(a+){0,2}b", "aab", 1, "match 0:1+3 1:1+2"},
+    Row{"(a*b){1,2}c", "aabab c", 1, "no match"},
+    Row{"(a+b?){2}c", "aaxaac", 1, "match 0:4+3 1:5+1"},
+    Row{"((a+)x)+y", "aaxaxy", 1, "match 0:1+6 1:4+2 2:4+1"}));
+
+// A greedy repeat whose successor needs a character the repeat cannot take keeps only its
+// largest count; one whose successor may take one of its characters, or may match empty,
+// still gives back.
+INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Values(
+    Row{"\\d+\\D", "123x", 1, "match 0:1+4"},
+    Row{"[ab]+[bc]d", "abbd", 1, "match 0:1+4"},       // overlapping sets: gives back one
+    Row{"a+b{0,2}a", "aaa", 1, "match 0:1+3"},         // the successor may be empty
+    Row{"a+b*a", "aaa", 1, "match 0:1+3"},
+    Row{"a+b+?c", "aabbc", 1, "match 0:1+5"},
+    Row{"a+b{2,}c", "aabc", 1, "no match"},
+    Row{"\\w+\\s+\\w+\\s+Holmes", "Mr  Sherlock Holmes", 1, "match 0:1+19"},
+    Row{"[^x]+x", "abx", 1, "match 0:1+3"},
+    Row{"x*[^x]", "xx", 1, "no match"},
+    // Counts tried only where the successor's character follows, greedy and lazy.
+    Row{"[^\"]{0,5}[?!]", "ab?c!d", 1, "match 0:1+5"},
+    Row{"[^\"]{0,5}?[?!]", "ab?c!d", 1, "match 0:1+3"},
+    Row{".*\\d", "a1b2c", 1, "match 0:1+4"},
+    Row{".*?\\d", "a1b2c", 1, "match 0:1+2"},
+    Row{"(a)\\1*[ab]", "aaab", 2, "match 0:2+3 1:2+1"},
+    Row{"a*[^a]", "aaa", 1, "no match"}));         // the end is no character of the class
+
+// Start scans over a set of two or three characters and literals found by a byte seldom met.
+INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
+    Row{"[\"']q", "abcdefghijklmnopqrstuvwxyz'q", 1, "match 0:27+2"},
+    Row{"[xyz]a", "xbybzzzzzzzzzzzzzzzzza", 1, "match 0:21+2"},
+    Row{"[xyz]?a", "bbb", 1, "no match"},
+    Row{"Holmes", "HolmeHolmes", 1, "match 0:6+6"},
+    Row{"xQz", "xQxQz", 1, "match 0:3+3"},
+    Row{"eX", "aeX", 1, "match 0:2+2"},
+    Row{"abC", "bC", 1, "no match"},
+    Row{"Yard", "Yar", 1, "no match"},
+    Row{"the", "th tthe", 3, "match 0:5+3"}));
+
 // The subject's length is the new subject's after SetInputString, also when the new one is
 // shorter or the buffer keeps its size.
 TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {

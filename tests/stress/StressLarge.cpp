@@ -16,10 +16,10 @@ namespace {
 constexpr int32_t kSize = tvf_stress::kSanitized ? 8000000 : 100000000;
 
 enum class Subject {
-  kA,       // "a" repeated
-  kAB,      // "ab" repeated
-  kABThenC, // "ab" repeated, then one "c": one character longer than the others
-  kDigits,  // "0123456789" repeated
+  kA,        // "a" repeated
+  kAB,       // "ab" repeated
+  kABThenC,  // "ab" repeated, then one "c": one character longer than the others
+  kDigits,   // "0123456789" repeated
 };
 
 std::string Make(Subject kind) {
@@ -99,12 +99,18 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnRunsOfA) { CheckAll(Subject::kA, Cases()); }
-TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnAB) { CheckAll(Subject::kAB, Cases()); }
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnRunsOfA) {
+  CheckAll(Subject::kA, Cases());
+}
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnAB) {
+  CheckAll(Subject::kAB, Cases());
+}
 TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnABThenC) {
   CheckAll(Subject::kABThenC, Cases());
 }
-TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnDigits) { CheckAll(Subject::kDigits, Cases()); }
+TEST(StressLarge, ComplexLoopsAlternationsAndBackReferencesOnDigits) {
+  CheckAll(Subject::kDigits, Cases());
+}
 
 TEST(StressLarge, LargestBraceCountOnAHundredMillionCharacters) {
   // Exactly 100,000,000 characters in every build: the count fits, once.
@@ -114,7 +120,9 @@ TEST(StressLarge, LargestBraceCountOnAHundredMillionCharacters) {
   EXPECT_EQ(tvf_stress::Run(re), Outcome::Match(1, 99999999));
   re.SetExpression("(a|b){99999999}");
   const Outcome o = tvf_stress::Run(re);
-  EXPECT_TRUE(o == Outcome::Match(1, 99999999) || o == Outcome::Error(1016) || o == Outcome::Error(1017)) << o;
+  EXPECT_TRUE(o == Outcome::Match(1, 99999999) || o == Outcome::Error(1016) ||
+              o == Outcome::Error(1017))
+      << o;
 }
 
 TEST(StressLarge, SmallBoundsStillEndEverySearch) {
@@ -155,24 +163,86 @@ TEST(StressLarge, PatternOfHalfAMillionAlternativesCompiles) {
 }
 
 // ---------------------------------------------------------------------------------------
-// KNOWN FAULTS, disabled until fixed: each case below costs time quadratic in the size of
-// its input although every single attempt stays inside its bounds, so on a megabyte it runs
-// for minutes or hours and the editor hangs. Enable them with the fix
-// (--gtest_also_run_disabled_tests runs them now); each must end with the outcome given.
+// Searches whose every attempt is linear but which try every start position: time quadratic
+// in the subject unless the whole search is bounded. Each must end quickly, with no match
+// where no attempt can succeed, else with 1017 and no group left behind.
 
+TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutCountingIt) {
+  // The minimum exceeds what is left at every start: no start counts the run.
+  EXPECT_EQ(tvf_stress::Search("a{99999999}", std::string(1000000, 'a')), Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)),
+            Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("(ab)\\1{600000}", Make(Subject::kAB).substr(0, 1000000)),
+            Outcome::NoMatch());
+}
 
-TEST(StressLarge, DISABLED_KnownFaultLinearAttemptsAtEveryStartAddUp) {
-  // No literal is required and every position may begin a match, so each start scans the
-  // rest of the subject and fails: the step bound per attempt never trips.
+TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
+  // With the start shortcuts a leading unbounded repeat is counted once per run, which makes
+  // its search linear; every other row, and every row without the shortcuts, meets the bound.
   struct Row {
-    std::string pattern;
+    const char* pattern;
     Subject subject;
+    Outcome withShortcuts;
   };
-  for (const Row& r : std::vector<Row>{{"[ab]*[xy]", Subject::kAB}, {"(a)\\1*b", Subject::kA}, {"\\d+[xy]", Subject::kDigits}}) {
-    const Outcome o = tvf_stress::Search(r.pattern, Make(r.subject).substr(0, 1000000));
-    EXPECT_TRUE(o == Outcome::NoMatch() || o == Outcome::Error(1017)) << r.pattern << ": " << o;
+  const Row rows[] = {
+      {"[ab]*[xy]", Subject::kAB, Outcome::NoMatch()},  // a class run failing at its end
+      {"\\d+[xy]", Subject::kDigits, Outcome::NoMatch()},
+      {"(a)\\1*b", Subject::kA, Outcome::Error(1017)},      // the same through a back-reference
+      {"a{50000}[bc]", Subject::kA, Outcome::Error(1017)},  // a bounded count, from every start
+      {"(a|b)*[xy]", Subject::kAB, Outcome::Error(1017)},   // a general loop
+      {"a?[ab]*[xy]", Subject::kAB, Outcome::Error(1017)},  // a repeat that does not lead
+  };
+  for (const Row& r : rows) {
+    for (const bool shortcuts : {true, false}) {
+      TRegex re;
+      re.SetSearchShortcuts(shortcuts);
+      re.SetSearchStepLimit(5000000);
+      re.SetExpression(r.pattern);
+      re.SetInputString(Make(r.subject).substr(0, 200000));
+      const Outcome o = tvf_stress::Run(re);
+      const Outcome expected = shortcuts ? r.withShortcuts : Outcome::Error(1017);
+      EXPECT_EQ(o, expected) << r.pattern << " shortcuts " << shortcuts;
+      if (o.kind == Outcome::kError) {
+        EXPECT_EQ(o.message, "TRegex(exec): Match Step Limit Exceeded") << r.pattern;
+      }
+      EXPECT_EQ(re.MatchPosition(0), -1) << r.pattern;
+    }
   }
 }
 
+TEST(StressLarge, LinearAttemptsAtEveryStartReachTheDefaultBoundOnMegabytes) {
+  const std::string subject =
+      Make(Subject::kAB).substr(0, tvf_stress::kSanitized ? 500000 : 2000000);
+  EXPECT_EQ(tvf_stress::Search("a?[ab]*[xy]", subject), Outcome::Error(1017));
+  EXPECT_EQ(tvf_stress::Search("[ab]{1000}[xy]", subject), Outcome::Error(1017));
+}
+
+TEST(StressLarge, TheSearchBoundIsSpentPerSearchNotPerObject) {
+  // A find-all of many cheap searches: each ExecPos gets the whole bound afresh, and a search
+  // that reached it leaves the next one its full bound too.
+  TRegex re;
+  re.SetSearchStepLimit(1000);
+  re.SetExpression("b");
+  std::string subject;
+  for (int i = 0; i < 2000; ++i) subject += "ab";
+  re.SetInputString(subject);
+  int32_t found = 0;
+  for (int32_t offset = 1; re.ExecPos(offset); offset = re.MatchPosition(0) + 1) ++found;
+  EXPECT_EQ(found, 2000);
+
+  re.SetExpression("[ab]*[xy]");
+  EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017));
+  re.SetExpression("a*b");
+  EXPECT_EQ(tvf_stress::Run(re, 3999), Outcome::Match(3999, 2));
+}
+
+TEST(StressLarge, CompileTimeLinearInAlternatives) {
+  // A pasted word list as a pattern: 500,000 alternatives (1 MB) compile in a fraction of a
+  // second when each is linked behind the one before it, in minutes if the chain is walked.
+  std::string pattern;
+  for (int i = 0; i < 500000; ++i) pattern += (i % 2 ? "b|" : "c|");
+  pattern += "a";
+  EXPECT_EQ(tvf_stress::Search(pattern, "xxa"), Outcome::Match(3, 1));
+}
 
 }  // namespace
