@@ -301,6 +301,13 @@ class TRegex {
     return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
   }
   void MarkPossessive(int32_t offset);
+  // branchLead[n], for an opBranch at offset n that has a next alternative and whose own
+  // alternative begins with a literal, holds the characters that literal may begin with
+  // (low byte, high byte; equal for a case-sensitive one): on any other character the
+  // alternative fails at once, so it is passed over without a choice frame. 0 for every
+  // other node, and always for the opBranch nodes of general loops, whose passes must be
+  // recorded.
+  std::vector<uint16_t> branchLead;
   // A search that ended with a match or an error may have left pass slots set; the next
   // search clears them first.
   bool passSlotsDirty = false;
