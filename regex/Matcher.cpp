@@ -205,16 +205,34 @@ walked:
     if (NodeLink(node) == 0 || following < 1 || following >= programSize ||
         OpCode(program + following) != opBranch)
       continue;
-    const int32_t first = offset + NodeHeaderSize;
-    if (first + NodeHeaderSize >= programSize) continue;
+    const int64_t first = LeadLiteralAt(offset + NodeHeaderSize, 1);
+    if (first < 0) continue;
     const uint8_t fop = OpCode(program + first);
-    if (fop != opLiteral && fop != opLiteralCI) continue;
     const uint8_t lead = program[first + NodeHeaderSize];
-    if (lead == 0) continue;
     const uint8_t other =
         fop == opLiteral ? lead : static_cast<uint8_t>(InvertCase(static_cast<char>(lead)));
     branchLead[static_cast<std::size_t>(offset)] = static_cast<uint16_t>(lead | other << 8);
   }
+}
+
+int64_t TRegex::LeadLiteralAt(int64_t offset, int32_t chars) const {
+  for (int hops = 0; hops < 16; ++hops) {
+    if (offset < 1 || offset + NodeHeaderSize >= programSize) return -1;
+    const uint8_t op = OpCode(program + offset);
+    if (op == opComment) {
+      const int32_t link = NodeLink(program + offset);
+      if (link <= 0) return -1;
+      offset += link;
+      continue;
+    }
+    if (op != opLiteral && op != opLiteralCI) return -1;
+    if (offset + NodeHeaderSize + chars >= programSize) return -1;
+    for (int32_t i = 0; i < chars; ++i) {
+      if (program[offset + NodeHeaderSize + i] == 0) return -1;
+    }
+    return offset;
+  }
+  return -1;
 }
 
 // A greedy simple repeat whose successor must begin with a character that the repeat cannot
