@@ -7,9 +7,19 @@
 namespace {
 
 // Characters that end a literal run. "]" and "}" are ordinary run characters.
-const char RunStopChars[] = "^$.[()|?+*\\{";
+constexpr char RunStopChars[] = "^$.[()|?+*\\{";
 
-bool IsRunStop(char c) { return c != '\0' && std::strchr(RunStopChars, c) != nullptr; }
+// One lookup per pattern character instead of a search of the list: every literal
+// character of every pattern passes through here.
+struct RunStopTable {
+  bool stops[256] = {};
+  constexpr RunStopTable() {
+    for (const char* p = RunStopChars; *p; ++p) stops[static_cast<uint8_t>(*p)] = true;
+  }
+};
+constexpr RunStopTable kRunStops{};
+
+bool IsRunStop(char c) { return kRunStops.stops[static_cast<uint8_t>(c)]; }
 // Whitespace under modExtended: exactly TAB, LF, CR and space (not VT or FF).
 bool IsExtendedSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool IsQuantifierChar(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }

@@ -101,10 +101,16 @@ struct TRegex::SetBuilder {
     if (operandStart + operandSize > re.program + re.programSize)
       throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");
     if (operandSize == TinySetSize) {
+      // Members in ascending order, found a byte of the set at a time: most bytes are empty.
       int written = 0;
-      for (int c = 0; c < 256 && written < 3; ++c)
-        if (setMembers.Has(static_cast<uint8_t>(c)))
-          operandStart[written++] = static_cast<uint8_t>(c);
+      for (int i = 0; i < 32 && written < 3; ++i) {
+        unsigned byte = setMembers.bits[i];
+        while (byte != 0 && written < 3) {
+          const int bit = __builtin_ctz(byte);
+          operandStart[written++] = static_cast<uint8_t>(i * 8 + bit);
+          byte &= byte - 1;
+        }
+      }
       while (written < 3) operandStart[written++] = RangeChMax;
     } else {
       if (node[0] == opAnyButTiny)

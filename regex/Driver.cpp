@@ -185,6 +185,49 @@ void TRegex::PlanSearch() {
     }
   }
   for (int c = 0; c < 256; ++c) startTable[c] = firstCharSet.Has(static_cast<uint8_t>(c));
+  startPairs.clear();
+  if (startKind == kStartSet) {
+    // An alternation of literals ("Sherlock|Holmes|..."): the second character rules out
+    // most of the places where a first one stands, which are common when the names are many
+    // or of either case.
+    std::vector<uint8_t> pairs(256 * 256 / 8, 0);
+    bool every = true;
+    int64_t at = 1;
+    for (int32_t alternatives = 0; every && alternatives < 4096; ++alternatives) {
+      if (!fits(at, NodeHeaderSize) || OpCode(program + at) != opBranch ||
+          loopPassNode[static_cast<std::size_t>(at)] >= 0) {
+        every = false;
+        break;
+      }
+      const int64_t lit = LeadLiteralAt(at + NodeHeaderSize, 2);
+      if (lit < 0) {
+        every = false;
+        break;
+      }
+      const uint8_t a = program[lit + NodeHeaderSize];
+      const uint8_t b = program[lit + NodeHeaderSize + 1];
+      const bool ci = OpCode(program + lit) == opLiteralCI;
+      const uint8_t firsts[2] = {a, ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(a))) : a};
+      const uint8_t seconds[2] = {b, ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(b))) : b};
+      for (const uint8_t x : firsts) {
+        for (const uint8_t y : seconds) {
+          const unsigned bit = unsigned{x} << 8 | y;
+          pairs[bit >> 3] = static_cast<uint8_t>(pairs[bit >> 3] | 1u << (bit & 7));
+        }
+      }
+      const int32_t link = NodeLink(program + at);
+      if (link <= 0 || !fits(at + int64_t{link}, 1)) {
+        every = false;
+        break;
+      }
+      if (OpCode(program + at + link) != opBranch) break;  // the last alternative
+      at += link;
+    }
+    if (every) {
+      startPairs = std::move(pairs);
+      startKind = kStartPairs;
+    }
+  }
 
   // The leading repeat: the first node that consumes, reached from the start along one way
   // only, through nodes that consume nothing and whose effects cannot tell two starts apart.
@@ -319,6 +362,19 @@ bool TRegex::ExecFrom(int32_t offset) {
         while (p < end && !startTable[static_cast<uint8_t>(*p)]) ++p;
         if (p == end && !startAtEnd) p = end + 1;
         break;
+      case kStartPairs: {
+        // The terminator behind the last character is no literal's second character, so
+        // p[1] is read safely and a start one before the end is ruled out with the rest.
+        const uint8_t* pairs = startPairs.data();
+        for (; p < end; ++p) {
+          const auto x = static_cast<uint8_t>(p[0]);
+          if (!startTable[x]) continue;
+          const unsigned bit = unsigned{x} << 8 | static_cast<uint8_t>(p[1]);
+          if ((pairs[bit >> 3] >> (bit & 7)) & 1) break;
+        }
+        if (p == end) p = end + 1;  // every alternative needs two characters
+        break;
+      }
       default:
         break;
     }

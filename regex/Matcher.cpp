@@ -125,6 +125,8 @@ void TRegex::MapGeneralLoops() {
   possessiveRepeat.assign(size, 0);
   aheadSetOf.assign(size, -1);
   aheadSets.clear();
+  branchLead.assign(size, 0);
+  std::vector<int32_t> branches;
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
   // the walk (the matcher raises 1001 if it ever reaches one).
   int32_t offset = 1;
@@ -139,7 +141,7 @@ void TRegex::MapGeneralLoops() {
         const void* nul = std::memchr(node + NodeHeaderSize, 0, rest);
         if (!nul) {
           hasBackReferences = true;
-          return;
+          goto walked;
         }
         operand =
             static_cast<int32_t>(static_cast<const uint8_t*>(nul) - node) - NodeHeaderSize + 1;
@@ -172,6 +174,9 @@ void TRegex::MapGeneralLoops() {
         operand = 1;
         hasBackReferences = true;
         break;
+      case opBranch:
+        branches.push_back(offset);
+        break;
       case opBack: {
         // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
         // "x+": it leads to the body itself, whose first node begins every pass.
@@ -185,11 +190,49 @@ void TRegex::MapGeneralLoops() {
       default:
         if (!IsKnownOpcode(op)) {
           hasBackReferences = true;  // unknown beyond this point: assume the worst
-          return;
+          goto walked;
         }
     }
     offset += NodeHeaderSize + operand;
   }
+walked:
+  // Only after the whole walk is every node where a general loop's pass begins marked; those
+  // opBranch nodes keep their frame, for the pass slot of the loop rides on it.
+  for (const int32_t offset : branches) {
+    uint8_t* node = program + offset;
+    if (loopPassNode[static_cast<std::size_t>(offset)] >= 0) continue;
+    const int64_t following = int64_t{offset} + NodeLink(node);
+    if (NodeLink(node) == 0 || following < 1 || following >= programSize ||
+        OpCode(program + following) != opBranch)
+      continue;
+    const int64_t first = LeadLiteralAt(offset + NodeHeaderSize, 1);
+    if (first < 0) continue;
+    const uint8_t fop = OpCode(program + first);
+    const uint8_t lead = program[first + NodeHeaderSize];
+    const uint8_t other =
+        fop == opLiteral ? lead : static_cast<uint8_t>(InvertCase(static_cast<char>(lead)));
+    branchLead[static_cast<std::size_t>(offset)] = static_cast<uint16_t>(lead | other << 8);
+  }
+}
+
+int64_t TRegex::LeadLiteralAt(int64_t offset, int32_t chars) const {
+  for (int hops = 0; hops < 16; ++hops) {
+    if (offset < 1 || offset + NodeHeaderSize >= programSize) return -1;
+    const uint8_t op = OpCode(program + offset);
+    if (op == opComment) {
+      const int32_t link = NodeLink(program + offset);
+      if (link <= 0) return -1;
+      offset += link;
+      continue;
+    }
+    if (op != opLiteral && op != opLiteralCI) return -1;
+    if (offset + NodeHeaderSize + chars >= programSize) return -1;
+    for (int32_t i = 0; i < chars; ++i) {
+      if (program[offset + NodeHeaderSize + i] == 0) return -1;
+    }
+    return offset;
+  }
+  return -1;
 }
 
 // A greedy simple repeat whose successor must begin with a character that the repeat cannot
@@ -475,6 +518,13 @@ dispatch:
       case opBranch: {
         uint8_t* following = Successor(node);
         if (following && OpCode(following) == opBranch) {
+          // An alternative whose leading literal cannot start here would fail at its first
+          // node: the next alternative is taken at once, with no frame pushed and popped.
+          const uint16_t lead = branchLead[static_cast<std::size_t>(node - program)];
+          if (lead && c != (lead & 0xFF) && c != (lead >> 8)) {
+            node = following;
+            goto dispatch;
+          }
           uint8_t* first = node + NodeHeaderSize;
           if (OpCode(first) == opBack) {
             // The choice of "x+" between another pass and the exit, reached at the end of a

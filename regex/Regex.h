@@ -301,6 +301,17 @@ class TRegex {
     return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
   }
   void MarkPossessive(int32_t offset);
+  // branchLead[n], for an opBranch at offset n that has a next alternative and whose own
+  // alternative begins with a literal, holds the characters that literal may begin with
+  // (low byte, high byte; equal for a case-sensitive one): on any other character the
+  // alternative fails at once, so it is passed over without a choice frame. 0 for every
+  // other node, and always for the opBranch nodes of general loops, whose passes must be
+  // recorded.
+  std::vector<uint16_t> branchLead;
+  // The offset of the opLiteral or opLiteralCI node that the chain from `offset` reaches
+  // through opComment nodes only, with at least `chars` characters inside the program; -1
+  // where the chain meets anything else first.
+  int64_t LeadLiteralAt(int64_t offset, int32_t chars) const;
   // A search that ended with a match or an error may have left pass slots set; the next
   // search clears them first.
   bool passSlotsDirty = false;
@@ -308,7 +319,8 @@ class TRegex {
   // What the driver derives from the program once, before its first search: the tables
   // above, the word set, and how start positions are found. Discarded with the program.
   bool searchPlanReady = false;
-  enum : uint8_t { kStartEveryPosition, kStartLiteral, kStartOneChar, kStartFewChars, kStartSet };
+  enum : uint8_t { kStartEveryPosition, kStartLiteral, kStartOneChar, kStartFewChars, kStartSet,
+                 kStartPairs };
   uint8_t startKind = kStartEveryPosition;
   const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
   std::size_t leadLiteralLength = 0;
@@ -318,6 +330,10 @@ class TRegex {
   uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of firstCharSet
   int32_t startCharCount = 0;
   uint8_t startTable[256] = {};  // kStartSet: firstCharSet, one byte per code
+  // kStartPairs: a bit per pair of leading characters (first * 256 + second) that an
+  // alternation whose every alternative begins with a literal of two or more characters can
+  // begin with; empty for every other plan.
+  std::vector<uint8_t> startPairs;
   bool startAtEnd = false;       // an attempt at the subject's end may match (code 0 in the set)
   // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
   // rules out every start inside the run it counted from p.

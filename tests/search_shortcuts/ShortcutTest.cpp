@@ -65,6 +65,24 @@ INSTANTIATE_TEST_SUITE_P(Alternatives, Shortcut, ::testing::Values(
     Row{"(?i)abc|ABD|x", "abd", 1, "match 0:1+3"},
     Row{"(?i)k|q", "K", 1, "match 0:1+1"}));
 
+// Alternations of many literals, whose starts are found by their first two characters (of
+// either case under (?i)); an alternative of another kind, or shorter than two characters,
+// keeps every start that its first character allows.
+INSTANTIATE_TEST_SUITE_P(AlternativesByTwoCharacters, Shortcut, ::testing::Values(
+    Row{"Sherlock|Holmes|Watson|Irene", "SxHxWaIrene", 1, "match 0:7+5"},
+    Row{"ab|cd|ef|gh", "xgh", 1, "match 0:2+2"},
+    Row{"ab|cd|ef|gh", "xxa", 1, "no match"},          // a first character one before the end
+    Row{"ab|cd|ef|gh", "abab", 2, "match 0:3+2"},
+    Row{"abc|abd|ab|xy", "abd", 1, "match 0:1+3"},     // pattern order among equal pairs
+    Row{"(?i)ab|cd|ef|gh", "xEF", 1, "match 0:2+2"},
+    Row{"(?i)ab|cd|ef|gh", "aXcD", 1, "match 0:3+2"},
+    Row{"(?i)Sherlock|Holmes|Watson|Irene", "hOLMES", 1, "match 0:1+6"},
+    Row{"ab|cd|ef|g", "xg", 1, "match 0:2+1"},
+    Row{"ab|cd|ef|[g]h", "gh", 1, "match 0:1+2"},
+    Row{"ab|cd|ef|$", "x", 1, "match 0:2+0"},
+    Row{"(ab|ac|ad|ae)+x", "aeabx", 1, "match 0:1+5 1:3+2"},
+    Row{"(ab|ac)*ad", "abacad", 1, "match 0:1+6 1:3+2"}));
+
 // A repeat followed by a node that needs a certain character: counts after which that
 // character is missing are not tried, and every other count still is.
 INSTANTIATE_TEST_SUITE_P(RepeatThenClass, Shortcut, ::testing::Values(
