@@ -185,6 +185,16 @@ void TRegex::PlanSearch() {
     }
   }
   for (int c = 0; c < 256; ++c) startTable[c] = firstCharSet.Has(static_cast<uint8_t>(c));
+  leadWordStart = false;
+  if (first && OpCode(first) == opWordBoundary && startKind != kStartEveryPosition && !startAtEnd) {
+    // With a word character at p, "\b" holds at p exactly where the character before is
+    // none (or p is the subject's start).
+    leadWordStart = true;
+    for (int c = 0; c < 256; ++c) {
+      if (firstCharSet.Has(static_cast<uint8_t>(c)) && !wordCharSet.Has(static_cast<uint8_t>(c)))
+        leadWordStart = false;
+    }
+  }
   startPairs.clear();
   if (startKind == kStartSet) {
     // An alternation of literals ("Sherlock|Holmes|..."): the second character rules out
@@ -379,6 +389,14 @@ bool TRegex::ExecFrom(int32_t offset) {
         break;
     }
     if (p > end) break;
+    if (leadWordStart && p > inputStart && p < end &&
+        wordCharSet.Has(static_cast<uint8_t>(p[-1]))) {
+      // Inside a run of word characters (p, a start the scan found, is one of them): none
+      // of its places can begin a match.
+      do ++p;
+      while (p < end && wordCharSet.Has(static_cast<uint8_t>(*p)));
+      continue;
+    }
     if (leadLiteralIsPattern && attemptStepLimit >= 8 && searchStepsLeft >= 8) {
       // What the attempt would find: the literal's three nodes matched, each a step.
       searchStepsLeft -= 3;

@@ -338,6 +338,10 @@ class TRegex {
   // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
   // rules out every start inside the run it counted from p.
   uint8_t* leadRepeat = nullptr;
+  // The pattern begins with "\b" and can begin only with word characters: a start is worth
+  // an attempt only where no word character stands before it, so the driver passes over the
+  // rest of every run of word characters instead of trying each place in it.
+  bool leadWordStart = false;
   void PlanSearch();
   void BeginGeneralPass(int32_t slot, const char* position);
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search

@@ -97,9 +97,18 @@ INSTANTIATE_TEST_SUITE_P(RepeatThenClass, Shortcut, ::testing::Values(
     Row{"(a)\\1*[ab]", "aaab", 1, "match 0:1+4 1:1+1"}));
 
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
+// A leading "\b" before word characters passes over the rest of each word.
 INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
     Row{"\\b\\w+n\\b", "xn an", 1, "match 0:1+2"},
+    Row{"\\b\\w+n\\b", "annx nn", 1, "match 0:6+2"},
+    Row{"\\b\\w+n\\b", "xann ban", 2, "match 0:6+3"},   // from inside a word
     Row{"\\bn", "an n", 1, "match 0:4+1"},
+    Row{"\\bn\\w*", "nab", 1, "match 0:1+3"},             // at the subject's start
+    Row{"\\bthe", "otherthe,the", 1, "match 0:10+3"},
+    Row{"\\b\\d+\\b", "a12 34", 1, "match 0:5+2"},
+    Row{"\\b(\\w)\\w*\\1\\b", "abcb abca", 1, "match 0:6+4 1:6+1"},
+    Row{"\\bcd|cd", "xcd", 1, "match 0:2+2"},               // two ways: no word scan
+    Row{"\\b\\W", "ab,", 1, "match 0:3+1"},               // starts with no word character
     Row{"\\b", "  ab", 1, "match 0:3+0"},
     Row{"\\b", "ab", 2, "match 0:3+0"},                // at the end, after a word character
     Row{"\\b", "", 1, "no match"},
