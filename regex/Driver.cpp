@@ -46,11 +46,58 @@ int32_t RareByteIndex(const char* literal, std::size_t n) {
   return best;
 }
 
+#if defined(__SSE2__)
+// The first occurrence in [scan, end) of a literal of two or more characters that are all
+// common, or nullptr. Sixteen starts are tested at once on two of its characters, the two
+// seldomest at different offsets, and only where both stand is the whole literal compared;
+// memmem, which stops at every place its first character stands, or hashes each pair of
+// bytes, does more work per byte on ordinary text.
+const char* FindCommonLiteral(const char* scan, const char* end, const char* literal,
+                              std::size_t n) {
+  std::size_t i1 = 0, i2 = 1;
+  if (Commonness(static_cast<uint8_t>(literal[i2])) < Commonness(static_cast<uint8_t>(literal[i1])))
+    std::swap(i1, i2);
+  for (std::size_t i = 2; i < n; ++i) {
+    const int score = Commonness(static_cast<uint8_t>(literal[i]));
+    if (score < Commonness(static_cast<uint8_t>(literal[i1]))) {
+      i2 = i1;
+      i1 = i;
+    } else if (score < Commonness(static_cast<uint8_t>(literal[i2]))) {
+      i2 = i;
+    }
+  }
+  const __m128i c1 = _mm_set1_epi8(literal[i1]);
+  const __m128i c2 = _mm_set1_epi8(literal[i2]);
+  const char* last = end - n;  // the last place where the literal still fits
+  // Sixteen starts from scan on all fit while scan + 15 <= last; the loads then stay inside
+  // [scan, end).
+  while (last - scan >= 15) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + i1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + i2));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, c1), _mm_cmpeq_epi8(b, c2))));
+    while (mask != 0) {
+      const char* at = scan + __builtin_ctz(mask);
+      if (std::memcmp(at, literal, n) == 0) return at;
+      mask &= mask - 1;
+    }
+    scan += 16;
+  }
+  for (; scan <= last; ++scan) {
+    if (scan[i1] == literal[i1] && std::memcmp(scan, literal, n) == 0) return scan;
+  }
+  return nullptr;
+}
+#endif
+
 // The first occurrence of the literal in [scan, end), or nullptr. `rare` is its
 // RareByteIndex.
 const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n,
                         int32_t rare) {
   if (static_cast<std::size_t>(end - scan) < n) return nullptr;
+#if defined(__SSE2__)
+  if (rare < 0 && n >= 2) return FindCommonLiteral(scan, end, literal, n);
+#endif
 #if defined(__GLIBC__)
   if (rare < 0)
     return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));

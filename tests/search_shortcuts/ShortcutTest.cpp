@@ -190,4 +190,35 @@ TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
   EXPECT_FALSE(re.ExecPos(3));
 }
 
+// Literals of common letters only are found sixteen starts at a time: every occurrence, at
+// any place in a block, across blocks and in the last few starts, from any offset, must be the
+// one std::string::find gives, also where two of its letters stand but not the whole literal.
+TEST(ShortcutLiteral, CommonLettersFoundAsFindFindsThem) {
+  const char* const literals[] = {"the", "eh", "thee", "e the", "hhhhhhhhhhhhhhhhhhe"};
+  const char alphabet[] = "the ";
+  uint64_t state = 42;
+  const auto next = [&state](uint64_t bound) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % bound;
+  };
+  for (const char* literal : literals) {
+    TRegex re;
+    re.SetExpression(literal);
+    for (int round = 0; round < 400; ++round) {
+      std::string subject;
+      const auto length = next(90);
+      for (uint64_t i = 0; i < length; ++i) subject += alphabet[next(4)];
+      re.SetInputString(subject);
+      const auto offset = static_cast<int32_t>(next(length + 1)) + 1;
+      const std::size_t at = subject.find(literal, static_cast<std::size_t>(offset - 1));
+      ASSERT_EQ(re.ExecPos(offset), at != std::string::npos)
+          << literal << " in \"" << subject << "\" from " << offset;
+      if (at != std::string::npos) {
+        EXPECT_EQ(re.MatchPosition(0), static_cast<int32_t>(at) + 1)
+            << literal << " in \"" << subject << "\" from " << offset;
+      }
+    }
+  }
+}
+
 }  // namespace
