@@ -152,6 +152,8 @@ void TRegex::ResetGroups() {
 
 bool TRegex::TryMatchAt(const char* position) {
   inputCursor = position;
+  leadRunFrom = position;
+  leadRunEnd = nullptr;
   backtrackStack.clear();
   const bool matched = MatchPrim(program + 1);
   if (matched) {
@@ -455,11 +457,15 @@ bool TRegex::ExecFrom(int32_t offset) {
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed
       // attempt at p already tried with the same state, so none can match.
-      inputCursor = p;
-      p += RegRepeat(leadRepeat + (leadRepeat[0] == opBraces || leadRepeat[0] == opBracesLazy
-                                       ? BracesHeaderSize
-                                       : NodeHeaderSize),
-                     2147483647);
+      if (leadRunEnd) {
+        p = leadRunEnd;
+      } else {
+        inputCursor = p;
+        p += RegRepeat(leadRepeat + (leadRepeat[0] == opBraces || leadRepeat[0] == opBracesLazy
+                                         ? BracesHeaderSize
+                                         : NodeHeaderSize),
+                       2147483647);
+      }
     }
     if (p == end) break;
     ++p;

@@ -125,6 +125,8 @@ void TRegex::MapGeneralLoops() {
   possessiveRepeat.assign(size, 0);
   aheadSetOf.assign(size, -1);
   aheadSets.clear();
+  setTableOf.assign(size, -1);
+  setTables.clear();
   branchLead.assign(size, 0);
   std::vector<int32_t> branches;
   // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
@@ -265,8 +267,17 @@ void TRegex::MarkPossessive(int32_t offset) {
       aheadSets.push_back(needed);
     }
   }
+  const bool braces = op == opBraces || op == opBracesLazy;
+  const int64_t operand = offset + (braces ? BracesHeaderSize : NodeHeaderSize);
+  if (operand + NodeHeaderSize <= programSize && OpCode(program + operand) == opAnyOfSet &&
+      oneChar(operand, taken) && setTables.size() < 256) {
+    setTableOf[static_cast<std::size_t>(operand)] = static_cast<int32_t>(setTables.size());
+    std::array<uint8_t, 256> member;
+    for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
+    setTables.push_back(member);
+  }
   if (op != opStar && op != opPlus && op != opBraces) return;
-  if (!oneChar(offset + (op == opBraces ? BracesHeaderSize : NodeHeaderSize), taken)) return;
+  if (!oneChar(operand, taken)) return;
   if (offset + NodeHeaderSize > programSize || NodeLink(node) <= 0) return;
   int64_t next = int64_t{offset} + NodeLink(node);
   if (next + NodeHeaderSize > programSize) return;
@@ -352,6 +363,18 @@ int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
       break;
     }
     case opAnyOfSet: {
+      const int32_t table = setTableOf[static_cast<std::size_t>(node - program)];
+      if (table >= 0 && limit == available) {
+        // The subject's terminator stops the run where code 0 is no member; where it is, the
+        // end must be tested as well.
+        const uint8_t* member = setTables[static_cast<std::size_t>(table)].data();
+        if (!member[0]) {
+          while (member[s[count]]) ++count;
+        } else {
+          while (count < limit && member[s[count]]) ++count;
+        }
+        break;
+      }
       const uint8_t* bits = node + NodeHeaderSize;
       while (count < limit && ((bits[s[count] >> 3] >> (s[count] & 7)) & 1)) ++count;
       break;
@@ -599,6 +622,7 @@ dispatch:
         const char* start = cursor;
         inputCursor = cursor;
         const int32_t count = RegRepeat(repeated, max);
+        if (node == leadRepeat && start == leadRunFrom) leadRunEnd = inputCursor;
         // The count and the look-ahead below walk the run: a step per character taken.
         stepsLeft -= count;
         if (stepsLeft < 0) RaiseError(1017);

@@ -18,6 +18,7 @@
 // characters before the compiler's cursor. A search that finds nothing is no error.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -296,6 +297,11 @@ class TRegex {
   // character: the characters that node may take. -1 for every other node.
   std::vector<int32_t> aheadSetOf;
   std::vector<TCharSet> aheadSets;
+  // setTableOf[n] indexes setTables, a byte per code, for an opAnyOfSet node at offset n that
+  // a simple repeat counts (the first few hundred of them); -1 for every other node. A run is
+  // counted faster through a byte than through a bit.
+  std::vector<int32_t> setTableOf;
+  std::vector<std::array<uint8_t, 256>> setTables;
   const TCharSet* AheadSet(const uint8_t* node) const {
     const int32_t i = aheadSetOf[static_cast<std::size_t>(node - program)];
     return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
@@ -338,6 +344,10 @@ class TRegex {
   // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
   // rules out every start inside the run it counted from p.
   uint8_t* leadRepeat = nullptr;
+  // The attempt's start, and where the leading repeat's count from it ended (nullptr until an
+  // attempt has counted it there): the driver passes over that run without counting it again.
+  const char* leadRunFrom = nullptr;
+  const char* leadRunEnd = nullptr;
   // The pattern begins with "\b" and can begin only with word characters: a start is worth
   // an attempt only where no word character stands before it, so the driver passes over the
   // rest of every run of word characters instead of trying each place in it.

@@ -154,7 +154,12 @@ INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Va
     Row{".*\\d", "a1b2c", 1, "match 0:1+4"},
     Row{".*?\\d", "a1b2c", 1, "match 0:1+2"},
     Row{"(a)\\1*[ab]", "aaab", 2, "match 0:2+3 1:2+1"},
-    Row{"a*[^a]", "aaa", 1, "no match"}));         // the end is no character of the class
+    Row{"a*[^a]", "aaa", 1, "no match"},           // the end is no character of the class
+    // Runs of a class counted up to the subject's end, which a class of code 0 must not pass.
+    Row{"[^wxyz]+$", "abc", 1, "match 0:1+3"},
+    Row{"[^wxyz]*", "ab", 2, "match 0:2+1"},
+    Row{"[a-c]+d", "abcabe abd", 1, "match 0:8+3"},
+    Row{"[a-c]{1,2}$", "abc", 1, "match 0:2+2"}));
 
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
