@@ -95,6 +95,9 @@ const char* FindCommonLiteral(const char* scan, const char* end, const char* lit
 const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n,
                         int32_t rare) {
   if (static_cast<std::size_t>(end - scan) < n) return nullptr;
+  if (n == 1)
+    return static_cast<const char*>(
+        std::memchr(scan, literal[0], static_cast<std::size_t>(end - scan)));
 #if defined(__SSE2__)
   if (rare < 0 && n >= 2) return FindCommonLiteral(scan, end, literal, n);
 #endif
@@ -288,6 +291,71 @@ void TRegex::PlanSearch() {
     }
   }
 
+  // A literal behind nodes of a fixed width: where the first-character set is large, the
+  // literal, found by a scan at its offset, stops at far fewer places.
+  anchorLiteral = nullptr;
+  if (first && (startKind == kStartSet || startKind == kStartEveryPosition)) {
+    int64_t offset = 0;
+    uint8_t* at = first;
+    for (int32_t hops = 0; hops < 64 && inside(at, NodeHeaderSize) && offset < (1 << 20); ++hops) {
+      if (loopPassNode[static_cast<std::size_t>(at - program)] >= 0) break;
+      const uint8_t op = OpCode(at);
+      int64_t width = -1;  // what the node consumes, or -1 where that is not one fixed number
+      if (op == opLiteral || op == opLiteralCI) {
+        const int64_t lit = LeadLiteralAt(at - program, 1);
+        if (lit != at - program) break;
+        const auto* text = reinterpret_cast<const char*>(at + NodeHeaderSize);
+        const void* nul = std::memchr(
+            text, 0, static_cast<std::size_t>(program + programSize - at) - NodeHeaderSize);
+        if (!nul) break;
+        const auto n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+        if (op == opLiteral && offset >= 1) {
+          anchorLiteral = text;
+          anchorLiteralLength = n;
+          anchorLiteralRare = RareByteIndex(text, n);
+          anchorOffset = static_cast<int32_t>(offset);
+          anchorCheckFirst = startKind == kStartSet;
+          startKind = kStartOffsetLiteral;
+          break;
+        }
+        width = static_cast<int64_t>(n);
+      } else if (op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit) {
+        width = 1;
+      } else if (op == opAnyOfTiny || op == opAnyButTiny) {
+        if (inside(at, NodeHeaderSize + TinySetSize)) width = 1;
+      } else if (op == opAnyOfSet) {
+        if (inside(at, NodeHeaderSize + FullSetSize)) width = 1;
+      } else if (op == opBraces || op == opBracesLazy) {
+        if (inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at)) {
+          switch (OpCode(RepeatOperand(at))) {
+            case opAnyChar:
+            case opAnyCharML:
+            case opLiteral:
+            case opLiteralCI:
+            case opDigit:
+            case opNotDigit:
+            case opAnyOfTiny:
+            case opAnyButTiny:
+            case opAnyOfSet:
+              width = RepeatMin(at);
+              break;
+            default:
+              break;
+          }
+        }
+      } else if (op == opComment || op == opEmpty || op == opWordBoundary ||
+                 op == opNotWordBoundary || op == opLineStart || op == opLineEnd ||
+                 op == opLineStartML || op == opLineEndML || IsOpOpen(op) || IsOpClose(op)) {
+        width = 0;
+      }
+      if (width < 0) break;
+      offset += width;
+      const int32_t link = NodeLink(at);
+      if (link <= 0 || !fits((at - program) + int64_t{link}, NodeHeaderSize)) break;
+      at += link;
+    }
+  }
+
   // The leading repeat: the first node that consumes, reached from the start along one way
   // only, through nodes that consume nothing and whose effects cannot tell two starts apart.
   // A group's begin differs between starts, which matters only to a back-reference; a loop
@@ -434,6 +502,23 @@ bool TRegex::ExecFrom(int32_t offset) {
         if (p == end) p = end + 1;  // every alternative needs two characters
         break;
       }
+      case kStartOffsetLiteral:
+        for (;;) {
+          if (end - p <= anchorOffset) {
+            p = end + 1;  // the literal no longer fits behind a start
+            break;
+          }
+          const char* hit = FindLiteral(p + anchorOffset, end, anchorLiteral, anchorLiteralLength,
+                                        anchorLiteralRare);
+          if (!hit) {
+            p = end + 1;
+            break;
+          }
+          p = hit - anchorOffset;
+          if (!anchorCheckFirst || startTable[static_cast<uint8_t>(*p)]) break;
+          ++p;
+        }
+        break;
       default:
         break;
     }

@@ -325,8 +325,15 @@ class TRegex {
   // What the driver derives from the program once, before its first search: the tables
   // above, the word set, and how start positions are found. Discarded with the program.
   bool searchPlanReady = false;
-  enum : uint8_t { kStartEveryPosition, kStartLiteral, kStartOneChar, kStartFewChars, kStartSet,
-                 kStartPairs };
+  enum : uint8_t {
+    kStartEveryPosition,
+    kStartLiteral,
+    kStartOneChar,
+    kStartFewChars,
+    kStartSet,
+    kStartPairs,
+    kStartOffsetLiteral,
+  };
   uint8_t startKind = kStartEveryPosition;
   const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
   std::size_t leadLiteralLength = 0;
@@ -352,6 +359,15 @@ class TRegex {
   // an attempt only where no word character stands before it, so the driver passes over the
   // rest of every run of word characters instead of trying each place in it.
   bool leadWordStart = false;
+  // kStartOffsetLiteral: every match has this case-sensitive literal at anchorOffset
+  // characters from its start, behind nodes of a fixed width; starts are found through the
+  // literal where the first-character set would stop at most places. anchorCheckFirst: the
+  // start found must also be in startTable.
+  const char* anchorLiteral = nullptr;
+  std::size_t anchorLiteralLength = 0;
+  int32_t anchorLiteralRare = -1;
+  int32_t anchorOffset = 0;
+  bool anchorCheckFirst = false;
   void PlanSearch();
   void BeginGeneralPass(int32_t slot, const char* position);
   // The characters in inputBuffer before its NUL, kept by SetInputString so that a search

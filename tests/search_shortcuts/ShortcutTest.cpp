@@ -173,6 +173,28 @@ INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
     Row{"Yard", "Yar", 1, "no match"},
     Row{"the", "th tthe", 3, "match 0:5+3"}));
 
+// A literal at a fixed distance from the start, behind classes, fixed counts, groups and
+// assertions: starts are found through the literal, and a start found must still be one the
+// first character allows.
+INSTANTIATE_TEST_SUITE_P(LiteralBehindFixedWidth, Shortcut, ::testing::Values(
+    Row{"[a-q][^u-z]{13}x", "abcdefghijklmnx zbcdefghijklmnx", 1, "match 0:1+15"},
+    Row{"[a-q][^u-z]{13}x", "zbcdefghijklmnx abcdefghijklmnx", 1, "match 0:17+15"},
+    Row{"[a-q][^u-z]{13}x", "abcdefghijklmux", 1, "no match"},
+    Row{"\\d{4}-\\d\\d", "12345-67 2024-12", 1, "match 0:2+7"},
+    Row{"\\d{4}-\\d\\d", "2024-1 2024-12", 1, "match 0:8+7"},
+    Row{"[a-c]{2}x", "zzx abx", 1, "match 0:5+3"},
+    Row{"[a-c]{2}?x", "cabx", 1, "match 0:2+3"},
+    Row{"\\b[a-z]\\w(\\w)xy\\1", "abcxyc bbcxyc", 1, "match 0:1+6 1:3+1"},
+    Row{"[a-z].xy", "abx", 1, "no match"},              // the literal runs past the end
+    Row{"\\w{5}x", "abx", 1, "no match"},                // no room before the literal
+    Row{"(?i)[a-c]{2}X", "zzx abx", 1, "match 0:5+3"},   // no literal of one case
+    Row{"[a-q](?i)bc(?-i)x", "zzbcx aBCx qbcx", 1, "match 0:7+4"},
+    Row{"[a-z]\\d?x", "ax bx", 1, "match 0:1+2"},        // no fixed width
+    Row{"^[a-z]{2}x", "abx", 1, "match 0:1+3"},
+    Row{"^[a-z]{2}x", "zabx", 1, "no match"},
+    Row{".{3}ab", "ab ab ab", 1, "match 0:1+5"},
+    Row{".{3}ab", "xyzzab", 2, "match 0:2+5"}));
+
 // The subject's length is the new subject's after SetInputString, also when the new one is
 // shorter or the buffer keeps its size.
 TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
