@@ -31,43 +31,45 @@ int Commonness(uint8_t c) {
   return 1;
 }
 
-// Where FindLiteral anchors its search in the literal: the offset of a byte seldom met, or
-// -1 when every byte is common, for then memmem does better than stopping at each of them.
-int32_t RareByteIndex(const char* literal, std::size_t n) {
-  int32_t best = -1;
+// How the literal is looked for: memchr on a byte seldom met, where it has one; otherwise,
+// since memchr would stop at every common byte, sixteen starts at a time on the two
+// seldomest bytes.
+TLiteralScan PlanLiteralScan(const char* text, std::size_t n) {
+  TLiteralScan scan;
+  scan.text = text;
+  scan.length = n;
   int bestScore = 3;  // only bytes rarer than any lower-case letter
   for (std::size_t i = 0; i < n; ++i) {
-    const int score = Commonness(static_cast<uint8_t>(literal[i]));
+    const int score = Commonness(static_cast<uint8_t>(text[i]));
     if (score < bestScore) {
       bestScore = score;
-      best = static_cast<int32_t>(i);
+      scan.rare = static_cast<int32_t>(i);
     }
   }
-  return best;
+  if (n >= 2) {
+    const auto score = [text](std::size_t i) { return Commonness(static_cast<uint8_t>(text[i])); };
+    if (score(1) < score(0)) std::swap(scan.pick1, scan.pick2);
+    for (std::size_t i = 2; i < n; ++i) {
+      if (score(i) < score(scan.pick1)) {
+        scan.pick2 = scan.pick1;
+        scan.pick1 = i;
+      } else if (score(i) < score(scan.pick2)) {
+        scan.pick2 = i;
+      }
+    }
+  }
+  return scan;
 }
 
 #if defined(__SSE2__)
-// The first occurrence in [scan, end) of a literal of two or more characters that are all
-// common, or nullptr. Sixteen starts are tested at once on two of its characters, the two
-// seldomest at different offsets, and only where both stand is the whole literal compared;
-// memmem, which stops at every place its first character stands, or hashes each pair of
-// bytes, does more work per byte on ordinary text.
-const char* FindCommonLiteral(const char* scan, const char* end, const char* literal,
-                              std::size_t n) {
-  std::size_t i1 = 0, i2 = 1;
-  if (Commonness(static_cast<uint8_t>(literal[i2])) < Commonness(static_cast<uint8_t>(literal[i1])))
-    std::swap(i1, i2);
-  for (std::size_t i = 2; i < n; ++i) {
-    const int score = Commonness(static_cast<uint8_t>(literal[i]));
-    if (score < Commonness(static_cast<uint8_t>(literal[i1]))) {
-      i2 = i1;
-      i1 = i;
-    } else if (score < Commonness(static_cast<uint8_t>(literal[i2]))) {
-      i2 = i;
-    }
-  }
-  const __m128i c1 = _mm_set1_epi8(literal[i1]);
-  const __m128i c2 = _mm_set1_epi8(literal[i2]);
+// The first occurrence in [scan, end) of a literal of two or more characters with no rare
+// byte, or nullptr. Sixteen starts are tested at once on its two picked characters, and only
+// where both stand is the whole literal compared; memmem, which stops at every place its first
+// character stands, or hashes each pair of bytes, does more work per byte on ordinary text.
+const char* FindCommonLiteral(const char* scan, const char* end, const TLiteralScan& literal) {
+  const std::size_t n = literal.length, i1 = literal.pick1, i2 = literal.pick2;
+  const __m128i c1 = _mm_set1_epi8(literal.text[i1]);
+  const __m128i c2 = _mm_set1_epi8(literal.text[i2]);
   const char* last = end - n;  // the last place where the literal still fits
   // Sixteen starts from scan on all fit while scan + 15 <= last; the loads then stay inside
   // [scan, end).
@@ -78,41 +80,39 @@ const char* FindCommonLiteral(const char* scan, const char* end, const char* lit
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, c1), _mm_cmpeq_epi8(b, c2))));
     while (mask != 0) {
       const char* at = scan + __builtin_ctz(mask);
-      if (std::memcmp(at, literal, n) == 0) return at;
+      if (std::memcmp(at, literal.text, n) == 0) return at;
       mask &= mask - 1;
     }
     scan += 16;
   }
   for (; scan <= last; ++scan) {
-    if (scan[i1] == literal[i1] && std::memcmp(scan, literal, n) == 0) return scan;
+    if (scan[i1] == literal.text[i1] && std::memcmp(scan, literal.text, n) == 0) return scan;
   }
   return nullptr;
 }
 #endif
 
-// The first occurrence of the literal in [scan, end), or nullptr. `rare` is its
-// RareByteIndex.
-const char* FindLiteral(const char* scan, const char* end, const char* literal, std::size_t n,
-                        int32_t rare) {
+// The first occurrence of the literal in [scan, end), or nullptr.
+const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& literal) {
+  const std::size_t n = literal.length;
+  const char* text = literal.text;
   if (static_cast<std::size_t>(end - scan) < n) return nullptr;
   if (n == 1)
     return static_cast<const char*>(
-        std::memchr(scan, literal[0], static_cast<std::size_t>(end - scan)));
+        std::memchr(scan, text[0], static_cast<std::size_t>(end - scan)));
 #if defined(__SSE2__)
-  if (rare < 0 && n >= 2) return FindCommonLiteral(scan, end, literal, n);
+  if (literal.rare < 0) return FindCommonLiteral(scan, end, literal);
+#elif defined(__GLIBC__)
+  if (literal.rare < 0)
+    return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), text, n));
 #endif
-#if defined(__GLIBC__)
-  if (rare < 0)
-    return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), literal, n));
-#endif
-  const std::size_t at = rare < 0 ? 0 : static_cast<std::size_t>(rare);
+  const std::size_t at = literal.rare < 0 ? 0 : static_cast<std::size_t>(literal.rare);
   const char* last = end - n;  // the last place where the literal still fits
   while (scan <= last) {
-    const void* hit =
-        std::memchr(scan + at, literal[at], static_cast<std::size_t>(last - scan) + 1);
+    const void* hit = std::memchr(scan + at, text[at], static_cast<std::size_t>(last - scan) + 1);
     if (!hit) return nullptr;
     scan = static_cast<const char*>(hit) - at;
-    if (std::memcmp(scan, literal, n) == 0) return scan;
+    if (std::memcmp(scan, text, n) == 0) return scan;
     ++scan;
   }
   return nullptr;
@@ -192,12 +192,12 @@ void TRegex::PlanSearch() {
     return fits(node - program, bytes);
   };
 
-  mustLiteralRare =
-      mustLiteral ? RareByteIndex(mustLiteral, static_cast<std::size_t>(mustLiteralLength)) : -1;
+  mustScan = mustLiteral && mustLiteralLength > 0
+                 ? PlanLiteralScan(mustLiteral, static_cast<std::size_t>(mustLiteralLength))
+                 : TLiteralScan{};
   startKind = kStartEveryPosition;
   leadLiteralIsPattern = false;
-  leadLiteral = nullptr;
-  leadLiteralLength = 0;
+  leadScan = TLiteralScan{};
   leadRepeat = nullptr;
   if (first && OpCode(first) == opLiteral && inside(first, NodeHeaderSize + 1)) {
     const auto* text = reinterpret_cast<const char*>(first + NodeHeaderSize);
@@ -206,9 +206,7 @@ void TRegex::PlanSearch() {
     const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : 0;
     if (n >= 2) {
       startKind = kStartLiteral;
-      leadLiteral = text;
-      leadLiteralLength = n;
-      leadLiteralRare = RareByteIndex(text, n);
+      leadScan = PlanLiteralScan(text, n);
       // The literal and then the end: an occurrence is the match, with no attempt to run.
       const int32_t link = NodeLink(first);
       leadLiteralIsPattern =
@@ -242,9 +240,8 @@ void TRegex::PlanSearch() {
     // With a word character at p, "\b" holds at p exactly where the character before is
     // none (or p is the subject's start).
     leadWordStart = true;
-    for (int c = 0; c < 256; ++c) {
-      if (firstCharSet.Has(static_cast<uint8_t>(c)) && !wordCharSet.Has(static_cast<uint8_t>(c)))
-        leadWordStart = false;
+    for (int i = 0; i < 32; ++i) {
+      if (firstCharSet.bits[i] & ~wordCharSet.bits[i]) leadWordStart = false;
     }
   }
   startPairs.clear();
@@ -293,7 +290,7 @@ void TRegex::PlanSearch() {
 
   // A literal behind nodes of a fixed width: where the first-character set is large, the
   // literal, found by a scan at its offset, stops at far fewer places.
-  anchorLiteral = nullptr;
+  anchorScan = TLiteralScan{};
   if (first && (startKind == kStartSet || startKind == kStartEveryPosition)) {
     int64_t offset = 0;
     uint8_t* at = first;
@@ -310,9 +307,7 @@ void TRegex::PlanSearch() {
         if (!nul) break;
         const auto n = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
         if (op == opLiteral && offset >= 1) {
-          anchorLiteral = text;
-          anchorLiteralLength = n;
-          anchorLiteralRare = RareByteIndex(text, n);
+          anchorScan = PlanLiteralScan(text, n);
           anchorOffset = static_cast<int32_t>(offset);
           anchorCheckFirst = startKind == kStartSet;
           startKind = kStartOffsetLiteral;
@@ -326,23 +321,9 @@ void TRegex::PlanSearch() {
       } else if (op == opAnyOfSet) {
         if (inside(at, NodeHeaderSize + FullSetSize)) width = 1;
       } else if (op == opBraces || op == opBracesLazy) {
-        if (inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at)) {
-          switch (OpCode(RepeatOperand(at))) {
-            case opAnyChar:
-            case opAnyCharML:
-            case opLiteral:
-            case opLiteralCI:
-            case opDigit:
-            case opNotDigit:
-            case opAnyOfTiny:
-            case opAnyButTiny:
-            case opAnyOfSet:
-              width = RepeatMin(at);
-              break;
-            default:
-              break;
-          }
-        }
+        if (inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at) &&
+            IsOneCharRepeatOperand(OpCode(RepeatOperand(at))))
+          width = RepeatMin(at);
       } else if (op == opComment || op == opEmpty || op == opWordBoundary ||
                  op == opNotWordBoundary || op == opLineStart || op == opLineEnd ||
                  op == opLineStartML || op == opLineEndML || IsOpOpen(op) || IsOpClose(op)) {
@@ -399,20 +380,8 @@ void TRegex::PlanSearch() {
                            (braces && RepeatMax(node) >= UnboundedMax);
     const int32_t least = braces ? RepeatMin(node) : (op == opPlus || op == opPlusLazy);
     if (!unbounded || (mustConsume && least < 1)) break;
-    switch (OpCode(RepeatOperand(node))) {
-      case opAnyChar:
-      case opLiteral:
-      case opLiteralCI:
-      case opDigit:
-      case opNotDigit:
-      case opAnyOfTiny:
-      case opAnyButTiny:
-      case opAnyOfSet:
-        leadRepeat = node;
-        break;
-      default:
-        break;  // back-references count copies of a text that an attempt sets
-    }
+    // Back-references count copies of a text that an attempt sets.
+    if (IsOneCharRepeatOperand(OpCode(RepeatOperand(node)))) leadRepeat = node;
     break;
   }
   searchPlanReady = true;
@@ -429,11 +398,9 @@ bool TRegex::ExecFrom(int32_t offset) {
   const char* end = inputBuffer + length;
   if (!searchPlanReady) PlanSearch();
 
-  if (searchShortcuts && mustLiteral && mustLiteralLength > 0) {
+  if (searchShortcuts && mustScan.text) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
-    if (!FindLiteral(start, end, mustLiteral, static_cast<std::size_t>(mustLiteralLength),
-                     mustLiteralRare))
-      return false;
+    if (!FindLiteral(start, end, mustScan)) return false;
   }
 
   inputStart = inputBuffer;
@@ -471,7 +438,7 @@ bool TRegex::ExecFrom(int32_t offset) {
     // the end) or where no set limits the starts.
     switch (startKind) {
       case kStartLiteral:
-        p = FindLiteral(p, end, leadLiteral, leadLiteralLength, leadLiteralRare);
+        p = FindLiteral(p, end, leadScan);
         if (!p) p = end + 1;
         break;
       case kStartOneChar:
@@ -508,8 +475,7 @@ bool TRegex::ExecFrom(int32_t offset) {
             p = end + 1;  // the literal no longer fits behind a start
             break;
           }
-          const char* hit = FindLiteral(p + anchorOffset, end, anchorLiteral, anchorLiteralLength,
-                                        anchorLiteralRare);
+          const char* hit = FindLiteral(p + anchorOffset, end, anchorScan);
           if (!hit) {
             p = end + 1;
             break;
@@ -535,7 +501,7 @@ bool TRegex::ExecFrom(int32_t offset) {
       // What the attempt would find: the literal's three nodes matched, each a step.
       searchStepsLeft -= 3;
       groupBegin[0] = p;
-      groupEnd[0] = p + leadLiteralLength;
+      groupEnd[0] = p + leadScan.length;
       return true;
     }
     if (TryMatchAt(p)) return true;
@@ -546,10 +512,7 @@ bool TRegex::ExecFrom(int32_t offset) {
         p = leadRunEnd;
       } else {
         inputCursor = p;
-        p += RegRepeat(leadRepeat + (leadRepeat[0] == opBraces || leadRepeat[0] == opBracesLazy
-                                         ? BracesHeaderSize
-                                         : NodeHeaderSize),
-                       2147483647);
+        p += RegRepeat(RepeatOperand(leadRepeat), 2147483647);
       }
     }
     if (p == end) break;

@@ -84,6 +84,12 @@ constexpr uint8_t OpOpenOf(int32_t group) { return static_cast<uint8_t>(opOpen +
 constexpr uint8_t OpCloseOf(int32_t group) { return static_cast<uint8_t>(opClose + group - 1); }
 constexpr bool IsOpOpen(uint8_t op) { return op >= opOpen && op <= opOpenLast; }
 constexpr bool IsOpClose(uint8_t op) { return op >= opClose && op <= opCloseLast; }
+// The one-character nodes that a simple repeat counts (besides back-references, which count
+// copies of a text).
+constexpr bool IsOneCharRepeatOperand(uint8_t op) {
+  return op == opAnyChar || op == opLiteral || op == opLiteralCI || op == opDigit ||
+         op == opNotDigit || op == opAnyOfTiny || op == opAnyButTiny || op == opAnyOfSet;
+}
 // Group number of an opOpen or opClose opcode.
 constexpr int32_t GroupOfOp(uint8_t op) {
   return IsOpOpen(op) ? op - opOpen + 1 : op - opClose + 1;

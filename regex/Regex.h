@@ -52,6 +52,18 @@ class ERegexInternal : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A literal that the search driver looks for in the subject, and how: worked out once per
+// program, since a find-all searches again after every match.
+struct TLiteralScan {
+  const char* text = nullptr;  // inside the program; nullptr for none
+  std::size_t length = 0;
+  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
+  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
+  // sixteen starts are tested at once.
+  std::size_t pick1 = 0;
+  std::size_t pick2 = 1;
+};
+
 // A set of 8-bit codes: code c is bit (c mod 8) of byte (c div 8), bit 0 the least significant.
 struct TCharSet {
   uint8_t bits[32] = {};
@@ -335,11 +347,9 @@ class TRegex {
     kStartOffsetLiteral,
   };
   uint8_t startKind = kStartEveryPosition;
-  const char* leadLiteral = nullptr;  // kStartLiteral: a leading case-sensitive literal
-  std::size_t leadLiteralLength = 0;
-  int32_t leadLiteralRare = -1;       // where its search anchors, or -1 for memmem
+  TLiteralScan leadScan;              // kStartLiteral: a leading case-sensitive literal
   bool leadLiteralIsPattern = false;  // the literal is the whole pattern
-  int32_t mustLiteralRare = -1;       // likewise for mustLiteral
+  TLiteralScan mustScan;              // mustLiteral, when the program has one
   uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of firstCharSet
   int32_t startCharCount = 0;
   uint8_t startTable[256] = {};  // kStartSet: firstCharSet, one byte per code
@@ -363,9 +373,7 @@ class TRegex {
   // characters from its start, behind nodes of a fixed width; starts are found through the
   // literal where the first-character set would stop at most places. anchorCheckFirst: the
   // start found must also be in startTable.
-  const char* anchorLiteral = nullptr;
-  std::size_t anchorLiteralLength = 0;
-  int32_t anchorLiteralRare = -1;
+  TLiteralScan anchorScan;
   int32_t anchorOffset = 0;
   bool anchorCheckFirst = false;
   void PlanSearch();
