@@ -5,6 +5,7 @@
 
 #include "ui/Backend.h"
 #include "ui/Events.h"
+#include "ui/RecordedWindows.h"
 
 namespace ui {
 
@@ -16,14 +17,11 @@ struct WindowState {
   bool visible = false;
 };
 
-class HeadlessBackend : public TBackend {
+class HeadlessBackend : public TRecordedWindowsBackend<WindowState> {
  public:
   THandle CreateNativeWindow(TForm& form) override {
     THandle h = Assign(form);
-    WindowState& w = windows_[h];
-    w.form = &form;
-    w.rect = {form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
-    w.visible = false;
+    AddWindow(h, form);
     return h;
   }
 
@@ -38,29 +36,6 @@ class HeadlessBackend : public TBackend {
     if (it == windows_.end()) return;
     it->second.visible = true;
     front_ = it->first;
-  }
-
-  void HideNativeWindow(TForm& form) override {
-    auto it = windows_.find(form.TControl::Handle());
-    if (it != windows_.end()) it->second.visible = false;
-  }
-
-  bool MoveWindow(THandle window, int32_t x, int32_t y, int32_t width, int32_t height,
-                  bool) override {
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return false;
-    TRect old = it->second.rect;
-    it->second.rect = {x, y, x + width, y + height};
-    TForm& form = *it->second.form;
-    // As a native window reports WM_MOVE and WM_SIZE back to its owner.
-    if (old.left != x || old.top != y) DispatchMove(form, x, y);
-    if (old.Width() != width || old.Height() != height) DispatchResize(form, width, height);
-    return true;
-  }
-
-  TRect GetWindowRect(THandle window) override {
-    auto it = windows_.find(window);
-    return it == windows_.end() ? TRect{} : it->second.rect;
   }
 
   TFrameExtents FrameExtents(TBorderStyle style) override {
@@ -98,7 +73,6 @@ class HeadlessBackend : public TBackend {
 
   // --- State for the headless API ---
   std::map<THandle, TControl*> controls_;
-  std::map<THandle, WindowState> windows_;
   THandle front_ = 0;
   std::vector<headless::TDialogRecord> dialogs_;
   std::function<void(const headless::TDialogRecord&)> responder_;

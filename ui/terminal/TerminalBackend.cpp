@@ -18,6 +18,7 @@
 #include "ui/Backend.h"
 #include "ui/Events.h"
 #include "ui/Forms.h"
+#include "ui/RecordedWindows.h"
 #include "ui/terminal/Cp1252.h"
 
 #define TVTERM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -110,14 +111,12 @@ void Frame(const Cells& box, attr_t attr) {
 
 bool IsEnter(int key) { return key == '\r' || key == '\n' || key == KEY_ENTER; }
 
-class TerminalBackend : public TBackend {
+class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
  public:
   // --- TBackend ----------------------------------------------------------------------
   THandle CreateNativeWindow(TForm& form) override {
     THandle h = Assign(form);
-    NativeWindow& w = windows_[h];
-    w.form = &form;
-    w.rect = {form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
+    NativeWindow& w = AddWindow(h, form);
     std::vector<TControl*> order = form.TabOrderList();
     // As a dialog does when it opens: the first control in tab order has the focus.
     w.focus = order.empty() ? nullptr : order.front();
@@ -140,27 +139,7 @@ class TerminalBackend : public TBackend {
     zOrder_.push_back(h);
   }
 
-  void HideNativeWindow(TForm& form) override {
-    auto it = windows_.find(form.TControl::Handle());
-    if (it != windows_.end()) it->second.visible = false;
-  }
-
-  bool MoveWindow(THandle window, int32_t x, int32_t y, int32_t width, int32_t height,
-                  bool) override {
-    auto it = windows_.find(window);
-    if (it == windows_.end()) return false;
-    TRect old = it->second.rect;
-    it->second.rect = {x, y, x + width, y + height};
-    TForm& form = *it->second.form;
-    if (old.left != x || old.top != y) DispatchMove(form, x, y);
-    if (old.Width() != width || old.Height() != height) DispatchResize(form, width, height);
-    return true;  // drawn at the next paint, which every key is followed by
-  }
-
-  TRect GetWindowRect(THandle window) override {
-    auto it = windows_.find(window);
-    return it == windows_.end() ? TRect{} : it->second.rect;
-  }
+  // A moved window is drawn at the next paint, which every key is followed by.
 
   TFrameExtents FrameExtents(TBorderStyle style) override {
     // The terminal draws every border one cell wide (the caption sits in the top border), so
@@ -553,7 +532,6 @@ class TerminalBackend : public TBackend {
   }
 
   std::map<THandle, std::unique_ptr<NativeControl>> natives_;
-  std::map<THandle, NativeWindow> windows_;
   std::vector<THandle> zOrder_;  // back to front
   THandle next_ = 0x20000;
   TvTermHost host_{};
