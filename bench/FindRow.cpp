@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace tvfbench {

@@ -14,7 +14,7 @@
 #include "FakeHost.h"
 #include "FuzzSupport.h"
 #include "search/TarvikFindUtils.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 using tvf_fuzz::Fault;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Oracle.h"
+#include "SearchOutcome.h"
 #include "Regex.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 
 std::string Search(const Row& r, bool shortcuts) {
   const uint32_t defaults = modCyrillicRanges | modSingleLine | modGreedy;
-  return tvf_oracle::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
+  return tvf_test::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
 }
 
 class Shortcut : public ::testing::TestWithParam<Row> {};

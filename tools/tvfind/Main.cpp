@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FakeHost.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
