@@ -51,7 +51,13 @@ TEST(Bounds, StackBoundIsTheSetting) {
   EXPECT_EQ(SearchCode(re), 0);
   EXPECT_EQ(re.MatchLength(0), 2001);
   re.SetBacktrackLimit(4096);
-  EXPECT_EQ(SearchCode(re), 1016);
+  try {
+    re.Exec();
+    ADD_FAILURE() << "no error under a 4096-byte stack";
+  } catch (const ERegex& e) {
+    EXPECT_EQ(e.code, 1016);
+    EXPECT_STREQ(e.what(), "TRegex(exec): Backtrack Stack Exceeded");
+  }
   // The object stays usable: a roomier bound lets the same search through.
   re.SetBacktrackLimit(TRegex::kDefaultBacktrackLimit);
   EXPECT_EQ(SearchCode(re), 0);
@@ -70,6 +76,12 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   EXPECT_EQ(re.MatchLength(0), 2);
   re.SetStepLimit(50);
   EXPECT_EQ(SearchCode(re), 1017);
+  // One attempt that never backtracks far but takes more steps than the bound allows.
+  TRegex longRun;
+  longRun.SetStepLimit(1000);
+  longRun.SetExpression("(a|b)*c");
+  longRun.SetInputString(std::string(10000, 'a') + "c");
+  EXPECT_EQ(SearchCode(longRun), 1017);
 }
 
 TEST(Bounds, DefaultStepBoundGrowsWithTheSubject) {
