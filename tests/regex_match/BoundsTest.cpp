@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 
@@ -51,13 +52,9 @@ TEST(Bounds, StackBoundIsTheSetting) {
   EXPECT_EQ(SearchCode(re), 0);
   EXPECT_EQ(re.MatchLength(0), 2001);
   re.SetBacktrackLimit(4096);
-  try {
-    re.Exec();
-    ADD_FAILURE() << "no error under a 4096-byte stack";
-  } catch (const ERegex& e) {
-    EXPECT_EQ(e.code, 1016);
-    EXPECT_STREQ(e.what(), "TRegex(exec): Backtrack Stack Exceeded");
-  }
+  const tvf_test::Outcome o = tvf_test::Run(re);
+  EXPECT_EQ(o, tvf_test::Outcome::Error(1016));
+  EXPECT_EQ(o.message, "TRegex(exec): Backtrack Stack Exceeded");
   // The object stays usable: a roomier bound lets the same search through.
   re.SetBacktrackLimit(TRegex::kDefaultBacktrackLimit);
   EXPECT_EQ(SearchCode(re), 0);
