@@ -4,10 +4,10 @@
 #include <limits>
 #include <memory>
 
-#include "regex/Regex.h"
 #include "SearchWindow.h"
 #include "TarvikFindUtils.h"
 #include "host/TarvikAPI.h"
+#include "regex/Regex.h"
 #include "ui/Forms.h"
 
 namespace {

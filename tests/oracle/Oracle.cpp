@@ -281,8 +281,7 @@ std::string ModifierLetters(uint32_t m) {
 }
 
 bool IsKnownDifference(const Case& c, const Outcome& mine, const Outcome& theirs) {
-  if (mine.kind == Outcome::kError && (mine.code == 1016 || mine.code == 1017))
-    return true;
+  if (mine.kind == Outcome::kError && (mine.code == 1016 || mine.code == 1017)) return true;
   if (theirs.kind == Outcome::kError &&
       (theirs.code == PCRE2_ERROR_MATCHLIMIT || theirs.code == PCRE2_ERROR_DEPTHLIMIT ||
        theirs.code == PCRE2_ERROR_HEAPLIMIT))
@@ -349,7 +348,8 @@ std::string DescribeCase(const Case& c) {
 Verdict CompareWithPcre2(const Case& c, bool searchShortcuts) {
   Verdict v;
   for (int32_t offset : c.offsets) {
-    const Outcome mine = tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts);
+    const Outcome mine =
+        tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts);
     if (mine.kind == Outcome::kError && mine.code < 1000) {
       v.kind = Verdict::kRefused;
       return v;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "SearchOutcome.h"
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 

@@ -215,7 +215,8 @@ TEST(StressOffsets, EdgesOfTheSubjectAndOfInt32) {
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
       EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)
-          << c.pattern << " on \"" << c.subject << "\" from " << c.offset << (shortcuts ? "" : ", no shortcuts");
+          << c.pattern << " on \"" << c.subject << "\" from " << c.offset
+          << (shortcuts ? "" : ", no shortcuts");
     }
   }
 }
@@ -231,13 +232,14 @@ TEST(StressNul, SubjectEndsAtItsFirstNul) {
     Outcome expected;
   };
   const std::vector<Case> cases = {
-      {"ab", 1, Outcome::Match(1, 2)},   {"c", 1, Outcome::NoMatch()},
-      {"b$", 1, Outcome::Match(2, 1)},   {"$", 3, Outcome::Match(3, 0)},
-      {"$", 4, Outcome::NoMatch()},      {".*", 1, Outcome::Match(1, 2)},
-      {"[^a]+", 1, Outcome::Match(2, 1)},
-      {"(.)\\1*", 2, Outcome::Match(2, 1)}, {"b\\Z", 1, Outcome::Match(2, 1)},
+      {"ab", 1, Outcome::Match(1, 2)},    {"c", 1, Outcome::NoMatch()},
+      {"b$", 1, Outcome::Match(2, 1)},    {"$", 3, Outcome::Match(3, 0)},
+      {"$", 4, Outcome::NoMatch()},       {".*", 1, Outcome::Match(1, 2)},
+      {"[^a]+", 1, Outcome::Match(2, 1)}, {"(.)\\1*", 2, Outcome::Match(2, 1)},
+      {"b\\Z", 1, Outcome::Match(2, 1)},
   };
-  for (const auto& c : cases) EXPECT_EQ(Search(c.pattern, subject, c.offset), c.expected) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(Search(c.pattern, subject, c.offset), c.expected) << c.pattern;
 
   // The next subject of the same length (up to its NUL) reuses the buffer; nothing of the
   // old text may show through.
@@ -279,7 +281,8 @@ TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
       re.SetSearchShortcuts(shortcuts);
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
-      EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected) << c.pattern << (shortcuts ? "" : ", no shortcuts");
+      EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)
+          << c.pattern << (shortcuts ? "" : ", no shortcuts");
       EXPECT_EQ(re.MatchPosition(1), c.group1Position) << c.pattern;
       EXPECT_EQ(re.MatchLength(1), c.group1Length) << c.pattern;
     }
