@@ -14,8 +14,8 @@ struct Outcome {
   enum Kind { kMatch, kNoMatch, kError } kind = kNoMatch;
   int32_t position = -1;  // group 0, 1-based
   int32_t length = -1;
-  int32_t code = 0;       // for kError
-  std::string message;    // for kError
+  int32_t code = 0;     // for kError
+  std::string message;  // for kError
 
   static Outcome Match(int32_t p, int32_t l) { return {kMatch, p, l, 0, {}}; }
   static Outcome NoMatch() { return {}; }
@@ -28,9 +28,12 @@ struct Outcome {
 
 inline std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   switch (o.kind) {
-    case Outcome::kMatch: return os << "match at " << o.position << " length " << o.length;
-    case Outcome::kNoMatch: return os << "no match";
-    case Outcome::kError: return os << "error " << o.code << " \"" << o.message << "\"";
+    case Outcome::kMatch:
+      return os << "match at " << o.position << " length " << o.length;
+    case Outcome::kNoMatch:
+      return os << "no match";
+    case Outcome::kError:
+      return os << "error " << o.code << " \"" << o.message << "\"";
   }
   return os;
 }

@@ -17,7 +17,7 @@ namespace {
 
 struct Probe {
   const char* pattern;
-  const char* mods;  // modifier letters applied to the defaults, as tvregex -m reads them
+  const char* mods;       // modifier letters applied to the defaults, as tvregex -m reads them
   int64_t stepLimit = 0;  // per attempt and per search; 0 for the defaults
 };
 
@@ -53,10 +53,17 @@ const Probe kProbes[] = {
 
 // A text with the shapes the probes look for, about 150 kilobytes long, shared read-only.
 std::string MakeSubject(uint32_t seed) {
-  static const char* const kWords[] = {
-      "Sherlock", "Holmes", "said", "Watson", "the", "street", "quickly", "singing", "walked",
-      "Irene",    "Adler",  "1891", "221-5",  "\"Indeed!\"", "SHERLOCK", "holmes", "boot",
-      "boot",     "the",    "\xE0\xE1\xE2", "\xC0\xC1\xC2", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab"};
+  static const char* const kWords[] = {"Sherlock",     "Holmes",
+                                       "said",         "Watson",
+                                       "the",          "street",
+                                       "quickly",      "singing",
+                                       "walked",       "Irene",
+                                       "Adler",        "1891",
+                                       "221-5",        "\"Indeed!\"",
+                                       "SHERLOCK",     "holmes",
+                                       "boot",         "boot",
+                                       "the",          "\xE0\xE1\xE2",
+                                       "\xC0\xC1\xC2", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab"};
   std::string s;
   uint64_t x = seed * 0x9E3779B97F4A7C15ull + 7;
   while (s.size() < 150000) {
