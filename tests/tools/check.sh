@@ -2,7 +2,8 @@
 #   check WANT_STATUS WANT_STDOUT WANT_STDERR COMMAND [ARG...]
 # runs COMMAND with standard input from /dev/null and compares its status and both outputs
 # exactly (trailing line breaks aside, as $(...) drops them). A WANT_STDERR whose last line is
-# "..." asks only for the lines before it, at the start: the usage text after an error.
+# "..." asks only for the lines before it, at the start: the usage text after an error. A
+# WANT_STDOUT of "*" leaves standard output unchecked.
 failures=0
 check_dir=$(mktemp -d)
 check() {
@@ -18,7 +19,9 @@ check() {
   elif [ "$got_err" = "$want_err" ]; then
     err_ok=1
   fi
-  if [ "$status" != "$want_status" ] || [ "$got_out" != "$want_out" ] || [ "$err_ok" = 0 ]; then
+  local out_ok=0
+  [ "$want_out" = "*" ] || [ "$got_out" = "$want_out" ] && out_ok=1
+  if [ "$status" != "$want_status" ] || [ "$out_ok" = 0 ] || [ "$err_ok" = 0 ]; then
     echo "FAIL: $*"
     echo "  expected status $want_status, standard output:"
     printf '%s\n' "$want_out" | sed 's/^/    | /'

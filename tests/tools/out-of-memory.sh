@@ -32,8 +32,10 @@ check 2 "" "tvfind: out of memory reading $dir/large (314572800 bytes)" \
   limited 100000 "$tvfind" --regex --phrase b "$dir/large"
 check 2 "" "tvfind: out of memory reading /dev/zero" \
   limited 100000 "$tvfind" --phrase x /dev/zero
+# Inside the Find command the plug-in may word the failure in its error box, which tvfind then
+# prints as it prints any box: standard output is left open, the verdict is the status.
 for mode in --regex ""; do
-  check 2 "" "tvfind: out of memory running the Find command over $dir/text (67108864 bytes)" \
+  check 2 "*" "tvfind: out of memory running the Find command over $dir/text (67108864 bytes)" \
     limited 100000 "$tvfind" $mode --phrase b "$dir/text"
 done
 

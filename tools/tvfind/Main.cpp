@@ -66,6 +66,18 @@ std::string MemoTextOfFile(const std::string& content) {
   return text;
 }
 
+// Set when an allocation finds no room, whoever then catches the bad_alloc: the Find command
+// may show a box of its own for it, and the engine turns a backtrack stack it cannot grow into
+// one of its bounds. Either way the box is there because memory ran out.
+bool allocationFailed = false;
+
+// The new handler runs when an allocation finds no room. It notes that and steps aside, so
+// that operator new, which tries once more, throws bad_alloc as it would have.
+void NoteFailedAllocation() {
+  allocationFailed = true;
+  std::set_new_handler(nullptr);
+}
+
 std::string OneLine(const std::string& s) {
   std::string out;
   for (char c : s)
@@ -163,9 +175,12 @@ int Run(int argc, char** argv) {
       outOfMemory = true;
     }
   };
+  allocationFailed = false;
+  std::set_new_handler(NoteFailedAllocation);
   ui::headless::Click(form.bFind->Handle());
+  std::set_new_handler(nullptr);
   std::cout.flush();
-  if (outOfMemory)
+  if (outOfMemory || (errorBox && allocationFailed))
     return Failure("out of memory running the Find command over " + InputName(file) + " (" +
                    std::to_string(Fake().text.size()) + " bytes)");
   if (errorBox) return 3;
