@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <new>
 #include <sstream>
 #include <string>
 
 #include "FakeHost.h"
 #include "InputFile.h"
 #include "PluginLibrary.h"
+#include "ProgramMain.h"
 
 namespace {
 
@@ -44,10 +44,7 @@ const char kHelp[] =
     "exit status: 0 the script ran to its end; 1 a script line could not be carried out; 2 a\n"
     "usage error, a library that cannot be loaded, a file that cannot be read, or out of memory.\n";
 
-int Usage(const std::string& why) {
-  std::cerr << "tvdlhost: " << why << "\n" << kUsage;
-  return 2;
-}
+int Usage(const std::string& why) { return UsageError("tvdlhost", why, kUsage); }
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -244,13 +241,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "tvdlhost: out of memory\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "tvdlhost: " << e.what() << "\n";
-    return 2;
-  }
+  return RunProgram("tvdlhost", [&] { return Run(argc, argv); });
 }

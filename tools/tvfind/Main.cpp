@@ -10,6 +10,7 @@
 
 #include "FakeHost.h"
 #include "InputFile.h"
+#include "ProgramMain.h"
 #include "search/Unit1.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -39,10 +40,7 @@ const char kHelp[] =
     "search phrase\"); 2 a usage error, a file that cannot be read, or out of memory; 3 the\n"
     "error box was shown (a malformed pattern, or a search that reached a bound of the engine).\n";
 
-int Usage(const std::string& why) {
-  std::cerr << "tvfind: " << why << "\n" << kUsage;
-  return 2;
-}
+int Usage(const std::string& why) { return UsageError("tvfind", why, kUsage); }
 
 int Failure(const std::string& why) {
   std::cerr << "tvfind: " << why << "\n";
@@ -190,13 +188,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "tvfind: out of memory\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "tvfind: " << e.what() << "\n";
-    return 2;
-  }
+  return RunProgram("tvfind", [&] { return Run(argc, argv); });
 }

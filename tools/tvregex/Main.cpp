@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "InputFile.h"
 #include "Program.h"
+#include "ProgramMain.h"
 #include "Regex.h"
 
 namespace {
@@ -41,10 +42,7 @@ const char Help[] =
     "cannot be read, a malformed pattern or another engine error (\"error CODE POS: MESSAGE\"),\n"
     "or out of memory.\n";
 
-int UsageError(const std::string& why) {
-  std::cerr << "tvregex: " << why << "\n" << Usage;
-  return 2;
-}
+int UsageError(const std::string& why) { return ::UsageError("tvregex", why, Usage); }
 
 int InputError(const std::string& why) {
   std::cerr << "tvregex: " << why << "\n";
@@ -194,17 +192,12 @@ int ReportEngineError(const ERegex& e) {
 }
 
 int main(int argc, char** argv) {
-  // Nothing may escape as an unhandled exception: a fault of the engine is reported too.
-  try {
-    return Run(argc, argv);
-  } catch (const ERegex& e) {
-    return ReportEngineError(e);
-  } catch (const std::bad_alloc&) {
-    // Said plainly: "std::bad_alloc" would read like a fault of the tool.
-    std::cerr << "tvregex: out of memory\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "tvregex: internal error: " << e.what() << "\n";
-    return 2;
-  }
+  // A fault of the engine is reported as any engine error is.
+  return RunProgram("tvregex", [&] {
+    try {
+      return Run(argc, argv);
+    } catch (const ERegex& e) {
+      return ReportEngineError(e);
+    }
+  });
 }
