@@ -15,7 +15,7 @@ class TPackedLiteralScan {
  public:
   // Beyond this many literals the buckets are shared by so many that most starts pass the
   // tables, and the automaton does better.
-  static constexpr int32_t kMaxLiterals = 64;
+  static constexpr int32_t kMaxLiterals = 24;
   static constexpr int kBuckets = 8;
 
   // Any number of literals is taken (the answers stay exact); `cpu` limits the paths, and
