@@ -201,7 +201,8 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
     stride *= 2;
     ++shift;
   }
-  if (static_cast<std::size_t>(states) * static_cast<std::size_t>(stride) * sizeof(uint32_t) >
+  // Counted in 64 bits: on a 32-bit build the product of a huge set could wrap.
+  if (uint64_t{static_cast<uint32_t>(states)} * static_cast<uint32_t>(stride) * sizeof(uint32_t) >
       tableBudget)
     return;
   // Rows in breadth-first order: a missing edge goes where the failure link's row goes, and that

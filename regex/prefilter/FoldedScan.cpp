@@ -12,7 +12,6 @@ namespace {
 // What the pair scan tests at each start, and the literal it verifies.
 struct TPairProbe {
   const TLiteralList* list;
-  std::size_t length;
   std::size_t pick1, pick2;
   uint8_t a1, b1, a2, b2;  // byte pick1 is a1 or b1; byte pick2 is a2 or b2
 };
@@ -125,7 +124,6 @@ const char* TFoldedLiteralScan::Find(const char* from, const char* end) const {
     return nullptr;
   }
   const TPairProbe probe{&list,
-                         length,
                          pick1,
                          pick2,
                          static_cast<uint8_t>(text[pick1]),

@@ -19,6 +19,9 @@ struct TLiteral {
 // Where a literal was found. Leftmost-first, as an alternation of the literals matches: the
 // first position at which any literal occurs, and at that position the literal that comes
 // first in the list (not the longest).
+//
+// Every scan's Find(from, end) looks at the bytes of [from, end) only, never one past `end`
+// (which need not be readable), and takes from <= end. A NUL is a byte like any other.
 struct TLiteralHit {
   const char* at = nullptr;  // the literal's first character; nullptr when none was found
   int32_t index = -1;        // its place in the list given
