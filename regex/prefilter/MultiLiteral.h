@@ -1,5 +1,6 @@
-// A set of literals searched at once, by the packed scan where it is small and the processor
-// has byte shuffles, by the Aho-Corasick automaton otherwise.
+// A set of literals searched at once: by the packed scan where the processor has byte shuffles
+// and the set is small enough that few starts pass its tables, by the Aho-Corasick automaton
+// otherwise.
 #pragma once
 
 #include <memory>

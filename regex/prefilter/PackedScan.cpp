@@ -6,6 +6,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "prefilter/ByteFrequency.h"
 #include "prefilter/Simd.h"
 
 namespace {
@@ -182,6 +183,28 @@ TLiteralHit TPackedLiteralScan::Find(const char* from, const char* end) const {
 #endif
   if (hit.at) hit.length = list.Length(hit.index);
   return hit;
+}
+
+double TPackedLiteralScan::EstimatedPassRate() const {
+  if (list.Count() == 0) return 0;
+  double total = 0;
+  for (int x = 0; x < 256; ++x) total += ByteCommonness(static_cast<uint8_t>(x));
+  // A start passes where some bucket passes at every offset; the offsets are taken as
+  // independent, and the buckets' chances add up (an upper bound).
+  double rate = 0;
+  for (int b = 0; b < kBuckets; ++b) {
+    double passes = 1;
+    for (int j = 0; j < width; ++j) {
+      double share = 0;
+      for (int x = 0; x < 256; ++x) {
+        if ((tables.low[j][x & 15] & tables.high[j][x >> 4]) >> b & 1)
+          share += ByteCommonness(static_cast<uint8_t>(x));
+      }
+      passes *= share / total;
+    }
+    rate += passes;
+  }
+  return rate;
 }
 
 std::string TPackedLiteralScan::Describe() const {

@@ -14,8 +14,8 @@
 class TPackedLiteralScan {
  public:
   // Beyond this many literals the buckets are shared by so many that most starts pass the
-  // tables, and the automaton does better.
-  static constexpr int32_t kMaxLiterals = 24;
+  // tables, whatever the literals.
+  static constexpr int32_t kMaxLiterals = 64;
   static constexpr int kBuckets = 8;
 
   // Any number of literals is taken (the answers stay exact); `cpu` limits the paths, and
@@ -28,6 +28,10 @@ class TPackedLiteralScan {
   TLiteralHit Find(const char* from, const char* end) const;
 
   std::string Describe() const;
+
+  // The share of starts in ordinary text (by ByteCommonness) expected to pass the tables and
+  // be verified: what the scan costs beyond its vector steps.
+  double EstimatedPassRate() const;
 
   // What the vector paths read. Bit b of the byte a table gives stands for bucket b: a start
   // whose byte at offset j has low nibble x and high nibble y may begin a literal of bucket b

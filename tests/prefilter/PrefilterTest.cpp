@@ -236,7 +236,7 @@ TEST(PackedLiteralScan, FollowsTheLevel) {
   }
 }
 
-TEST(MultiLiteralScan, TakesThePackedScanOnlyForFewLiteralsWithShuffles) {
+TEST(MultiLiteralScan, TakesThePackedScanOnlyWhereFewStartsPassItsTables) {
   std::vector<TLiteral> few = {Cs("Sherlock"), Cs("Holmes"), Cs("Watson")};
   std::vector<TLiteral> many;
   for (int i = 0; i <= TPackedLiteralScan::kMaxLiterals; ++i)
@@ -246,6 +246,13 @@ TEST(MultiLiteralScan, TakesThePackedScanOnlyForFewLiteralsWithShuffles) {
   EXPECT_EQ(TMultiLiteralScan(many).Describe().rfind("Aho-Corasick", 0), 0u);
   if (HostRuns(TCpuFeatures{true, true, false})) {
     EXPECT_EQ(TMultiLiteralScan(few).Describe().rfind("packed", 0), 0u);
+    // Common words: most starts of ordinary text would pass the tables.
+    std::vector<TLiteral> common;
+    for (const char* w :
+         {"the", "of",  "and", "to",  "in",  "that", "was", "his", "he", "it", "with",
+          "is",  "for", "as",  "had", "you", "not",  "be",  "her", "on", "at", "by"})
+      common.push_back(Ci(w));
+    EXPECT_EQ(TMultiLiteralScan(common).Describe().rfind("Aho-Corasick", 0), 0u);
   }
 }
 
