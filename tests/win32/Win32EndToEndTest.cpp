@@ -195,6 +195,16 @@ TEST_F(Win32Binaries, DllAndHostNeedOnlySystemDlls) {
   }
 }
 
+// The search driver's SSE2 scans are compiled only where the compiler may use SSE2: a Windows
+// preset that lost its processor flags would still build and pass, only slower.
+TEST_F(Win32Binaries, DllCarriesTheSse2Scans) {
+  int status = 0;
+  std::string code =
+      Capture("'" + kObjdump + "' -d --no-show-raw-insn '" + kBinDir + "/tvfind.dll'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(code.find("pmovmskb"), std::string::npos) << "no SSE2 byte-mask instruction";
+}
+
 TEST_F(Win32Binaries, HostExportsTheEightFunctionsByName) {
   std::set<std::string> names;
   for (const auto& [ordinal, name] : Exports(Objdump("tarvik.exe"))) names.insert(name);
