@@ -3,6 +3,8 @@
 
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "Regex.h"
 #include "TarvikFindUtils.h"
@@ -57,15 +59,22 @@ void TForm1::bFindClick(ui::TControl&) {
     ui::ShowMessage("Enter a search phrase");
     return;
   }
-  std::string text = FetchEditorText();
-  if (text.empty()) {
-    ui::ShowMessage("No input string available to search");
-    return;
+  // A 32-bit editor holding a large document may have no room left for the copies a Find makes.
+  // The box is shown once the copies are gone, so that it has room itself; the selection is
+  // set only after every copy was made, so it stays as it was.
+  try {
+    std::string text = FetchEditorText();
+    if (text.empty()) {
+      ui::ShowMessage("No input string available to search");
+      return;
+    }
+    if (cbRegex->Checked())
+      RegexFind(std::move(text));
+    else
+      PlainFind(text);
+  } catch (const std::bad_alloc&) {
+    ui::ShowException(std::string("Not enough memory to search this document."));
   }
-  if (cbRegex->Checked())
-    RegexFind(text);
-  else
-    PlainFind(text);
 }
 
 void TForm1::PlainFind(const std::string& text) {
@@ -80,12 +89,15 @@ void TForm1::PlainFind(const std::string& text) {
   ReportNotFound();
 }
 
-void TForm1::RegexFind(const std::string&) {
+void TForm1::RegexFind(std::string&& fetched) {
   std::string phrase = edSearch->Text();
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
-  // A fresh copy: the one searched is the text as it is now.
+  // A fresh copy: the one searched is the text as it is now. The command's copy is released
+  // first (swapped out, since clearing keeps the capacity), so that at most two copies of the
+  // document, this one and the engine's, are ever held at once.
+  std::string().swap(fetched);
   std::string text = FetchEditorText();
   regex->SetExpression(TranslateEscapes(phrase));
   regex->SetInputString(text);
