@@ -4,7 +4,8 @@
 #
 #   tarvik-wine.sh BIN_DIR WORK_DIR SCRIPT OUT [SCREENSHOT.png]
 #
-# SCRIPT and OUT are file names inside WORK_DIR, where tarvik.exe runs. The Wine prefix is
+# SCRIPT and OUT are file names inside WORK_DIR, where tarvik.exe runs; a script that takes
+# longer than two minutes needs TVF_TARVIK_TIMEOUT=SECONDS. The Wine prefix is
 # $TVF_WINEPREFIX or BIN_DIR/../wineprefix; it is created on first use, which takes a while.
 # Runs on one prefix are serialised, since each ends by stopping the prefix's wineserver.
 set -euo pipefail
@@ -14,9 +15,10 @@ if [ "${1:-}" = --inner ]; then
   shift
   bin=$1 script=$2 out=$3 shot=${4:-}
   rm -f release "$out"
-  # tarvik.exe ends a stuck script itself after two minutes; this is for a Wine that never
-  # gets that far.
-  timeout 300 wine "$bin/tarvik.exe" --script "$script" --out "$out" &
+  # tarvik.exe ends a stuck script itself (after two minutes, or TVF_TARVIK_TIMEOUT seconds);
+  # this is for a Wine that never gets that far.
+  limit=${TVF_TARVIK_TIMEOUT:-120}
+  timeout $((limit + 180)) wine "$bin/tarvik.exe" --script "$script" --watchdog "$limit" --out "$out" &
   pid=$!
   if [ -n "$shot" ]; then
     for _ in $(seq 600); do
