@@ -5,7 +5,8 @@
 #   tarvik-wine.sh BIN_DIR WORK_DIR SCRIPT OUT [SCREENSHOT.png]
 #
 # SCRIPT and OUT are file names inside WORK_DIR, where tarvik.exe runs; a script that takes
-# longer than two minutes needs TVF_TARVIK_TIMEOUT=SECONDS. The Wine prefix is
+# longer than two minutes needs TVF_TARVIK_TIMEOUT=SECONDS. With TVF_TARVIK_BENCH_REPEAT=N,
+# SCRIPT is a list of Finds for tarvik.exe's bench mode, each pressed N times. The Wine prefix is
 # $TVF_WINEPREFIX or BIN_DIR/../wineprefix; it is created on first use, which takes a while.
 # Runs on one prefix are serialised, since each ends by stopping the prefix's wineserver.
 set -euo pipefail
@@ -18,7 +19,14 @@ if [ "${1:-}" = --inner ]; then
   # tarvik.exe ends a stuck script itself (after two minutes, or TVF_TARVIK_TIMEOUT seconds);
   # this is for a Wine that never gets that far.
   limit=${TVF_TARVIK_TIMEOUT:-120}
-  timeout $((limit + 180)) wine "$bin/tarvik.exe" --script "$script" --watchdog "$limit" --out "$out" &
+  if [ -n "${TVF_TARVIK_BENCH_REPEAT:-}" ]; then
+    # The bench mode: SCRIPT is the list of Finds, its haystacks in the same folder.
+    timeout 7200 wine "$bin/tarvik.exe" --bench "$script" --data . \
+      --repeat "$TVF_TARVIK_BENCH_REPEAT" --out "$out" &
+  else
+    timeout $((limit + 180)) wine "$bin/tarvik.exe" --script "$script" --watchdog "$limit" \
+      --out "$out" &
+  fi
   pid=$!
   if [ -n "$shot" ]; then
     for _ in $(seq 600); do

@@ -29,6 +29,7 @@ const std::string kBinDir = TVF_WIN32_BIN_DIR;
 const std::string kRunner = TVF_TARVIK_WINE;
 const std::string kObjdump = TVF_MINGW_OBJDUMP;
 const std::string kRunRoot = TVF_WIN32_RUN_DIR;
+const std::string kSourceDir = TVF_SOURCE_DIR;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -104,9 +105,11 @@ class Win32Binaries : public testing::Test {
     TVF_SKIP_OR_FAIL_IF_MISSING(Exists(kObjdump) ? "" : kObjdump + " is absent");
   }
 
+  // objdump -p of a file in the bin folder, or of a path.
   static std::string Objdump(const std::string& file) {
     int status = 0;
-    std::string out = Capture("'" + kObjdump + "' -p '" + kBinDir + "/" + file + "'", &status);
+    const std::string path = file.find('/') == std::string::npos ? kBinDir + "/" + file : file;
+    std::string out = Capture("'" + kObjdump + "' -p '" + path + "'", &status);
     EXPECT_EQ(status, 0) << "objdump -p " << file;
     return out;
   }
@@ -209,6 +212,91 @@ TEST_F(Win32Binaries, HostExportsTheEightFunctionsByName) {
   std::set<std::string> names;
   for (const auto& [ordinal, name] : Exports(Objdump("tarvik.exe"))) names.insert(name);
   EXPECT_EQ(names, kHostFunctions);
+}
+
+// --- The release ------------------------------------------------------------------------
+
+class Win32Release : public Win32Binaries {
+ protected:
+  void SetUp() override {
+    Win32Binaries::SetUp();
+    char pattern[] = "/tmp/tvf-release-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  // Runs the release step with this licence file; its output and status.
+  std::string MakeRelease(const std::string& licence, int* status) {
+    return Capture("'" + kSourceDir + "/hosts/win32/make-release.sh' '" + kSourceDir + "' '" +
+                       kBinDir + "' '" + dir + "/out' '" + licence + "' 2>&1",
+                   status);
+  }
+  std::string dir;
+};
+
+TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
+  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\n";
+  int status = 0;
+  std::string said = MakeRelease(dir + "/LICENSE", &status);
+  ASSERT_EQ(status, 0) << said;
+  const std::string name = std::string("tvfind-") + TVF_PROJECT_VERSION + "-win32";
+  const std::string zip = dir + "/out/" + name + ".zip";
+  ASSERT_TRUE(Exists(zip)) << said;
+
+  std::set<std::string> entries;
+  for (const std::string& line :
+       Lines(Capture("cd '" + dir + "' && cmake -E tar tf '" + zip + "'", &status)))
+    entries.insert(line);
+  EXPECT_EQ(entries, (std::set<std::string>{name + "/", name + "/INSTALL.txt", name + "/LICENSE",
+                                            name + "/tvfind.dll"}));
+  Capture("cd '" + dir + "' && cmake -E tar xf '" + zip + "'", &status);
+  ASSERT_EQ(status, 0);
+  const std::string dll = dir + "/" + name + "/tvfind.dll";
+
+  std::ifstream licence(dir + "/" + name + "/LICENSE", std::ios::binary);
+  std::stringstream licenceText;
+  licenceText << licence.rdbuf();
+  EXPECT_EQ(licenceText.str(), "A licence for the test.\n");
+  std::ifstream install(dir + "/" + name + "/INSTALL.txt", std::ios::binary);
+  std::stringstream installText;
+  installText << install.rdbuf();
+  for (const std::string& words :
+       {std::string("tvfind ") + TVF_PROJECT_VERSION,
+        std::string("Copy tvfind.dll into the folder"),
+        std::string("Nothing but the DLLs that every Windows has"), std::string("SSE2")})
+    EXPECT_NE(installText.str().find(words), std::string::npos) << words;
+
+  // Stripped: no debug sections, and far smaller than the build's DLL.
+  std::string sections = Capture("'" + kObjdump + "' -h '" + dll + "'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(sections.find(".debug"), std::string::npos) << sections;
+  struct stat built, stripped;
+  ASSERT_EQ(stat((kBinDir + "/tvfind.dll").c_str(), &built), 0);
+  ASSERT_EQ(stat(dll.c_str(), &stripped), 0);
+  EXPECT_LT(stripped.st_size, built.st_size / 4);
+
+  // And the checks of the build's DLL still hold for it.
+  const std::string dump = Objdump(dll);
+  std::map<int, std::string> expected = {
+      {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
+  EXPECT_EQ(Exports(dump), expected);
+  for (const auto& [from, names] : Imports(dump)) {
+    if (from == "tarvik.exe") {
+      EXPECT_EQ(names, kHostFunctions);
+      continue;
+    }
+    EXPECT_EQ(kSystemDlls.count(Lower(from)), 1u) << "imports " << from;
+  }
+}
+
+TEST_F(Win32Release, StopsWithoutALicence) {
+  int status = 0;
+  std::string said = MakeRelease(dir + "/no-such-LICENSE", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(said.find("no licence file at " + dir + "/no-such-LICENSE"), std::string::npos) << said;
+  EXPECT_FALSE(Exists(dir + "/out"));
 }
 
 // --- Scenarios under Wine -----------------------------------------------------------------
