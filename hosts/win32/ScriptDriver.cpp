@@ -15,6 +15,7 @@
 //   setid N              plgSetId(N) and its result
 //   calls                the plug-in's calls of the host functions since the last "calls"
 //   window | controls    the search window's place and state; its controls, in tab order
+//   fit                  whether each caption's text fits its control at the control's font
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
 //   key tab|enter|escape|alt+f   press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
@@ -308,6 +309,47 @@ void ReportControls(HWND parent, int depth) {
   }
 }
 
+// The caption as drawn: "&&" is one ampersand, a single "&" only underlines the next letter.
+std::string DrawnCaption(const std::string& caption) {
+  std::string drawn;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    drawn += caption[i];
+  }
+  return drawn;
+}
+
+// Whether each caption of the search window fits its control at the control's font: the text's
+// extent against the room the control leaves it (a check box keeps its box and a gap on the
+// left, as the system's button draws it; a push button its edges).
+void ReportCaptionFit() {
+  HWND form = SearchWindow();
+  std::vector<HWND> all;
+  if (form) CollectDescendants(form, all);
+  for (HWND h : all) {
+    const std::string kind = KindOf(h);
+    if (kind != "label" && kind != "check" && kind != "button") continue;
+    // Blanks at the end are drawn as nothing: "Search: " fits where "Search:" does.
+    std::string text = DrawnCaption(TextOf(h));
+    text.erase(text.find_last_not_of(' ') + 1);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SIZE digit = {};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    RECT client = {};
+    GetClientRect(h, &client);
+    int room = client.right;
+    if (kind == "check") room -= 13 + digit.cx / 2;
+    if (kind == "button") room -= 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    Report("fit " + kind + " " + Quote(TextOf(h)) + " needs " + std::to_string(extent.cx) +
+           " has " + std::to_string(room) + (extent.cx <= room ? " whole" : " clipped"));
+  }
+}
+
 void ReportWindow() {
   HWND form = SearchWindow();
   if (!form) {
@@ -562,6 +604,9 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   } else if (cmd == "window") {
     if (!need(0)) return false;
     ReportWindow();
+  } else if (cmd == "fit") {
+    if (!need(0)) return false;
+    ReportCaptionFit();
   } else if (cmd == "controls") {
     if (!need(0)) return false;
     HWND form = SearchWindow();

@@ -80,5 +80,19 @@ if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     >/dev/null 2>&1 || true
 fi
 
+# "MS Shell Dlg 2", the form's face, is Tahoma to Wine, and the caption buttons are drawn with
+# Marlett. Debian's fonts-wine has Wine's own Tahoma, whose widths are those the form was laid
+# out for, but this Wine does not look in its folder: the faces go into the prefix's Fonts.
+for face in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/$face" ]; then
+    if [ -f "/usr/share/wine/fonts/$face" ]; then
+      cp "/usr/share/wine/fonts/$face" "$WINEPREFIX/drive_c/windows/Fonts/"
+    else
+      echo "tarvik-wine: /usr/share/wine/fonts/$face is missing (Debian package fonts-wine):" \
+        "captions will be drawn in a wider face" >&2
+    fi
+  fi
+done
+
 cd "$work"
 xvfb -s "-screen 0 800x520x24" "$self" --inner "$bin" "$script" "$out" "$shot"

@@ -644,6 +644,21 @@ selection 2 2
 end
 )--"},
 
+    // Every caption's text fits its control at the form's font, Tahoma under Wine (fonts-wine):
+    // the label is exactly as wide as "Search:" (its trailing blank draws nothing), and the
+    // long check box has a pixel to spare.
+    {"CaptionsFitTheirControls",
+     R"--(show
+fit
+quit
+)--",
+     R"--(fit button "&Find" needs 23 has 77 whole
+fit check "Wrap at end of file" needs 98 has 99 whole
+fit check "Regex" needs 33 has 81 whole
+fit label "Search: " needs 40 has 40 whole
+end
+)--"},
+
     // An empty match selects nothing, at the match, and is found again by the next Find.
     {"MessagesAndEmptyMatch",
      R"--(text "abc"
