@@ -94,11 +94,11 @@ void TForm1::RegexFind(std::string&& fetched) {
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
-  // A fresh copy: the one searched is the text as it is now. The command's copy is released
-  // first (swapped out, since clearing keeps the capacity), so that at most two copies of the
-  // document, this one and the engine's, are ever held at once.
-  std::string().swap(fetched);
-  std::string text = FetchEditorText();
+  // A fresh copy: the one searched is the text as it is now. It is fetched into the command's
+  // copy, whose memory it takes over, so that at most two copies of the document, this one and
+  // the engine's, are ever held at once, and a large document costs no new block.
+  std::string text = std::move(fetched);
+  FetchEditorTextInto(text);
   regex->SetExpression(TranslateEscapes(phrase));
   regex->SetInputString(text);
   if (regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec())) {

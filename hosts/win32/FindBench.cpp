@@ -61,19 +61,31 @@ int Run(const std::string& library, const std::string& list, const std::string& 
     lib.SetChecked(regex, r.regex ? 1 : 0);
     lib.SetMemoText(memo, r.phrase.c_str());
     std::string line = "bench " + std::to_string(i);
-    std::string times;
+    std::string times, phases = "phases " + std::to_string(i);
+    using Clock = std::chrono::steady_clock;
+    const auto us = [](Clock::time_point from, Clock::time_point to) {
+      return std::to_string(
+          std::llround(std::chrono::duration<double, std::micro>(to - from).count()));
+    };
     for (int k = 0; k < repeats; ++k) {
       FakeEditor& editor = Fake();
       editor.selStart = editor.selEnd = 0;
       editor.log.clear();
       lib.ClearDialogs();
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = Clock::now();
+      // The last press notes when each host call began, as tarvik.exe's bench mode does.
+      if (k == repeats - 1)
+        editor.onCall = [&phases, &us, t0](const std::string& call) {
+          phases += " " + call.substr(0, call.find(' ')) + "@" + us(t0, Clock::now());
+        };
       lib.Click(find);
-      const auto t1 = std::chrono::steady_clock::now();
-      times += " " + std::to_string(
-                         std::llround(std::chrono::duration<double, std::micro>(t1 - t0).count()));
+      const auto t1 = Clock::now();
+      editor.onCall = nullptr;
+      times += " " + us(t0, t1);
+      if (k == repeats - 1) phases += " end@" + us(t0, t1);
     }
-    std::printf("%s sel %d %d us%s\n", line.c_str(), Fake().selStart, Fake().selEnd, times.c_str());
+    std::printf("%s sel %d %d us%s\n%s\n", line.c_str(), Fake().selStart, Fake().selEnd,
+                times.c_str(), phases.c_str());
     std::fflush(stdout);
   }
   lib.plgWinFree();

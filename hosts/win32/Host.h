@@ -27,6 +27,7 @@ struct PluginExports {
 struct HostCall {
   std::string text;       // "tvSetActiveEdSelStart(4)", "tvGetActiveEdTextLen()=9", ...
   HWND window = nullptr;  // the window passed, for tvSetParentToMainWin
+  int64_t stamp = 0;      // QueryPerformanceCounter as the call began
 };
 
 // A document held by the host itself rather than in the edit control: documents of hundreds of

@@ -836,16 +836,31 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     LARGE_INTEGER frequency, t0, t1;
     QueryPerformanceFrequency(&frequency);
     std::string times;
+    const auto us = [&](int64_t from, int64_t to) {
+      return static_cast<long long>(
+          1e6 * static_cast<double>(to - from) / static_cast<double>(frequency.QuadPart) + 0.5);
+    };
+    const bool logging = g_host.logCalls;
     for (int i = ToInt(w[2]); i > 0; --i) {
       SetSelection(0, 0);
+      // The last press also logs its host calls, for the phases line below.
+      g_host.logCalls = logging || i == 1;
+      g_host.calls.clear();
       QueryPerformanceCounter(&t0);
       SendMessageA(button, BM_CLICK, 0, 0);
       QueryPerformanceCounter(&t1);
-      const double us = 1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
-                        static_cast<double>(frequency.QuadPart);
-      times += " " + std::to_string(static_cast<long long>(us + 0.5));
+      times += " " + std::to_string(us(t0.QuadPart, t1.QuadPart));
     }
     Report("bench " + w[1] + " sel " + SelectionText() + " us" + times);
+    // When each host call of the last press began, in microseconds from the press: where the
+    // time goes (the fetches, the engine's copy, the search) without a probe in the plug-in.
+    std::string phases = "phases " + w[1];
+    for (const HostCall& c : g_host.calls)
+      phases +=
+          " " + c.text.substr(0, c.text.find('(')) + "@" + std::to_string(us(t0.QuadPart, c.stamp));
+    Report(phases + " end@" + std::to_string(us(t0.QuadPart, t1.QuadPart)));
+    g_host.logCalls = logging;
+    if (!logging) g_host.calls.clear();
   } else if (cmd == "quit") {
     if (!need(0)) return false;
     Finish(0);

@@ -32,7 +32,10 @@ const char kSampleText[] =
     "Type a phrase, tick Regex if it is a pattern, and press Find.\r\n";
 
 void Log(const std::string& text, HWND window = nullptr) {
-  if (g_host.logCalls) g_host.calls.push_back({text, window});
+  if (!g_host.logCalls) return;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  g_host.calls.push_back({text, window, now.QuadPart});
 }
 
 std::string ModuleDirectory() {

@@ -112,9 +112,9 @@ class FindMemory : public ::testing::Test {
 
 std::string FindMemory::dialog;
 
-// The definition's copies are the command's fetch, RegexFind's fetch and the engine's own; the
-// command's is released before RegexFind's is made, so a regular-expression Find holds two at
-// most and a plain one holds one.
+// The definition's copies are the command's fetch, RegexFind's fetch and the engine's own;
+// RegexFind fetches into the command's copy, so a regular-expression Find holds two at most and
+// a plain one holds one.
 TEST_F(FindMemory, CopiesOfTheDocumentHeldAtOnce) {
   Press("needle", false);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
@@ -141,7 +141,8 @@ TEST_F(FindMemory, NoRoomForTheCopiesShowsTheMemoryBox) {
   const Case cases[] = {
       {"plain, no room for the fetch", false, kDocument / 2, kNoMemory.c_str()},
       {"plain, room for one copy", false, kDocument + kSlack, ""},
-      {"regex, no room for the second fetch", true, kDocument + kDocument / 2, kNoMemory.c_str()},
+      {"regex, no room for the command's fetch", true, kDocument / 2, kNoMemory.c_str()},
+      {"regex, room for one copy only", true, kDocument + kDocument / 2, kNoMemory.c_str()},
       {"regex, no room for the engine's copy", true, 2 * kDocument - kMiB, kNoMemory.c_str()},
       {"regex, room for two copies", true, 2 * kDocument + kSlack, ""},
   };

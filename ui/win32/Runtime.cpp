@@ -1,0 +1,53 @@
+// The DLL's own pieces of its C and C++ runtime: a memchr faster than msvcrt's, and the release
+// of what the statically linked C++ runtime would keep after the DLL is unloaded.
+//
+// Both live here, in the Win32 backend, because it is linked whole into the DLL and only into it.
+
+// Any library header defines __GLIBCXX__ when the runtime is libstdc++.
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// msvcrt's memchr (Wine's and Windows') tests a byte, or at best a word, at a time, and every
+// literal scan of the search driver, and the plain Find's string search, goes through memchr:
+// defined here, it takes the place of the import for all the DLL's code. Sixteen bytes are
+// compared at once from the first 16-byte boundary on; an aligned load never crosses into the
+// next page, so the bytes it reads past the end of the block are always readable.
+extern "C" void* memchr(const void* block, int value, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(block);
+  const auto c = static_cast<unsigned char>(value);
+  while (n > 0 && (reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
+    if (*p == c) return const_cast<unsigned char*>(p);
+    ++p;
+    --n;
+  }
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  for (; n >= 16; p += 16, n -= 16) {
+    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+    if (mask != 0)
+      return const_cast<unsigned char*>(p + __builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  for (; n > 0; ++p, --n)
+    if (*p == c) return const_cast<unsigned char*>(p);
+  return nullptr;
+}
+#endif
+
+#if defined(__GLIBCXX__)
+// libsupc++ sets aside an emergency pool at load, for exceptions thrown once the heap is spent,
+// and never frees it: every FreeLibrary of the DLL would leak it into the editor's process. Its
+// release function, the one memory checkers call at exit, is called here instead, when
+// FreeLibrary destroys the DLL's static objects; nothing of the DLL runs after that.
+namespace __gnu_cxx {
+void __freeres();
+}
+
+namespace {
+struct TRuntimeRelease {
+  ~TRuntimeRelease() { __gnu_cxx::__freeres(); }
+} runtimeRelease;
+}  // namespace
+#endif
