@@ -30,9 +30,12 @@ void FetchEditorTextInto(std::string& buffer) {
   if (size > buffer.capacity()) std::string().swap(buffer);
   buffer.assign(size, '\0');
   tvGetActiveEdText(&buffer[0], n + 1);
-  // Whatever the host did, the text ends at the first NUL within the n characters.
-  std::size_t len = strnlen(buffer.data(), static_cast<std::size_t>(n));
-  buffer.resize(len);
+  // Whatever the host did, the text ends at the first NUL within the n characters. Looked for
+  // with memchr, which the DLL has its own fast one of; msvcrt's strnlen goes byte by byte,
+  // which for a large document cost as much as the copy itself.
+  const void* nul = std::memchr(buffer.data(), 0, static_cast<std::size_t>(n));
+  buffer.resize(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data())
+                    : static_cast<std::size_t>(n));
 }
 
 void PlaceBesideMainWindow(ui::TForm& window) {

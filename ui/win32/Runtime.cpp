@@ -13,26 +13,31 @@
 // msvcrt's memchr (Wine's and Windows') tests a byte, or at best a word, at a time, and every
 // literal scan of the search driver, and the plain Find's string search, goes through memchr:
 // defined here, it takes the place of the import for all the DLL's code. Sixteen bytes are
-// compared at once from the first 16-byte boundary on; an aligned load never crosses into the
-// next page, so the bytes it reads past the end of the block are always readable.
+// compared at once, and every load lies inside the block: the first and the last sixteen bytes
+// unaligned (the last overlapping what was seen already), aligned ones between them. The first
+// load matters as much as the long run, since the search driver asks for many short hops (the
+// next "r" of a text).
 extern "C" void* memchr(const void* block, int value, std::size_t n) {
   const auto* p = static_cast<const unsigned char*>(block);
   const auto c = static_cast<unsigned char>(value);
-  while (n > 0 && (reinterpret_cast<std::uintptr_t>(p) & 15) != 0) {
-    if (*p == c) return const_cast<unsigned char*>(p);
-    ++p;
-    --n;
+  if (n < 16) {
+    for (; n > 0; ++p, --n)
+      if (*p == c) return const_cast<unsigned char*>(p);
+    return nullptr;
   }
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
-  for (; n >= 16; p += 16, n -= 16) {
-    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
-    if (mask != 0)
-      return const_cast<unsigned char*>(p + __builtin_ctz(static_cast<unsigned>(mask)));
-  }
-  for (; n > 0; ++p, --n)
-    if (*p == c) return const_cast<unsigned char*>(p);
-  return nullptr;
+  const auto found = [&wanted](const unsigned char* at, __m128i bytes) -> void* {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    return mask ? const_cast<unsigned char*>(at + __builtin_ctz(mask)) : nullptr;
+  };
+  const unsigned char* const last = p + n - 16;  // where the last sixteen bytes begin
+  if (void* hit = found(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) return hit;
+  p = reinterpret_cast<const unsigned char*>((reinterpret_cast<std::uintptr_t>(p) + 16) &
+                                             ~std::uintptr_t{15});
+  for (; p <= last; p += 16)
+    if (void* hit = found(p, _mm_load_si128(reinterpret_cast<const __m128i*>(p)))) return hit;
+  // Fewer than sixteen bytes are left; the bytes before them in this load had no match.
+  return found(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(last)));
 }
 #endif
 
