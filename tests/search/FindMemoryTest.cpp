@@ -112,9 +112,9 @@ class FindMemory : public ::testing::Test {
 
 std::string FindMemory::dialog;
 
-// The definition's copies are the command's fetch, RegexFind's fetch and the engine's own;
-// RegexFind fetches into the command's copy, so a regular-expression Find holds two at most and
-// a plain one holds one.
+// A regular-expression Find makes three copies: the command's fetch, RegexFind's fetch and the
+// engine's own. RegexFind fetches into the command's copy, so such a Find holds two at most,
+// and a plain one holds one.
 TEST_F(FindMemory, CopiesOfTheDocumentHeldAtOnce) {
   Press("needle", false);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
