@@ -66,7 +66,7 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   uint8_t* first = nullptr;
   int32_t n = 0;
   if (group) {
-    if (nextGroupNumber >= 15) RaiseError(102);
+    if (nextGroupNumber > kMaxGroups) RaiseError(102);
     n = nextGroupNumber++;
     first = EmitOp(OpOpenOf(n));
   }

@@ -147,7 +147,7 @@ bool TRegex::Exec() { return ExecFrom(1); }
 bool TRegex::ExecPos(int32_t offset) { return ExecFrom(offset); }
 
 void TRegex::ResetGroups() {
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kGroupSlots; ++i) {
     groupBegin[i] = nullptr;
     groupEnd[i] = nullptr;
   }

@@ -31,7 +31,6 @@ enum : uint8_t {
   kUndoBackSlot,
 };
 
-constexpr int32_t kMaxLoopDepth = 10;
 constexpr int32_t kRepeatUnbounded = 2147483647;
 
 inline uint8_t* Successor(uint8_t* node) {
@@ -300,7 +299,7 @@ int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
   const uint8_t op = OpCode(node);
   if (op == opBackRef || op == opBackRefCI) {
     const uint8_t n = BackRefGroup(node);
-    if (n > 14) RaiseError(1001);
+    if (n > kMaxGroups) RaiseError(1001);
     const char* textBegin = groupBegin[n];
     const char* textEnd = groupEnd[n];
     if (!textBegin || !textEnd || textEnd <= textBegin) return 0;  // see the empty text below
@@ -521,7 +520,7 @@ dispatch:
       case opBackRef:
       case opBackRefCI: {
         const uint8_t n = BackRefGroup(node);
-        if (n > 14) RaiseError(1001);
+        if (n > kMaxGroups) RaiseError(1001);
         const char* textBegin = groupBegin[n];
         const char* textEnd = groupEnd[n];
         if (!textBegin || !textEnd) goto fail;  // a group that has not taken part never matches
@@ -605,7 +604,7 @@ dispatch:
         const uint8_t rop = OpCode(repeated);
         if (rop == opBackRef || rop == opBackRefCI) {
           const uint8_t n = BackRefGroup(repeated);
-          if (n > 14) RaiseError(1001);
+          if (n > kMaxGroups) RaiseError(1001);
           if (groupBegin[n] && groupEnd[n]) {
             step = groupEnd[n] - groupBegin[n];
             if (step <= 0) {

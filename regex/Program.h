@@ -25,6 +25,8 @@
 #include <cstring>
 #include <string>
 
+#include "Regex.h"
+
 class TRegex;
 
 // First byte of every program; ProgramReady refuses a program without it (error 1004).
@@ -74,11 +76,14 @@ enum : uint8_t {
   opAnyCharML = 36,        // any character but a line separator
   opWordBoundary = 37,     // at a word boundary
   opNotWordBoundary = 38,  // not at a word boundary
-  opOpen = 40,             // opOpen + n - 1, n = 1..14: records where group n begins
+  opOpen = 40,             // opOpen + n - 1, n = 1..kMaxGroups: records where group n begins
   opOpenLast = 53,
-  opClose = 55,  // opClose + n - 1, n = 1..14: records where group n ends
+  opClose = 55,  // opClose + n - 1, n = 1..kMaxGroups: records where group n ends
   opCloseLast = 68,
 };
+
+static_assert(opOpenLast - opOpen + 1 == kMaxGroups && opCloseLast - opClose + 1 == kMaxGroups,
+              "one opOpen and one opClose per group");
 
 constexpr uint8_t OpOpenOf(int32_t group) { return static_cast<uint8_t>(opOpen + group - 1); }
 constexpr uint8_t OpCloseOf(int32_t group) { return static_cast<uint8_t>(opClose + group - 1); }

@@ -94,7 +94,7 @@ void TRegex::SetExpression(const std::string& pattern) {
 }
 
 void TRegex::SetInputString(const std::string& subject) {
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kGroupSlots; ++i) {
     groupBegin[i] = nullptr;
     groupEnd[i] = nullptr;
   }
@@ -188,12 +188,12 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
 }
 
 int32_t TRegex::MatchPosition(int32_t n) const {
-  if (n < 0 || n > 14 || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
+  if (n < 0 || n > kMaxGroups || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
   return static_cast<int32_t>(groupBegin[n] - inputBuffer) + 1;
 }
 
 int32_t TRegex::MatchLength(int32_t n) const {
-  if (n < 0 || n > 14 || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
+  if (n < 0 || n > kMaxGroups || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
   return static_cast<int32_t>(groupEnd[n] - groupBegin[n]);
 }
 

@@ -25,6 +25,15 @@
 #include <string>
 #include <vector>
 
+// Bounds a pattern meets. A pattern may open at most kMaxGroups capturing groups (error 102
+// beyond); a match has kGroupSlots slots, 0 for the whole match and 1..kMaxGroups for the
+// groups. At most kMaxLoopDepth complex loops (a quantified group that the general shapes
+// cannot express, such as "(ab){2,3}" or "(a|b)*?") may be active inside each other at one
+// time during a match (error 1014 beyond).
+constexpr int32_t kMaxGroups = 14;
+constexpr int32_t kGroupSlots = kMaxGroups + 1;
+constexpr int32_t kMaxLoopDepth = 10;
+
 // Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
 enum : uint32_t {
   modCaseInsensitive = 1,  // i: letters match regardless of case
@@ -119,8 +128,8 @@ class TRegex {
   bool Exec();
   bool ExecPos(int32_t offset);
 
-  // Group n (0 = the whole match, 1..14) of the last match: 1-based position and length,
-  // or -1 when the group did not take part or n is outside 0..14.
+  // Group n (0 = the whole match, 1..kMaxGroups) of the last match: 1-based position and
+  // length, or -1 when the group did not take part or n is outside 0..kMaxGroups.
   int32_t MatchPosition(int32_t n) const;
   int32_t MatchLength(int32_t n) const;
   // Characters before the compiler's cursor while compiling; 0 at all other times.
@@ -175,9 +184,9 @@ class TRegex {
 
  protected:
   // --- Object state, in the engine's own order -----------------------------------------
-  const char* groupBegin[15] = {};
-  const char* groupEnd[15] = {};
-  int32_t loopCounters[11] = {};  // 1..10 used: indexed by nesting depth
+  const char* groupBegin[kGroupSlots] = {};
+  const char* groupEnd[kGroupSlots] = {};
+  int32_t loopCounters[kMaxLoopDepth + 1] = {};  // indexed by nesting depth, 1..kMaxLoopDepth
   int32_t loopDepth = 0;
   char firstChar = 0;
   uint8_t anchoredStart = 0;
@@ -292,7 +301,7 @@ class TRegex {
   std::size_t backtrackPushLimit = 0;
   // Where the current pass of the complex loop at each depth began; none before its first
   // pass. A pass that ends where it began consumed nothing and ends the loop.
-  const char* loopPassStart[11] = {};
+  const char* loopPassStart[kMaxLoopDepth + 1] = {};
   // General loops ("x*" and "x+" of a group), each known by the offset of its opBack node:
   // backPassSlot[k] is where the loop's current pass began on the current way, or none.
   // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
