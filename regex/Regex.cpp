@@ -8,11 +8,6 @@
 namespace {
 
 // The values every new object starts with.
-constexpr bool defaultCaseInsensitive = false;
-constexpr bool defaultCyrillicRanges = true;
-constexpr bool defaultSingleLine = true;
-constexpr bool defaultGreedy = true;
-constexpr bool defaultMultiLine = false;
 const char defaultSpaceChars[] = " \t\n\r\f";
 const char defaultWordChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 const char defaultLineSeparators[] = "\r\n";
@@ -41,11 +36,7 @@ int TCharSet::Count() const {
 }
 
 TRegex::TRegex() {
-  SetModifierFlag(1, defaultCaseInsensitive);
-  SetModifierFlag(2, defaultCyrillicRanges);
-  SetModifierFlag(3, defaultSingleLine);
-  SetModifierFlag(4, defaultGreedy);
-  SetModifierFlag(5, defaultMultiLine);
+  SetModifiers(kDefaultModifiers);
   spaceCharList = defaultSpaceChars;
   wordCharList = defaultWordChars;
   caseInverter = SwapCaseAnsi;
@@ -142,6 +133,11 @@ void TRegex::SetModifierFlag(int32_t index, bool value) {
     modifiers |= bit;
   else
     modifiers &= ~bit;
+}
+
+void TRegex::SetModifiers(uint32_t bits) {
+  modifiers = bits & (modCaseInsensitive | modCyrillicRanges | modSingleLine | modGreedy |
+                      modMultiLine | modExtended);
 }
 
 bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits) {

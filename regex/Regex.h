@@ -43,6 +43,8 @@ enum : uint32_t {
   modMultiLine = 16,       // m: "^" and "$" also match at line separators
   modExtended = 32,        // x: whitespace and "#" comments in the pattern are ignored
 };
+// The modifiers of a new TRegex: r, s and g.
+constexpr uint32_t kDefaultModifiers = modCyrillicRanges | modSingleLine | modGreedy;
 
 // The engine's exception. `code` is the error code; `patternPosition` the number of pattern
 // characters before the compiler's cursor when a compile error was raised, 0 otherwise.
@@ -121,6 +123,9 @@ class TRegex {
   // effect at the next search, which then recompiles.
   bool ModifierFlag(int32_t index);
   void SetModifierFlag(int32_t index, bool value);
+  // The whole modifier word at once (the mod... bits; other bits are ignored), with the same
+  // effect as setting each of the six flags.
+  void SetModifiers(uint32_t bits);
 
   // --- Searching ------------------------------------------------------------------------
   // ExecPos(offset): the first match at or after the 1-based offset. Offset below 1 raises

@@ -231,7 +231,7 @@ class Generator {
       uint32_t bits = mods;
       TRegex::ParseModifierLetters(l.data(), l.size(), bits);
       mods = bits;
-    } else if (depth < 3 && groupsOpened < 14) {
+    } else if (depth < 3 && groupsOpened < kMaxGroups) {
       const int n = ++groupsOpened;
       Both("(");
       Alternation(depth + 1, width, empty);
@@ -297,14 +297,14 @@ bool IsKnownDifference(const Case& c, const Outcome& mine, const Outcome& theirs
 Case GenerateCase(ByteSource& source) { return Generator(source).Make(); }
 
 Outcome::Outcome() {
-  for (int i = 0; i < 15; ++i) position[i] = length[i] = -1;
+  for (int i = 0; i < kGroupSlots; ++i) position[i] = length[i] = -1;
 }
 
 bool Outcome::operator==(const Outcome& o) const {
   if (kind != o.kind) return false;
   if (kind == kError) return errorCode == o.errorCode;
   if (kind == kNoMatch) return true;
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kGroupSlots; ++i) {
     if (position[i] != o.position[i] || length[i] != o.length[i]) return false;
   }
   return true;
@@ -314,7 +314,7 @@ std::string Outcome::Describe() const {
   if (kind == kNoMatch) return "no match";
   if (kind == kError) return "error " + std::to_string(errorCode);
   std::string s = "match";
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kGroupSlots; ++i) {
     if (position[i] < 0 && i > 0) continue;
     s += " " + std::to_string(i) + ":" + std::to_string(position[i]) + "+" +
          std::to_string(length[i]);
@@ -327,15 +327,13 @@ Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::str
   Outcome out;
   try {
     TRegex re;
-    for (int index = 1; index <= 6; ++index) {
-      re.SetModifierFlag(index, (modifiers >> (index - 1)) & 1);
-    }
+    re.SetModifiers(modifiers);
     re.SetSearchShortcuts(searchShortcuts);
     re.SetExpression(pattern);
     re.SetInputString(subject);
     if (re.ExecPos(offset)) {
       out.kind = Outcome::kMatch;
-      for (int i = 0; i < 15; ++i) {
+      for (int i = 0; i < kGroupSlots; ++i) {
         out.position[i] = re.MatchPosition(i);
         out.length[i] = re.MatchLength(i);
       }
@@ -377,7 +375,7 @@ Outcome RunPcre2(const std::string& pcrePattern, uint32_t modifiers, const std::
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     const uint32_t pairs = pcre2_get_ovector_count(md);
     out.kind = Outcome::kMatch;
-    for (uint32_t i = 0; i < pairs && i < 15; ++i) {
+    for (uint32_t i = 0; i < pairs && i < uint32_t{kGroupSlots}; ++i) {
       if (i >= static_cast<uint32_t>(rc) || ov[2 * i] == PCRE2_UNSET) continue;
       out.position[i] = static_cast<int32_t>(ov[2 * i]) + 1;
       out.length[i] = static_cast<int32_t>(ov[2 * i + 1] - ov[2 * i]);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Regex.h"
+
 namespace tvf_oracle {
 
 // The choices of the generator: a seeded pseudo-random stream, or the bytes of a fuzzer input
@@ -53,8 +55,8 @@ Case GenerateCase(ByteSource& source);
 struct Outcome {
   enum Kind { kNoMatch, kMatch, kError } kind = kNoMatch;
   int32_t errorCode = 0;
-  int32_t position[15];
-  int32_t length[15];
+  int32_t position[kGroupSlots];
+  int32_t length[kGroupSlots];
   Outcome();
   bool operator==(const Outcome& other) const;
   std::string Describe() const;

@@ -25,7 +25,7 @@ class InspectRegex : public TRegex {
 inline void ApplyMods(TRegex& re, const std::string& mods) {
   uint32_t bits = re.Modifiers();
   TRegex::ParseModifierLetters(mods.data(), mods.size(), bits);
-  for (int32_t i = 1; i <= 6; ++i) re.SetModifierFlag(i, (bits >> (i - 1)) & 1);
+  re.SetModifiers(bits);
 }
 
 inline std::string Hex(const uint8_t* p, int32_t n) {
