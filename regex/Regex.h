@@ -188,6 +188,8 @@ class TRegex {
   static bool ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits);
 
  protected:
+  friend struct TRegexTestAccess;
+
   // --- Object state, in the engine's own order -----------------------------------------
   const char* groupBegin[kGroupSlots] = {};
   const char* groupEnd[kGroupSlots] = {};

@@ -20,18 +20,19 @@
 
 #include "Program.h"
 #include "Regex.h"
+#include "RegexTestAccess.h"
 
 namespace tvf_audit {
 
 // The object state the reference needs, read from a TRegex that has compiled its pattern.
 class ProgramView : public TRegex {
  public:
-  const uint8_t* Bytes() const { return program; }
-  int32_t Size() const { return programSize; }
-  char Head() const { return pairedSeparatorHead; }
-  char Tail() const { return pairedSeparatorTail; }
-  const std::string& WordChars() const { return wordCharList; }
-  const std::string& LineSeparators() const { return lineSeparatorList; }
+  const uint8_t* Bytes() const { return ProgramBytes(); }
+  int32_t Size() const { return ProgramSize(); }
+  char Head() const { return TRegexTestAccess::PairedSeparatorHead(*this); }
+  char Tail() const { return TRegexTestAccess::PairedSeparatorTail(*this); }
+  const std::string& WordChars() const { return TRegexTestAccess::WordChars(*this); }
+  const std::string& LineSeparators() const { return TRegexTestAccess::LineSeparators(*this); }
 };
 
 // Thrown when the reference has spent its budget: the case is too costly to judge.

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 
 namespace {
 
 // Reaches the program block, which only the engine itself may change.
 class PatchableRegex : public TRegex {
  public:
-  void Patch(int32_t offset, uint8_t value) { program[offset] = value; }
+  void Patch(int32_t offset, uint8_t value) {
+    TRegexTestAccess::ProgramBytes(*this)[offset] = value;
+  }
 };
 
 struct DamageRow {

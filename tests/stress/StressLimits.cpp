@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RegexTestAccess.h"
 #include "StressSupport.h"
 
 using tvf_stress::Outcome;
@@ -298,9 +299,13 @@ TEST(StressErrors, BoundsEndRunawaySearchesWithTheirErrors) {
 // stray write would, to see that the matcher refuses it with an error instead of crashing.
 class DamagedRegex : public TRegex {
  public:
-  void Poke(int32_t offset, uint8_t value) { program[offset] = value; }
-  void PokeLink(int32_t nodeOffset, int32_t link) { std::memcpy(program + nodeOffset + 1, &link, 4); }
-  bool BuildWithoutPattern() { return BuildProgram(nullptr); }
+  void Poke(int32_t offset, uint8_t value) {
+    TRegexTestAccess::ProgramBytes(*this)[offset] = value;
+  }
+  void PokeLink(int32_t nodeOffset, int32_t link) {
+    std::memcpy(TRegexTestAccess::ProgramBytes(*this) + nodeOffset + 1, &link, 4);
+  }
+  bool BuildWithoutPattern() { return TRegexTestAccess::BuildProgram(*this, nullptr); }
 };
 
 TEST(StressErrors, DamagedProgramsAreRefusedWithTheirCodes) {

@@ -1,0 +1,31 @@
+// Test-only access to a TRegex's inside: its program bytes, its buffers and character lists.
+//
+// Tests and tools that check the engine from within (damaged programs, the compiler's entry
+// without a pattern, settings no public call changes) use these; the plug-in never does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Regex.h"
+
+struct TRegexTestAccess {
+  // The compiled program, writable so that a test can damage it as a stray write would; nullptr
+  // when there is none.
+  static uint8_t* ProgramBytes(TRegex& re) { return re.program; }
+  // The compiler's entry as CompileExpression calls it, but with any pattern (nullptr too).
+  static bool BuildProgram(TRegex& re, const char* pattern) { return re.BuildProgram(pattern); }
+  static bool ExpressionCompiled(const TRegex& re) { return re.expressionCompiled; }
+  static const char* ExpressionBuffer(const TRegex& re) { return re.expressionBuffer; }
+  static const char* InputBuffer(const TRegex& re) { return re.inputBuffer; }
+  static const uint8_t* EmitCursor(const TRegex& re) { return re.emitCursor; }
+  static bool PairedSeparatorOn(const TRegex& re) { return re.pairedSeparatorSet; }
+  static char PairedSeparatorHead(const TRegex& re) { return re.pairedSeparatorHead; }
+  static char PairedSeparatorTail(const TRegex& re) { return re.pairedSeparatorTail; }
+  // The character lists that no public call changes: a test may empty or change them before
+  // the first compilation.
+  static std::string& WordChars(TRegex& re) { return re.wordCharList; }
+  static std::string& LineSeparators(TRegex& re) { return re.lineSeparatorList; }
+  static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
+  static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
+};
