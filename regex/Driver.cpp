@@ -6,8 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Program.h"
+#include "program/ByteFormat.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
+#include "program/ByteFormat.h"
 
 namespace tvf_audit {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Program.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
+#include "program/ByteFormat.h"
 
 // Reads the inner state the tests check; changes nothing in behaviour.
 class InspectRegex : public TRegex {

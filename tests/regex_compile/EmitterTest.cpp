@@ -6,6 +6,7 @@
 
 #include "CompileFixture.h"
 #include "PatternGenerator.h"
+#include "program/Dump.h"
 
 namespace {
 

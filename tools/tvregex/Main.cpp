@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Commands.h"
-#include "Program.h"
 #include "Regex.h"
+#include "program/Dump.h"
 
 namespace {
 

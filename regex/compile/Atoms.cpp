@@ -1,8 +1,8 @@
 // ParseAtom: literal runs, escapes, anchors, the dot, groups, comments and inline modifiers.
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Cyrillic range rule settled at compile time.
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-// CollectFirstChars: the characters a match can begin with, worked out from the program.
+// The start analysis of a program: the characters a match can begin with (CollectFirstChars),
+// the first character, the anchored start and the literal every match contains.
+#include <cstring>
 #include <vector>
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 // The set is a union over every node the walk reaches, so the order of the visits does not
 // matter: an explicit work list replaces recursion (a long run of optional pieces would
@@ -132,5 +134,37 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       default:
         RaiseError(1001);
     }
+  }
+}
+
+void TRegex::StartAnalysis(uint32_t patternFlags) {
+  firstCharSet.Clear();
+  CollectFirstChars(program + 1);
+  firstChar = 0;
+  anchoredStart = 0;
+  mustLiteral = nullptr;
+  mustLiteralLength = 0;
+
+  uint8_t* top = program + 1;
+  uint8_t* next = NextNode(top);
+  if (!next || OpCode(next) != opEnd) return;  // two or more top-level alternatives
+
+  uint8_t* start = Operand(top);
+  if (OpCode(start) == opLiteral)
+    firstChar = LiteralString(start)[0];
+  else if (OpCode(start) == opLineStart)
+    anchoredStart = 1;
+
+  if (patternFlags & flagStartsWithStar) {
+    // Only the nodes on the top-level chain lie on every match; operands are never entered.
+    for (uint8_t* node = start; node; node = NextNode(node)) {
+      if (OpCode(node) != opLiteral) continue;
+      const int32_t length = static_cast<int32_t>(std::strlen(LiteralString(node)));
+      if (length >= mustLiteralLength) {
+        mustLiteral = LiteralString(node);
+        mustLiteralLength = length;
+      }
+    }
+    if (mustLiteralLength == 0) mustLiteral = nullptr;
   }
 }

@@ -152,15 +152,20 @@ inline uint8_t* LoopBody(uint8_t* node) { return node + LoopBodyOffset(node); }
 inline uint8_t BackRefGroup(const uint8_t* node) { return node[NodeHeaderSize]; }
 
 // True for the values that name an opcode (group opcodes included).
-bool IsKnownOpcode(uint8_t op);
-// The opcode's name ("opBranch", "opOpen3", ...); "reserved42" for a reserved value.
-std::string OpcodeName(uint8_t op);
-
-// One node per line (offset, opcode name, link target, operand), nodes in address order.
-// Stops at the block's end or at a reserved opcode (which it names); never reads past `size`.
-std::string DumpProgram(const uint8_t* program, int32_t size);
-// The start analysis of `re`'s current program: firstChar, anchoredStart, mustLiteral and
-// firstCharSet, one per line.
-std::string DumpStartAnalysis(const TRegex& re);
-// A set as a bracket expression of ranges, non-printable codes as \xNN ("[0-9A-Z_a-z]").
-std::string DescribeCharSet(const uint8_t* bits32);
+constexpr bool IsKnownOpcode(uint8_t op) {
+  switch (op) {
+    case 4:
+    case 5:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 21:
+    case 22:
+    case 39:
+    case 54:
+      return false;
+    default:
+      return op <= opCloseLast;
+  }
+}

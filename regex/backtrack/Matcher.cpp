@@ -12,8 +12,8 @@
 #include <cstring>
 #include <new>
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 namespace {
 

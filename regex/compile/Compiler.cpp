@@ -1,8 +1,8 @@
 // The compiler's upper half: the two passes, alternation, sequence, quantifiers, start analysis.
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
+#include "program/ByteFormat.h"
 
 namespace {
 
@@ -268,36 +268,4 @@ uint8_t* TRegex::ParseQuantified(uint32_t& flags) {
 
   if (IsQuantifierChar(*parseCursor)) RaiseError(107);
   return atom;
-}
-
-void TRegex::StartAnalysis(uint32_t patternFlags) {
-  firstCharSet.Clear();
-  CollectFirstChars(program + 1);
-  firstChar = 0;
-  anchoredStart = 0;
-  mustLiteral = nullptr;
-  mustLiteralLength = 0;
-
-  uint8_t* top = program + 1;
-  uint8_t* next = NextNode(top);
-  if (!next || OpCode(next) != opEnd) return;  // two or more top-level alternatives
-
-  uint8_t* start = Operand(top);
-  if (OpCode(start) == opLiteral)
-    firstChar = LiteralString(start)[0];
-  else if (OpCode(start) == opLineStart)
-    anchoredStart = 1;
-
-  if (patternFlags & flagStartsWithStar) {
-    // Only the nodes on the top-level chain lie on every match; operands are never entered.
-    for (uint8_t* node = start; node; node = NextNode(node)) {
-      if (OpCode(node) != opLiteral) continue;
-      const int32_t length = static_cast<int32_t>(std::strlen(LiteralString(node)));
-      if (length >= mustLiteralLength) {
-        mustLiteral = LiteralString(node);
-        mustLiteralLength = length;
-      }
-    }
-    if (mustLiteralLength == 0) mustLiteral = nullptr;
-  }
 }
