@@ -8,17 +8,17 @@
 #include <string>
 
 #include "Regex.h"
+#include "program/Program.h"
 
 struct TRegexTestAccess {
   // The compiled program, writable so that a test can damage it as a stray write would; nullptr
   // when there is none.
-  static uint8_t* ProgramBytes(TRegex& re) { return re.program; }
+  static uint8_t* ProgramBytes(TRegex& re) { return re.program ? re.program->Bytes() : nullptr; }
   // The compiler's entry as CompileExpression calls it, but with any pattern (nullptr too).
   static bool BuildProgram(TRegex& re, const char* pattern) { return re.BuildProgram(pattern); }
   static bool ExpressionCompiled(const TRegex& re) { return re.expressionCompiled; }
   static const char* ExpressionBuffer(const TRegex& re) { return re.expressionBuffer; }
   static const char* InputBuffer(const TRegex& re) { return re.inputBuffer; }
-  static const uint8_t* EmitCursor(const TRegex& re) { return re.emitCursor; }
   static bool PairedSeparatorOn(const TRegex& re) { return re.pairedSeparatorSet; }
   static char PairedSeparatorHead(const TRegex& re) { return re.pairedSeparatorHead; }
   static char PairedSeparatorTail(const TRegex& re) { return re.pairedSeparatorTail; }

@@ -1,42 +1,15 @@
-// The matcher: MatchPrim, an iterative backtracking interpreter of the program, and RegRepeat.
-//
-// MatchPrim walks the program with one explicit stack (backtrackStack, declared in Regex.h)
-// in place of recursion. Where a recursive matcher would call itself for a choice, it pushes
-// a choice frame and goes on with the first way; where a recursive matcher would write state
-// and put it back after a failed call, it pushes an undo record before writing. Failing pops
-// the stack: undo records are applied until a choice frame comes up, which then resumes with
-// the state exactly as it was when the choice was made. So every way sees the group slots,
-// the loop depth and counters and the cursor of its own way, and the order of the ways, and
-// therefore the first match found, is that of the recursive description.
+// The matcher: MatchPrim, a dispatch over the opcodes, with one handler per opcode family
+// (characters and classes, assertions, alternation and general loops, simple repeats, complex
+// loops, groups) and the way back to the last choice. Every handler is forced inline and lives
+// in this one file, so the interpreter's loop stays one function with the state in registers.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-#include "Regex.h"
+#include "backtrack/Backtracker.h"
 #include "program/ByteFormat.h"
+#include "program/Program.h"
 
 namespace {
-
-enum : uint8_t {
-  kTryBranch,
-  kRepeatGreedy,
-  kRepeatLazy,
-  kLoopLeave,
-  kLoopPass,
-  kUndoGroupBegin,
-  kUndoGroupEnd,
-  kUndoLoopDepth,
-  kUndoLoopCounter,
-  kUndoPassStart,
-  kUndoBackSlot,
-};
-
-constexpr int32_t kRepeatUnbounded = 2147483647;
-
-inline uint8_t* Successor(uint8_t* node) {
-  const int32_t link = NodeLink(node);
-  return link == 0 ? nullptr : node + link;
-}
 
 inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -46,707 +19,364 @@ inline uint8_t LookAheadChar(const uint8_t* successor) {
   return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
 }
 
-// The characters that a node of one character may take, when it is such a node; the
-// subject's end is none of them. Case-insensitive nodes are left out: their other case comes
-// from the case companion at match time.
-bool OneCharSet(const uint8_t* node, TCharSet& set) {
-  set.Clear();
-  switch (OpCode(node)) {
-    case opAnyChar:
-      set.Fill();
-      return true;
-    case opLiteral:
-      set.Add(node[NodeHeaderSize]);
-      return true;
-    case opDigit:
-    case opNotDigit:
-      for (int c = 0; c < 256; ++c) {
-        if (IsDigit(static_cast<uint8_t>(c)) == (OpCode(node) == opDigit))
-          set.Add(static_cast<uint8_t>(c));
-      }
-      return true;
-    case opAnyOfTiny:
-    case opAnyButTiny:
-      for (int c = 0; c < 256; ++c) {
-        const bool member = c == node[5] || c == node[6] || c == node[7];
-        if (member == (OpCode(node) == opAnyOfTiny)) set.Add(static_cast<uint8_t>(c));
-      }
-      return true;
-    case opAnyOfSet:
-      std::memcpy(set.bits, node + NodeHeaderSize, sizeof set.bits);
-      return true;
-    default:
-      return false;
-  }
+// The count search of a simple repeat, the same for its first try and for every resumption.
+// From count k, each copy `step` characters long, the greedy form goes down and the lazy form
+// up to the first count after which the successor can begin: the character there must be the
+// look-ahead character and a member of the look-ahead set, where the repeat has them. A greedy
+// result below `min`, or a lazy one above `max`, means no count is left.
+TVF_ALWAYS_INLINE int32_t GreedyCount(const char* start, int32_t k, int32_t min,
+                                      std::ptrdiff_t step, uint8_t ahead,
+                                      const TCharSet* aheadSet) {
+  while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+  if (aheadSet)
+    while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
+  return k;
+}
+TVF_ALWAYS_INLINE int32_t LazyCount(const char* start, int32_t k, int32_t max, std::ptrdiff_t step,
+                                    uint8_t ahead, const TCharSet* aheadSet) {
+  while (k <= max && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+  if (aheadSet)
+    while (k <= max && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
+  return k;
 }
 
 }  // namespace
 
-// Called when the stack has reached backtrackPushLimit: grows the storage, or raises 1016
-// when the bound is what has been reached. The storage kept from an earlier search may
-// exceed a bound set since; the push limit, not the capacity, is what counts.
-void TRegex::GrowBacktrackStack() {
-  const std::size_t maxFrames = backtrackLimit / sizeof(TBacktrackFrame);
-  const std::size_t size = backtrackStack.size();
-  if (size >= maxFrames) RaiseError(1016);
-  if (size >= backtrackStack.capacity()) {
-    std::size_t capacity = backtrackStack.capacity() * 2;
-    if (capacity < 256) capacity = 256;
-    if (capacity > maxFrames) capacity = maxFrames;
-    try {
-      backtrackStack.reserve(capacity);
-    } catch (const std::bad_alloc&) {
-      // A 32-bit host may have no room left below the bound: to the caller that is the
-      // same as reaching it, and the search ends the same way.
-      RaiseError(1016);
-    }
-  }
-  backtrackPushLimit = std::min(backtrackStack.capacity(), maxFrames);
+TVF_ALWAYS_INLINE void TBacktracker::PushFrame(uint8_t kind, const uint8_t* node,
+                                               const char* position, int32_t a, int32_t b) {
+  if (stack.size() >= pushLimit) GrowStack();
+  stack.push_back(TFrame{node, position, a, b, kind});
 }
 
-inline void TRegex::PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a,
-                              int32_t b) {
-  if (backtrackStack.size() >= backtrackPushLimit) GrowBacktrackStack();
-  backtrackStack.push_back(TBacktrackFrame{node, position, a, b, kind});
-}
-
-inline void TRegex::BeginGeneralPass(int32_t slot, const char* position) {
+TVF_ALWAYS_INLINE void TBacktracker::BeginGeneralPass(int32_t slot, const char* position) {
   PushFrame(kUndoBackSlot, nullptr, backPassSlot[static_cast<std::size_t>(slot)], slot, 0);
   backPassSlot[static_cast<std::size_t>(slot)] = position;
 }
 
-void TRegex::MapGeneralLoops() {
-  const auto size = static_cast<std::size_t>(programSize);
-  backPassSlot.assign(size, nullptr);
-  loopPassNode.assign(size, -1);
-  hasGeneralLoops = false;
-  hasBackReferences = false;
-  possessiveRepeat.assign(size, 0);
-  aheadSetOf.assign(size, -1);
-  aheadSets.clear();
-  setTableOf.assign(size, -1);
-  setTables.clear();
-  branchLead.assign(size, 0);
-  std::vector<int32_t> branches;
-  // Nodes lie back to back, so the block is walked by operand sizes; a reserved opcode ends
-  // the walk (the matcher raises 1001 if it ever reaches one).
-  int32_t offset = 1;
-  while (offset + NodeHeaderSize <= programSize) {
-    uint8_t* node = program + offset;
-    const uint8_t op = OpCode(node);
-    int32_t operand = 0;
-    switch (op) {
-      case opLiteral:
-      case opLiteralCI: {
-        const auto rest = static_cast<std::size_t>(programSize - offset - NodeHeaderSize);
-        const void* nul = std::memchr(node + NodeHeaderSize, 0, rest);
-        if (!nul) {
-          hasBackReferences = true;
-          goto walked;
-        }
-        operand =
-            static_cast<int32_t>(static_cast<const uint8_t*>(nul) - node) - NodeHeaderSize + 1;
-        break;
-      }
-      case opBraces:
-      case opBracesLazy:
-        operand = BracesHeaderSize - NodeHeaderSize;
-        MarkPossessive(offset);
-        break;
-      case opStar:
-      case opPlus:
-      case opStarLazy:
-      case opPlusLazy:
-        MarkPossessive(offset);
-        break;
-      case opLoop:
-      case opLoopLazy:
-        operand = LoopOperandSize;
-        break;
-      case opAnyOfTiny:
-      case opAnyButTiny:
-        operand = TinySetSize;
-        break;
-      case opAnyOfSet:
-        operand = FullSetSize;
-        break;
-      case opBackRef:
-      case opBackRefCI:
-        operand = 1;
-        hasBackReferences = true;
-        break;
-      case opBranch:
-        branches.push_back(offset);
-        break;
-      case opBack: {
-        // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
-        // "x+": it leads to the body itself, whose first node begins every pass.
-        const int32_t target = offset + NodeLink(node);
-        if (NodeLink(node) != 0 && target > 0 && target < programSize) {
-          loopPassNode[static_cast<std::size_t>(target)] = offset;
-          hasGeneralLoops = true;
-        }
-        break;
-      }
-      default:
-        if (!IsKnownOpcode(op)) {
-          hasBackReferences = true;  // unknown beyond this point: assume the worst
-          goto walked;
-        }
-    }
-    offset += NodeHeaderSize + operand;
-  }
-walked:
-  // Only after the whole walk is every node where a general loop's pass begins marked; those
-  // opBranch nodes keep their frame, for the pass slot of the loop rides on it.
-  for (const int32_t offset : branches) {
-    uint8_t* node = program + offset;
-    if (loopPassNode[static_cast<std::size_t>(offset)] >= 0) continue;
-    const int64_t following = int64_t{offset} + NodeLink(node);
-    if (NodeLink(node) == 0 || following < 1 || following >= programSize ||
-        OpCode(program + following) != opBranch)
-      continue;
-    const int64_t first = LeadLiteralAt(offset + NodeHeaderSize, 1);
-    if (first < 0) continue;
-    const uint8_t fop = OpCode(program + first);
-    const uint8_t lead = program[first + NodeHeaderSize];
-    const uint8_t other =
-        fop == opLiteral ? lead : static_cast<uint8_t>(InvertCase(static_cast<char>(lead)));
-    branchLead[static_cast<std::size_t>(offset)] = static_cast<uint16_t>(lead | other << 8);
-  }
-}
-
-int64_t TRegex::LeadLiteralAt(int64_t offset, int32_t chars) const {
-  for (int hops = 0; hops < 16; ++hops) {
-    if (offset < 1 || offset + NodeHeaderSize >= programSize) return -1;
-    const uint8_t op = OpCode(program + offset);
-    if (op == opComment) {
-      const int32_t link = NodeLink(program + offset);
-      if (link <= 0) return -1;
-      offset += link;
-      continue;
-    }
-    if (op != opLiteral && op != opLiteralCI) return -1;
-    if (offset + NodeHeaderSize + chars >= programSize) return -1;
-    for (int32_t i = 0; i < chars; ++i) {
-      if (program[offset + NodeHeaderSize + i] == 0) return -1;
-    }
-    return offset;
-  }
-  return -1;
-}
-
-// A greedy simple repeat whose successor must begin with a character that the repeat cannot
-// take: every count below the largest leaves such a character in front of the successor,
-// which then fails at once, so those counts need no choice frame.
-void TRegex::MarkPossessive(int32_t offset) {
-  // Only nodes whose operand lies whole inside the program are read: a damaged program must
-  // reach the matcher's own checks.
-  const auto oneChar = [&](int64_t at, TCharSet& set) {
-    if (at < 1 || at + NodeHeaderSize > programSize) return false;
-    const uint8_t op = OpCode(program + at);
-    const int64_t operand = op == opAnyOfSet                          ? FullSetSize
-                            : op == opAnyOfTiny || op == opAnyButTiny ? TinySetSize
-                            : op == opLiteral                         ? 1
-                                                                      : 0;
-    return at + NodeHeaderSize + operand <= programSize && OneCharSet(program + at, set);
-  };
-  const uint8_t* node = program + offset;
-  const uint8_t op = OpCode(node);
-  TCharSet taken, needed;
-  if (offset + NodeHeaderSize <= programSize && NodeLink(node) > 0) {
-    // A successor of one character (other than a literal, which the look-ahead character
-    // covers) is tried only at counts that leave one of its characters in front of it; the
-    // subject's end, code 0, is never one.
-    const int64_t at = int64_t{offset} + NodeLink(node);
-    if (at + NodeHeaderSize <= programSize && OpCode(program + at) != opLiteral &&
-        oneChar(at, needed)) {
-      needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
-      aheadSetOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(aheadSets.size());
-      aheadSets.push_back(needed);
-    }
-  }
-  const bool braces = op == opBraces || op == opBracesLazy;
-  const int64_t operand = offset + (braces ? BracesHeaderSize : NodeHeaderSize);
-  if (operand + NodeHeaderSize <= programSize && OpCode(program + operand) == opAnyOfSet &&
-      oneChar(operand, taken) && setTables.size() < 256) {
-    setTableOf[static_cast<std::size_t>(operand)] = static_cast<int32_t>(setTables.size());
-    std::array<uint8_t, 256> member;
-    for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
-    setTables.push_back(member);
-  }
-  if (op != opStar && op != opPlus && op != opBraces) return;
-  if (!oneChar(operand, taken)) return;
-  if (offset + NodeHeaderSize > programSize || NodeLink(node) <= 0) return;
-  int64_t next = int64_t{offset} + NodeLink(node);
-  if (next + NodeHeaderSize > programSize) return;
-  const uint8_t sop = OpCode(program + next);
-  if (sop == opPlus || sop == opPlusLazy) {
-    next += NodeHeaderSize;
-  } else if (sop == opBraces || sop == opBracesLazy) {
-    if (next + BracesHeaderSize > programSize || RepeatMin(program + next) < 1) return;
-    next += BracesHeaderSize;
-  }
-  if (!oneChar(next, needed)) return;
-  for (int i = 0; i < 32; ++i) {
-    if (taken.bits[i] & needed.bits[i]) return;
-  }
-  possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
-}
-
-int32_t TRegex::RegRepeat(uint8_t* node, int32_t max) {
-  const char* scan = inputCursor;
-  const uint8_t op = OpCode(node);
-  if (op == opBackRef || op == opBackRefCI) {
-    const uint8_t n = BackRefGroup(node);
-    if (n > kMaxGroups) RaiseError(1001);
-    const char* textBegin = groupBegin[n];
-    const char* textEnd = groupEnd[n];
-    if (!textBegin || !textEnd || textEnd <= textBegin) return 0;  // see the empty text below
-    const std::ptrdiff_t length = textEnd - textBegin;
-    int32_t copies = 0;
-    while (copies < max && inputEnd - scan >= length) {
-      if (op == opBackRef) {
-        if (std::memcmp(scan, textBegin, static_cast<std::size_t>(length)) != 0) break;
-      } else {
-        std::ptrdiff_t i = 0;
-        for (; i < length; ++i) {
-          if (scan[i] != textBegin[i] && scan[i] != InvertCase(textBegin[i])) break;
-        }
-        if (i < length) break;
-      }
-      scan += length;
-      ++copies;
-    }
-    inputCursor = scan;
-    return copies;
-  }
-
-  const std::ptrdiff_t available = inputEnd - scan;
-  const int32_t limit = available < max ? static_cast<int32_t>(available) : max;
-  const auto* s = reinterpret_cast<const uint8_t*>(scan);
-  int32_t count = 0;
+// Characters and classes: true when the node takes what stands at the cursor, which it then
+// passes; c is the character at the cursor (0 exactly at the end).
+TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* node,
+                                                    const char*& cursor, uint8_t c) {
   switch (op) {
     case opAnyChar:
-      count = limit;
+      if (cursor == inputEnd) return false;
       break;
-    case opLiteral: {
-      const uint8_t c = node[NodeHeaderSize];
-      while (count < limit && s[count] == c) ++count;
+    case opAnyCharML:
+      if (cursor == inputEnd || match->lineSeparatorSet.Has(c)) return false;
+      if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return false;
       break;
-    }
-    case opLiteralCI: {
-      const uint8_t c = node[NodeHeaderSize];
-      while (count < limit && s[count] == c) ++count;
-      if (count < limit) {
-        // The other case is asked for only once, and only when the run has not ended yet.
-        const uint8_t other = static_cast<uint8_t>(InvertCase(static_cast<char>(c)));
-        while (count < limit && (s[count] == c || s[count] == other)) ++count;
-      }
-      break;
-    }
     case opDigit:
-      while (count < limit && IsDigit(s[count])) ++count;
+      if (!IsDigit(c)) return false;  // code 0 at the end is no digit
       break;
     case opNotDigit:
-      while (count < limit && !IsDigit(s[count])) ++count;
+      if (cursor == inputEnd || IsDigit(c)) return false;
       break;
-    case opAnyOfTiny: {
-      const uint8_t a = node[5], b = node[6], c = node[7];
-      while (count < limit && (s[count] == a || s[count] == b || s[count] == c)) ++count;
+    case opAnyOfTiny:
+      if (cursor == inputEnd || (c != node[5] && c != node[6] && c != node[7])) return false;
       break;
-    }
-    case opAnyButTiny: {
-      const uint8_t a = node[5], b = node[6], c = node[7];
-      while (count < limit && s[count] != a && s[count] != b && s[count] != c) ++count;
+    case opAnyButTiny:
+      if (cursor == inputEnd || c == node[5] || c == node[6] || c == node[7]) return false;
       break;
-    }
     case opAnyOfSet: {
-      const int32_t table = setTableOf[static_cast<std::size_t>(node - program)];
-      if (table >= 0 && limit == available) {
-        // The subject's terminator stops the run where code 0 is no member; where it is, the
-        // end must be tested as well.
-        const uint8_t* member = setTables[static_cast<std::size_t>(table)].data();
-        if (!member[0]) {
-          while (member[s[count]]) ++count;
-        } else {
-          while (count < limit && member[s[count]]) ++count;
-        }
-        break;
-      }
       const uint8_t* bits = node + NodeHeaderSize;
-      while (count < limit && ((bits[s[count] >> 3] >> (s[count] & 7)) & 1)) ++count;
+      if (cursor == inputEnd || !((bits[c >> 3] >> (c & 7)) & 1)) return false;
       break;
     }
-    default:
-      RaiseError(1000);
+    case opLiteral: {
+      // The subject's terminator differs from every operand character, so the compare stops
+      // at the end without a length test.
+      const uint8_t* s = node + NodeHeaderSize;
+      const char* x = cursor;
+      for (; *s; ++s, ++x) {
+        if (static_cast<uint8_t>(*x) != *s) return false;
+      }
+      cursor = x;
+      return true;
+    }
+    case opLiteralCI: {
+      const uint8_t* s = node + NodeHeaderSize;
+      const char* x = cursor;
+      for (; *s; ++s, ++x) {
+        const char p = static_cast<char>(*s);
+        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) return false;
+      }
+      cursor = x;
+      return true;
+    }
+    default: {  // opBackRef, opBackRefCI
+      const uint8_t n = BackRefGroup(node);
+      if (n > kMaxGroups) RaiseError(1001);
+      const char* textBegin = groups->begin[n];
+      const char* textEnd = groups->end[n];
+      if (!textBegin || !textEnd) return false;  // a group that has not taken part never matches
+      const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
+      if (inputEnd - cursor < length) return false;
+      if (op == opBackRef) {
+        if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) return false;
+      } else {
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+          if (cursor[i] != textBegin[i] && cursor[i] != match->InvertCase(textBegin[i]))
+            return false;
+        }
+      }
+      cursor += length;
+      return true;
+    }
   }
-  inputCursor = scan + count;
-  return count;
+  ++cursor;  // the one-character nodes
+  return true;
 }
 
-bool TRegex::MatchPrim(uint8_t* node) {
-  if (!node) RaiseError(1002);
-  std::vector<TBacktrackFrame>& stack = backtrackStack;
-  const std::size_t base = stack.size();
-  const char* cursor = inputCursor;
-  // One counter serves both bounds: the attempt may spend what is left of the search, up to
-  // its own bound; what it spent is charged to the search on the way out.
-  const int64_t stepsGiven = std::min(attemptStepLimit, searchStepsLeft);
-  int64_t stepsLeft = stepsGiven;
-  const uint8_t head = static_cast<uint8_t>(pairedSeparatorHead);
-  // A tail of code 0 would be met at the terminator, as if the subject's end were a character
-  // of it; such a pair never stands complete inside the subject, so it gets a value that no
-  // character equals.
-  const int tail = pairedSeparatorTail ? static_cast<uint8_t>(pairedSeparatorTail) : 256;
-
-  // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
-  // backtracks, `dispatch` runs `node` as it stands.
-dispatch:
-  if (--stepsLeft < 0) RaiseError(1017);
-  {
-    const uint8_t op = OpCode(node);
-    const auto c = static_cast<uint8_t>(*cursor);  // 0 exactly at the end
-    switch (op) {
-      case opEnd:
-        inputCursor = cursor;
-        searchStepsLeft -= stepsGiven - stepsLeft;
+// Assertions: true when the place at the cursor is one the node accepts. The line forms treat
+// the paired separator as one separator and never accept the place between its two characters.
+TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* cursor,
+                                                    uint8_t c) const {
+  switch (op) {
+    case opLineStart:
+      return cursor == inputStart;
+    case opLineEnd:
+      return cursor == inputEnd;
+    case opLineStartML: {
+      if (cursor == inputStart) return true;
+      const auto before = static_cast<uint8_t>(cursor[-1]);
+      if (before == pairTail && cursor - inputStart >= 2 &&
+          static_cast<uint8_t>(cursor[-2]) == pairHead)
         return true;
-
-      case opEmpty:
-      case opComment:
-        goto next;
-
-      case opLineStart:
-        if (cursor != inputStart) goto fail;
-        goto next;
-
-      case opLineEnd:
-        if (cursor != inputEnd) goto fail;
-        goto next;
-
-      case opAnyChar:
-        if (cursor == inputEnd) goto fail;
-        ++cursor;
-        goto next;
-
-      case opAnyCharML:
-        if (cursor == inputEnd || lineSeparatorSet.Has(c)) goto fail;
-        if (c == head && static_cast<uint8_t>(cursor[1]) == tail) goto fail;
-        ++cursor;
-        goto next;
-
-      case opDigit:
-        if (!IsDigit(c)) goto fail;  // code 0 at the end is no digit
-        ++cursor;
-        goto next;
-
-      case opNotDigit:
-        if (cursor == inputEnd || IsDigit(c)) goto fail;
-        ++cursor;
-        goto next;
-
-      case opAnyOfTiny:
-        if (cursor == inputEnd || (c != node[5] && c != node[6] && c != node[7])) goto fail;
-        ++cursor;
-        goto next;
-
-      case opAnyButTiny:
-        if (cursor == inputEnd || c == node[5] || c == node[6] || c == node[7]) goto fail;
-        ++cursor;
-        goto next;
-
-      case opAnyOfSet: {
-        const uint8_t* bits = node + NodeHeaderSize;
-        if (cursor == inputEnd || !((bits[c >> 3] >> (c & 7)) & 1)) goto fail;
-        ++cursor;
-        goto next;
-      }
-
-      case opLiteral: {
-        // The subject's terminator differs from every operand character, so the compare
-        // stops at the end without a length test.
-        const uint8_t* s = node + NodeHeaderSize;
-        const char* x = cursor;
-        while (*s) {
-          if (static_cast<uint8_t>(*x) != *s) goto fail;
-          ++s;
-          ++x;
-        }
-        cursor = x;
-        goto next;
-      }
-
-      case opLiteralCI: {
-        const uint8_t* s = node + NodeHeaderSize;
-        const char* x = cursor;
-        while (*s) {
-          const char p = static_cast<char>(*s);
-          if (*x == 0 || (*x != p && *x != InvertCase(p))) goto fail;
-          ++s;
-          ++x;
-        }
-        cursor = x;
-        goto next;
-      }
-
-      case opLineStartML: {
-        if (cursor == inputStart) goto next;
-        const auto before = static_cast<uint8_t>(cursor[-1]);
-        if (before == tail && cursor - inputStart >= 2 && static_cast<uint8_t>(cursor[-2]) == head)
-          goto next;
-        if (before == head && c == tail) goto fail;  // between the two characters of a pair
-        if (!lineSeparatorSet.Has(before)) goto fail;
-        goto next;
-      }
-
-      case opLineEndML: {
-        if (cursor == inputEnd) goto next;
-        if (c == head && static_cast<uint8_t>(cursor[1]) == tail) goto next;
-        if (c == tail && cursor > inputStart && static_cast<uint8_t>(cursor[-1]) == head) goto fail;
-        if (!lineSeparatorSet.Has(c)) goto fail;
-        goto next;
-      }
-
-      case opWordBoundary:
-      case opNotWordBoundary: {
-        const bool before =
-            cursor > inputStart && wordCharSet.Has(static_cast<uint8_t>(cursor[-1]));
-        const bool after = cursor != inputEnd && wordCharSet.Has(c);
-        if ((before != after) != (op == opWordBoundary)) goto fail;
-        goto next;
-      }
-
-      case opBackRef:
-      case opBackRefCI: {
-        const uint8_t n = BackRefGroup(node);
-        if (n > kMaxGroups) RaiseError(1001);
-        const char* textBegin = groupBegin[n];
-        const char* textEnd = groupEnd[n];
-        if (!textBegin || !textEnd) goto fail;  // a group that has not taken part never matches
-        const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
-        if (inputEnd - cursor < length) goto fail;
-        if (op == opBackRef) {
-          if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) goto fail;
-        } else {
-          for (std::ptrdiff_t i = 0; i < length; ++i) {
-            if (cursor[i] != textBegin[i] && cursor[i] != InvertCase(textBegin[i])) goto fail;
-          }
-        }
-        cursor += length;
-        goto next;
-      }
-
-      case opBranch: {
-        uint8_t* following = Successor(node);
-        if (following && OpCode(following) == opBranch) {
-          // An alternative whose leading literal cannot start here would fail at its first
-          // node: the next alternative is taken at once, with no frame pushed and popped.
-          const uint16_t lead = branchLead[static_cast<std::size_t>(node - program)];
-          if (lead && c != (lead & 0xFF) && c != (lead >> 8)) {
-            node = following;
-            goto dispatch;
-          }
-          uint8_t* first = node + NodeHeaderSize;
-          if (OpCode(first) == opBack) {
-            // The choice of "x+" between another pass and the exit, reached at the end of a
-            // pass: one that consumed nothing ends the loop, for every further pass would
-            // do the same.
-            if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor) {
-              node = following + NodeHeaderSize;
-              goto dispatch;
-            }
-          } else {
-            const int32_t slot = loopPassNode[static_cast<std::size_t>(node - program)];
-            if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
-          }
-          PushFrame(kTryBranch, following, cursor, 0, 0);
-        }
-        node += NodeHeaderSize;
-        goto dispatch;
-      }
-
-      case opBack: {
-        uint8_t* target = Successor(node);
-        if (!target) RaiseError(1002);
-        if (OpCode(target) == opBranch &&
-            backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
-          // The end of a pass of "x*" that consumed nothing: the loop ends and goes on with
-          // its exit, the second opBranch of its alternation (the empty way).
-          uint8_t* exit = Successor(target);
-          if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
-          node = exit + NodeHeaderSize;
-          goto dispatch;
-        }
-        node = target;
-        goto dispatch;
-      }
-
-      case opStar:
-      case opPlus:
-      case opBraces:
-      case opStarLazy:
-      case opPlusLazy:
-      case opBracesLazy: {
-        int32_t min = 0, max = kRepeatUnbounded;
-        if (op == opBraces || op == opBracesLazy) {
-          min = RepeatMin(node);
-          max = RepeatMax(node);
-        } else if (op == opPlus || op == opPlusLazy) {
-          min = 1;
-        }
-        uint8_t* repeated = RepeatOperand(node);
-        uint8_t* successor = Successor(node);
-        if (!successor) RaiseError(1002);
-        const uint8_t ahead = LookAheadChar(successor);
-        const TCharSet* aheadSet = AheadSet(node);
-        std::ptrdiff_t step = 1;
-        const uint8_t rop = OpCode(repeated);
-        if (rop == opBackRef || rop == opBackRefCI) {
-          const uint8_t n = BackRefGroup(repeated);
-          if (n > kMaxGroups) RaiseError(1001);
-          if (groupBegin[n] && groupEnd[n]) {
-            step = groupEnd[n] - groupBegin[n];
-            if (step <= 0) {
-              // Any number of copies of an empty text ends where it began: one try.
-              if (ahead && static_cast<uint8_t>(*cursor) != ahead) goto fail;
-              node = successor;
-              goto dispatch;
-            }
-          }
-        }
-        // Every copy takes `step` characters: a minimum beyond the rest of the subject fails
-        // before counting, which would otherwise rescan the rest from every start.
-        if (min > 0 && (inputEnd - cursor) / step < min) goto fail;
-        const char* start = cursor;
-        inputCursor = cursor;
-        const int32_t count = RegRepeat(repeated, max);
-        if (node == leadRepeat && start == leadRunFrom) leadRunEnd = inputCursor;
-        // The count and the look-ahead below walk the run: a step per character taken.
-        stepsLeft -= count;
-        if (stepsLeft < 0) RaiseError(1017);
-        if (count < min) goto fail;
-        int32_t k;
-        if (op == opStar || op == opPlus || op == opBraces) {
-          k = count;
-          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
-          if (aheadSet)
-            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
-          if (k < min) goto fail;
-          if (k > min && !possessiveRepeat[static_cast<std::size_t>(node - program)])
-            PushFrame(kRepeatGreedy, node, start, k - 1, 0);
-        } else {
-          k = min;
-          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
-          if (aheadSet)
-            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
-          if (k > count) goto fail;
-          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
-        }
-        cursor = start + k * step;
-        node = successor;
-        goto dispatch;
-      }
-
-      case opLoopEntry: {
-        if (loopDepth + 1 > kMaxLoopDepth) {
-          loopDepth = kMaxLoopDepth + 1;
-          RaiseError(1014);
-        }
-        PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
-        ++loopDepth;
-        PushFrame(kUndoLoopCounter, nullptr, nullptr, loopDepth, loopCounters[loopDepth]);
-        loopCounters[loopDepth] = 0;
-        PushFrame(kUndoPassStart, nullptr, loopPassStart[loopDepth], loopDepth, 0);
-        loopPassStart[loopDepth] = nullptr;
-        goto next;
-      }
-
-      case opLoop:
-      case opLoopLazy: {
-        if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
-        const int32_t depth = loopDepth;
-        const int32_t passes = loopCounters[depth];
-        if (passes >= RepeatMin(node) && RepeatMax(node) == UnboundedMax &&
-            loopPassStart[depth] == cursor) {
-          // The pass that brought us here consumed nothing and the loop, which has no upper
-          // bound, may end: it does, for otherwise it would begin such passes without end.
-          // Passes up to the minimum are made whatever they consume, and so is every pass of
-          // a loop with an upper bound: there are only so many, and leaving early would
-          // change which way is found first (a later empty pass may take another
-          // alternative, and set a group that the rest of the pattern needs).
-          PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
-          loopDepth = depth - 1;
-          goto next;
-        }
-        if (passes < RepeatMin(node)) goto beginPass;
-        if (op == opLoop) {
-          if (passes < RepeatMax(node)) {
-            PushFrame(kLoopLeave, node, cursor, 0, 0);
-            goto beginPass;
-          }
-          PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
-          loopDepth = depth - 1;
-          goto next;
-        }
-        // Lazy: the rest of the pattern first, with the loop left, so that loops further on
-        // take this loop's depth and not one below it.
-        if (passes < RepeatMax(node)) PushFrame(kLoopPass, node, cursor, 0, 0);
-        PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
-        loopDepth = depth - 1;
-        goto next;
-      }
-
-      default:
-        if (IsOpOpen(op)) {
-          const int32_t slot = loopPassNode[static_cast<std::size_t>(node - program)];
-          if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x+" begins here
-          const int32_t n = GroupOfOp(op);
-          PushFrame(kUndoGroupBegin, nullptr, groupBegin[n], n, 0);  // undo capture
-          groupBegin[n] = cursor;
-          goto next;
-        }
-        if (IsOpClose(op)) {
-          const int32_t n = GroupOfOp(op);
-          PushFrame(kUndoGroupEnd, nullptr, groupEnd[n], n, 0);  // undo capture
-          groupEnd[n] = cursor;
-          goto next;
-        }
-        RaiseError(1001);
+      if (before == pairHead && c == pairTail) return false;  // between the two of a pair
+      return match->lineSeparatorSet.Has(before);
+    }
+    case opLineEndML:
+      if (cursor == inputEnd) return true;
+      if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return true;
+      if (c == pairTail && cursor > inputStart && static_cast<uint8_t>(cursor[-1]) == pairHead)
+        return false;
+      return match->lineSeparatorSet.Has(c);
+    default: {  // opWordBoundary, opNotWordBoundary
+      const bool before =
+          cursor > inputStart && match->wordCharSet.Has(static_cast<uint8_t>(cursor[-1]));
+      const bool after = cursor != inputEnd && match->wordCharSet.Has(c);
+      return (before != after) == (op == opWordBoundary);
     }
   }
+}
 
-beginPass : {
-  // `node` is the loop node of the innermost active loop; begins one more pass of its body.
+// An opBranch: the node to go on with. The choice of the next alternative is pushed unless this
+// one is the last, or cannot begin here (its leading literal, branchLead, does not stand at the
+// cursor: the next one is taken at once), or is the exit of "x+" after a pass that consumed
+// nothing. A pass of a general loop that begins here records where it began.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char* cursor,
+                                                           uint8_t c) {
+  const uint8_t* following = Successor(node);
+  if (following && OpCode(following) == opBranch) {
+    const std::size_t at = static_cast<std::size_t>(node - program);
+    const uint16_t lead = nodes->branchLead[at];
+    if (lead && c != (lead & 0xFF) && c != (lead >> 8)) return following;
+    const uint8_t* first = node + NodeHeaderSize;
+    if (OpCode(first) == opBack) {
+      // The choice of "x+" between another pass and the exit, reached at the end of a pass:
+      // one that consumed nothing ends the loop, for every further pass would do the same.
+      if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor)
+        return following + NodeHeaderSize;
+    } else {
+      const int32_t slot = nodes->loopPassNode[at];
+      if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+    }
+    PushFrame(kTryBranch, following, cursor, 0, 0);
+  }
+  return node + NodeHeaderSize;
+}
+
+// An opBack: back to the start of its general loop, or, at the end of a pass of "x*" that
+// consumed nothing, on with the loop's exit (the second opBranch of its alternation, the
+// empty way).
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, const char* cursor) {
+  const uint8_t* target = Successor(node);
+  if (!target) RaiseError(1002);
+  if (OpCode(target) == opBranch &&
+      backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
+    const uint8_t* exit = Successor(target);
+    if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
+    return exit + NodeHeaderSize;
+  }
+  return target;
+}
+
+// A simple repeat: counts its run once (RegRepeat), then goes on with its successor at the first
+// count worth a try, pushing the choice of the others. The successor, or nullptr to fail.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, const char*& cursor,
+                                                           int64_t& stepsLeft) {
+  const uint8_t op = OpCode(node);
+  const TRepeatBounds counts = RepeatBounds(node);
+  const uint8_t* repeated = RepeatOperand(node);
+  const uint8_t* successor = Successor(node);
+  if (!successor) RaiseError(1002);
+  const uint8_t ahead = LookAheadChar(successor);
+  const std::size_t at = static_cast<std::size_t>(node - program);
+  const TCharSet* aheadSet = nodes->AheadSet(at);
+  std::ptrdiff_t step = 1;
+  const uint8_t rop = OpCode(repeated);
+  if (rop == opBackRef || rop == opBackRefCI) {
+    const uint8_t n = BackRefGroup(repeated);
+    if (n > kMaxGroups) RaiseError(1001);
+    if (groups->begin[n] && groups->end[n]) {
+      step = groups->end[n] - groups->begin[n];
+      if (step <= 0) {
+        // Any number of copies of an empty text ends where it began: one try.
+        if (ahead && static_cast<uint8_t>(*cursor) != ahead) return nullptr;
+        return successor;
+      }
+    }
+  }
+  // Every copy takes `step` characters: a minimum beyond the rest of the subject fails before
+  // counting, which would otherwise rescan the rest from every start.
+  if (counts.min > 0 && (inputEnd - cursor) / step < counts.min) return nullptr;
+  const char* start = cursor;
+  const int32_t count = RegRepeat(repeated, start, counts.max);
+  if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count * step;
+  // The count and the look-ahead below walk the run: a step per character taken.
+  stepsLeft -= count;
+  if (stepsLeft < 0) GiveUp(1017);
+  if (count < counts.min) return nullptr;
+  int32_t k;
+  if (IsGreedyRepeat(op)) {
+    k = GreedyCount(start, count, counts.min, step, ahead, aheadSet);
+    if (k < counts.min) return nullptr;
+    if (k > counts.min && !nodes->possessiveRepeat[at])
+      PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+  } else {
+    k = LazyCount(start, counts.min, count, step, ahead, aheadSet);
+    if (k > count) return nullptr;
+    if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+  }
+  cursor = start + k * step;
+  return successor;
+}
+
+// A simple repeat's choice taken up again, the cursor at the run's start: the next count worth
+// a try, as on the first try. The successor, or nullptr when no count is left.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
+                                                            const char*& cursor) {
+  const uint8_t* node = frame.node;
+  const int32_t min = RepeatBounds(node).min;
+  const uint8_t* repeated = RepeatOperand(node);
+  const uint8_t* successor = Successor(node);
+  const uint8_t ahead = LookAheadChar(successor);
+  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  std::ptrdiff_t step = 1;
+  if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
+    // The frame was pushed with the text set and not empty; the way back restored it so.
+    const uint8_t n = BackRefGroup(repeated);
+    step = groups->end[n] - groups->begin[n];
+  }
+  const char* start = cursor;
+  int32_t k;
+  if (frame.kind == kRepeatGreedy) {
+    k = GreedyCount(start, frame.a, min, step, ahead, aheadSet);
+    if (k < min) return nullptr;
+    if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+  } else {
+    const int32_t count = frame.b;
+    k = LazyCount(start, frame.a, count, step, ahead, aheadSet);
+    if (k > count) return nullptr;
+    if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+  }
+  cursor = start + k * step;
+  return successor;
+}
+
+// An opLoopEntry: one more complex loop active, with no pass made.
+TVF_ALWAYS_INLINE void TBacktracker::EnterLoop() {
+  if (loopDepth + 1 > kMaxLoopDepth) {
+    loopDepth = kMaxLoopDepth + 1;
+    RaiseError(1014);
+  }
+  PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
+  ++loopDepth;
+  PushFrame(kUndoLoopCounter, nullptr, nullptr, loopDepth, loopCounters[loopDepth]);
+  loopCounters[loopDepth] = 0;
+  PushFrame(kUndoPassStart, nullptr, loopPassStart[loopDepth], loopDepth, 0);
+  loopPassStart[loopDepth] = nullptr;
+}
+
+// An opLoop or opLoopLazy, reached at the end of a pass (or from the entry, with none made):
+// true to begin a pass, false to leave the loop for its successor. The other way is pushed as a
+// choice where both are open.
+TVF_ALWAYS_INLINE bool TBacktracker::LoopWantsPass(const uint8_t* node, const char* cursor) {
+  if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
+  const int32_t depth = loopDepth;
+  const int32_t passes = loopCounters[depth];
+  if (passes >= RepeatMin(node) && RepeatMax(node) == UnboundedMax &&
+      loopPassStart[depth] == cursor) {
+    // The pass that brought us here consumed nothing and the loop, which has no upper bound,
+    // may end: it does, for otherwise it would begin such passes without end. Passes up to the
+    // minimum are made whatever they consume, and so is every pass of a loop with an upper
+    // bound: there are only so many, and leaving early would change which way is found first
+    // (a later empty pass may take another alternative, and set a group that the rest of the
+    // pattern needs).
+    PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+    loopDepth = depth - 1;
+    return false;
+  }
+  if (passes < RepeatMin(node)) return true;
+  if (OpCode(node) == opLoop) {
+    if (passes < RepeatMax(node)) {
+      PushFrame(kLoopLeave, node, cursor, 0, 0);
+      return true;
+    }
+    PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+    loopDepth = depth - 1;
+    return false;
+  }
+  // Lazy: the rest of the pattern first, with the loop left, so that loops further on take
+  // this loop's depth and not one below it.
+  if (passes < RepeatMax(node)) PushFrame(kLoopPass, node, cursor, 0, 0);
+  PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+  loopDepth = depth - 1;
+  return false;
+}
+
+// `node` is the loop node of the innermost active loop: one more pass of its body begins at the
+// cursor. The body's first node.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::BeginPass(const uint8_t* node, const char* cursor) {
   const int32_t depth = loopDepth;
   PushFrame(kUndoLoopCounter, nullptr, nullptr, depth, loopCounters[depth]);
   ++loopCounters[depth];
   PushFrame(kUndoPassStart, nullptr, loopPassStart[depth], depth, 0);
   loopPassStart[depth] = cursor;
-  node = LoopBody(node);
-  goto dispatch;
+  return node + LoopBodyOffset(node);
 }
 
-next:
-  node = Successor(node);
-  if (!node) RaiseError(1002);
-  goto dispatch;
+// opOpen n and opClose n: the group's slot takes the cursor, its old value kept for the way
+// back. An opOpen may also begin a pass of "x+".
+TVF_ALWAYS_INLINE void TBacktracker::EnterGroup(uint8_t op, const uint8_t* node,
+                                                const char* cursor) {
+  const int32_t n = GroupOfOp(op);
+  if (IsOpOpen(op)) {
+    const int32_t slot = nodes->loopPassNode[static_cast<std::size_t>(node - program)];
+    if (slot >= 0) BeginGeneralPass(slot, cursor);                // a pass of "x+" begins here
+    PushFrame(kUndoGroupBegin, nullptr, groups->begin[n], n, 0);  // undo capture
+    groups->begin[n] = cursor;
+  } else {
+    PushFrame(kUndoGroupEnd, nullptr, groups->end[n], n, 0);  // undo capture
+    groups->end[n] = cursor;
+  }
+}
 
-fail:
+// The way back: undo records are applied until a choice point comes up, which resumes with
+// the state of the moment it was made. The node to go on with, or nullptr when the stack is
+// back at `base` and every way has failed.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const char*& cursor,
+                                                         int64_t& stepsLeft) {
   for (;;) {
-    if (stack.size() == base) {
-      inputCursor = cursor;
-      searchStepsLeft -= stepsGiven - stepsLeft;
-      return false;
-    }
-    const TBacktrackFrame frame = stack.back();
+    if (stack.size() == base) return nullptr;
+    const TFrame frame = stack.back();
     stack.pop_back();
     switch (frame.kind) {
       case kUndoGroupBegin:
-        groupBegin[frame.a] = frame.position;
+        groups->begin[frame.a] = frame.position;
         continue;
       case kUndoGroupEnd:
-        groupEnd[frame.a] = frame.position;
+        groups->end[frame.a] = frame.position;
         continue;
       case kUndoLoopDepth:
         loopDepth = frame.a;
@@ -758,75 +388,155 @@ fail:
         loopPassStart[frame.a] = frame.position;
         continue;
       case kUndoBackSlot:
-        backPassSlot[frame.a] = frame.position;
+        backPassSlot[static_cast<std::size_t>(frame.a)] = frame.position;
         continue;
       default:
         break;
     }
-
-    // A choice point: the state is now that of the moment it was made.
-    if (--stepsLeft < 0) RaiseError(1017);
-    node = const_cast<uint8_t*>(frame.node);
+    if (--stepsLeft < 0) GiveUp(1017);
     cursor = frame.position;
     switch (frame.kind) {
       case kTryBranch: {
-        uint8_t* following = Successor(node);
-        if (following && OpCode(following) == opBranch) {
+        const uint8_t* following = Successor(frame.node);
+        if (following && OpCode(following) == opBranch)
           PushFrame(kTryBranch, following, cursor, 0, 0);
-        }
-        node += NodeHeaderSize;
-        goto dispatch;
+        return frame.node + NodeHeaderSize;
       }
-
       case kRepeatGreedy:
-      case kRepeatLazy: {
-        const uint8_t op = OpCode(node);
-        int32_t min = 0;
-        if (op == opBraces || op == opBracesLazy) {
-          min = RepeatMin(node);
-        } else if (op == opPlus || op == opPlusLazy) {
-          min = 1;
-        }
-        uint8_t* repeated = RepeatOperand(node);
-        uint8_t* successor = Successor(node);
-        const uint8_t ahead = LookAheadChar(successor);
-        const TCharSet* aheadSet = AheadSet(node);
-        std::ptrdiff_t step = 1;
-        if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
-          const uint8_t n = BackRefGroup(repeated);
-          step = groupEnd[n] - groupBegin[n];
-        }
-        const char* start = cursor;
-        int32_t k = frame.a;
-        if (frame.kind == kRepeatGreedy) {
-          while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
-          if (aheadSet)
-            while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
-          if (k < min) continue;
-          if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
-        } else {
-          const int32_t count = frame.b;
-          while (k <= count && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
-          if (aheadSet)
-            while (k <= count && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
-          if (k > count) continue;
-          if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
-        }
-        cursor = start + k * step;
-        node = successor;
-        goto dispatch;
-      }
-
-      case kLoopLeave:
+      case kRepeatLazy:
+        if (const uint8_t* next = ResumeRepeat(frame, cursor)) return next;
+        continue;
+      case kLoopLeave: {
         PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
         --loopDepth;
-        goto next;
-
+        const uint8_t* next = Successor(frame.node);
+        if (!next) RaiseError(1002);
+        return next;
+      }
       case kLoopPass:
-        goto beginPass;
-
+        return BeginPass(frame.node, cursor);
       default:
         RaiseError(1001);
     }
   }
+}
+
+// One attempt from *matchEnd, which then holds where the match ends. One counter serves both
+// step bounds: the attempt may spend what is left of the search, up to its own bound; what it
+// spent is charged to the search on the way out.
+bool TBacktracker::MatchPrim(const uint8_t* node, const char*& matchEnd) {
+  if (!node) RaiseError(1002);
+  const std::size_t base = stack.size();
+  const char* cursor = matchEnd;
+  const int64_t stepsGiven = std::min(bounds.attemptSteps, searchStepsLeft);
+  int64_t stepsLeft = stepsGiven;
+
+  // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
+  // backtracks, `dispatch` runs `node` as it stands.
+dispatch:
+  if (--stepsLeft < 0) GiveUp(1017);
+  {
+    const uint8_t op = OpCode(node);
+    const auto c = static_cast<uint8_t>(*cursor);  // 0 exactly at the end
+    switch (op) {
+      case opEnd:
+        matchEnd = cursor;
+        searchStepsLeft -= stepsGiven - stepsLeft;
+        return true;
+      case opEmpty:
+      case opComment:
+        goto next;
+      // Each opcode of a family has its own case, so that the handler, inlined with a known
+      // opcode, keeps only that opcode's test.
+      case opAnyChar:
+        if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyCharML:
+        if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
+        goto next;
+      case opDigit:
+        if (!MatchCharacter(opDigit, node, cursor, c)) goto fail;
+        goto next;
+      case opNotDigit:
+        if (!MatchCharacter(opNotDigit, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyOfTiny:
+        if (!MatchCharacter(opAnyOfTiny, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyButTiny:
+        if (!MatchCharacter(opAnyButTiny, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyOfSet:
+        if (!MatchCharacter(opAnyOfSet, node, cursor, c)) goto fail;
+        goto next;
+      case opLiteral:
+        if (!MatchCharacter(opLiteral, node, cursor, c)) goto fail;
+        goto next;
+      case opLiteralCI:
+        if (!MatchCharacter(opLiteralCI, node, cursor, c)) goto fail;
+        goto next;
+      case opBackRef:
+        if (!MatchCharacter(opBackRef, node, cursor, c)) goto fail;
+        goto next;
+      case opBackRefCI:
+        if (!MatchCharacter(opBackRefCI, node, cursor, c)) goto fail;
+        goto next;
+      case opLineStart:
+        if (!MatchAssertion(opLineStart, cursor, c)) goto fail;
+        goto next;
+      case opLineEnd:
+        if (!MatchAssertion(opLineEnd, cursor, c)) goto fail;
+        goto next;
+      case opLineStartML:
+        if (!MatchAssertion(opLineStartML, cursor, c)) goto fail;
+        goto next;
+      case opLineEndML:
+        if (!MatchAssertion(opLineEndML, cursor, c)) goto fail;
+        goto next;
+      case opWordBoundary:
+        if (!MatchAssertion(opWordBoundary, cursor, c)) goto fail;
+        goto next;
+      case opNotWordBoundary:
+        if (!MatchAssertion(opNotWordBoundary, cursor, c)) goto fail;
+        goto next;
+      case opBranch:
+        node = EnterBranch(node, cursor, c);
+        goto dispatch;
+      case opBack:
+        node = FollowBack(node, cursor);
+        goto dispatch;
+      case opStar:
+      case opPlus:
+      case opBraces:
+      case opStarLazy:
+      case opPlusLazy:
+      case opBracesLazy:
+        node = EnterRepeat(node, cursor, stepsLeft);
+        if (!node) goto fail;
+        goto dispatch;
+      case opLoopEntry:
+        EnterLoop();
+        goto next;
+      case opLoop:
+      case opLoopLazy:
+        if (!LoopWantsPass(node, cursor)) goto next;
+        node = BeginPass(node, cursor);
+        goto dispatch;
+      default:
+        if (!IsOpOpen(op) && !IsOpClose(op)) RaiseError(1001);
+        EnterGroup(op, node, cursor);
+        goto next;
+    }
+  }
+
+next:
+  node = Successor(node);
+  if (!node) RaiseError(1002);
+  goto dispatch;
+
+fail:
+  node = Backtrack(base, cursor, stepsLeft);
+  if (node) goto dispatch;
+  searchStepsLeft -= stepsGiven - stepsLeft;
+  return false;
 }

@@ -1,8 +1,12 @@
-// The compiler's upper half: the two passes, alternation, sequence, quantifiers, start analysis.
+// The compiler's upper half: the two passes, alternation, sequence and quantifiers.
+#include "compile/Compiler.h"
+
 #include <cstring>
 
 #include "Regex.h"
 #include "program/ByteFormat.h"
+#include "program/Program.h"
+#include "program/StartAnalysis.h"
 
 namespace {
 
@@ -11,56 +15,53 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void TRegex::CompileExpression() {
-  if (!expressionBuffer) RaiseError(1003);
-  BuildProgram(expressionBuffer);
+TCompiler::TCompiler(TRegex& owner, const TCompileSettings& settings)
+    : owner(owner), settings(settings) {}
+
+TCompiler::~TCompiler() = default;
+
+int32_t TCompiler::Position() const {
+  if (!parseStart || !parseCursor) return 0;
+  return static_cast<int32_t>(parseCursor - parseStart);
 }
 
-bool TRegex::BuildProgram(const char* pattern) {
-  parseCursor = nullptr;
+std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   parseStart = pattern;
-  bool ok = false;
-  try {
-    DiscardProgram();
-    if (!pattern) RaiseError(100);
-    uint32_t flags = 0;
+  parseCursor = nullptr;
+  if (!pattern) RaiseError(100);
+  uint32_t flags = 0;
 
-    // Sizing pass: every node position is &sizingMark and nothing is written.
-    programModifiers = modifiers;
-    parseModifiers = modifiers;
-    parseCursor = pattern;
-    nextGroupNumber = 1;
-    programSize = 0;
-    emitCursor = &sizingMark;
-    EmitByte(ProgramMagic);
-    ParseReg(false, flags);
+  // Sizing pass: every node position is the emitter's mark and nothing is written.
+  parseModifiers = settings.modifiers;
+  parseCursor = pattern;
+  nextGroupNumber = 1;
+  emit.BeginSizing();
+  emit.EmitByte(ProgramMagic);
+  ParseReg(false, flags);
 
-    program = new uint8_t[static_cast<std::size_t>(programSize)];
+  auto program = std::make_unique<TProgram>(emit.Size(), settings.modifiers);
 
-    // Emitting pass: the same decisions from the same starting state, so the same bytes.
-    parseModifiers = modifiers;
-    parseCursor = pattern;
-    nextGroupNumber = 1;
-    emitCursor = program;
-    EmitByte(ProgramMagic);
-    ParseReg(false, flags);
-    if (emitCursor != program + programSize)
-      throw ERegexInternal("TRegex compiler: the passes disagree on the program's size");
+  // Emitting pass: the same decisions from the same starting state, so the same bytes.
+  parseModifiers = settings.modifiers;
+  parseCursor = pattern;
+  nextGroupNumber = 1;
+  emit.BeginEmitting(program->Bytes(), program->Size());
+  emit.EmitByte(ProgramMagic);
+  ParseReg(false, flags);
+  if (emit.Cursor() != program->Bytes() + program->Size())
+    throw ERegexInternal("TRegex compiler: the passes disagree on the program's size");
 
-    StartAnalysis(flags);
-    ok = true;
-  } catch (...) {
-    DiscardProgram();
-    parseStart = nullptr;
-    expressionCompiled = false;
-    throw;
-  }
-  parseStart = nullptr;
-  expressionCompiled = ok;
-  return ok;
+  TMatchSettings& match = program->match;
+  match.caseInverter = settings.caseInverter;
+  match.caseInverterContext = settings.caseInverterContext;
+  match.pairedSeparatorHead = settings.pairedSeparatorHead;
+  match.pairedSeparatorTail = settings.pairedSeparatorTail;
+  for (char c : settings.lineSeparators) match.lineSeparatorSet.Add(static_cast<uint8_t>(c));
+  AnalyseStart(owner, *program, flags);
+  return program;
 }
 
-uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
+uint8_t* TCompiler::ParseReg(bool group, uint32_t& flags) {
   flags = flagHasWidth;
   const uint32_t savedModifiers = parseModifiers;
   uint8_t* first = nullptr;
@@ -68,14 +69,14 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   if (group) {
     if (nextGroupNumber > kMaxGroups) RaiseError(102);
     n = nextGroupNumber++;
-    first = EmitOp(OpOpenOf(n));
+    first = emit.EmitOp(OpOpenOf(n));
   }
 
   uint32_t f = 0;
   uint8_t* br = ParseSequence(f);
   if (!br) return nullptr;
   if (first)
-    LinkTail(first, br);
+    emit.LinkTail(first, br);
   else
     first = br;
   if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
@@ -88,16 +89,16 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
     ++parseCursor;
     br = ParseSequence(f);
     if (!br) return nullptr;
-    LinkTail(lastBranch, br);
+    emit.LinkTail(lastBranch, br);
     lastBranch = br;
     if (!(f & flagHasWidth)) flags &= ~flagHasWidth;
     flags |= f & flagStartsWithStar;
   }
 
-  uint8_t* ender = EmitOp(group ? OpCloseOf(n) : static_cast<uint8_t>(opEnd));
-  LinkTail(first, ender);
+  uint8_t* ender = emit.EmitOp(group ? OpCloseOf(n) : static_cast<uint8_t>(opEnd));
+  emit.LinkTail(first, ender);
   // Every alternative's tail leads to the node behind the alternation.
-  for (uint8_t* node = first; node; node = NextNode(node)) LinkOperandTail(node, ender);
+  for (uint8_t* node = first; node; node = emit.NextNode(node)) emit.LinkOperandTail(node, ender);
 
   if (group) {
     if (*parseCursor != ')') RaiseError(103);
@@ -110,9 +111,9 @@ uint8_t* TRegex::ParseReg(bool group, uint32_t& flags) {
   return first;
 }
 
-uint8_t* TRegex::ParseSequence(uint32_t& flags) {
+uint8_t* TCompiler::ParseSequence(uint32_t& flags) {
   flags = 0;
-  uint8_t* node = EmitOp(opBranch);
+  uint8_t* node = emit.EmitOp(opBranch);
   uint8_t* last = nullptr;
   bool anyPiece = false;
   while (*parseCursor != '\0' && *parseCursor != '|' && *parseCursor != ')') {
@@ -125,47 +126,42 @@ uint8_t* TRegex::ParseSequence(uint32_t& flags) {
     if (!anyPiece)
       flags |= f & flagStartsWithStar;
     else
-      LinkTail(last, p);
+      emit.LinkTail(last, p);
     last = p;
     anyPiece = true;
   }
-  if (!anyPiece) EmitOp(opEmpty);
+  if (!anyPiece) emit.EmitOp(opEmpty);
   return node;
 }
 
-int32_t TRegex::ParseBraceCount(const char* first, const char* last) {
+int32_t TCompiler::ParseBraceCount(const char* first, const char* last) {
   if (last - first + 1 > 8) RaiseError(122);
   int32_t value = 0;
   for (const char* p = first; p <= last; ++p) value = value * 10 + (*p - '0');
   return value;
 }
 
-void TRegex::EmitBracesNode(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy) {
-  InsertOpBefore(nonGreedy ? opBracesLazy : opBraces, atom, BracesHeaderSize);
-  if (Sizing()) return;
+void TCompiler::EmitBracesNode(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy) {
+  emit.InsertOpBefore(nonGreedy ? opBracesLazy : opBraces, atom, BracesHeaderSize);
+  if (emit.Sizing()) return;
   WriteInt32(atom + 5, minimum);
   WriteInt32(atom + 9, maximum);
 }
 
-void TRegex::EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy) {
-  InsertOpBefore(opLoopEntry, atom, NodeHeaderSize);
-  uint8_t* loop = EmitOp(nonGreedy ? opLoopLazy : opLoop);
-  if (Sizing()) {
-    programSize += LoopOperandSize;
-    return;
-  }
-  if (emitCursor + LoopOperandSize > program + programSize)
-    throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");
+void TCompiler::EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy) {
+  emit.InsertOpBefore(opLoopEntry, atom, NodeHeaderSize);
+  uint8_t* loop = emit.EmitOp(nonGreedy ? opLoopLazy : opLoop);
+  uint8_t* counts = emit.EmitRaw(LoopOperandSize);
+  if (!counts) return;  // sizing
   uint8_t* body = atom + NodeHeaderSize;
-  WriteInt32(emitCursor, minimum);
-  WriteInt32(emitCursor + 4, maximum);
-  WriteInt32(emitCursor + 8, static_cast<int32_t>(body - loop));
-  emitCursor += LoopOperandSize;
-  LinkTail(atom, loop);
-  LinkTail(body, loop);
+  WriteInt32(counts, minimum);
+  WriteInt32(counts + 4, maximum);
+  WriteInt32(counts + 8, static_cast<int32_t>(body - loop));
+  emit.LinkTail(atom, loop);
+  emit.LinkTail(body, loop);
 }
 
-uint8_t* TRegex::ParseQuantified(uint32_t& flags) {
+uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
   uint32_t af = 0;
   uint8_t* atom = ParseAtom(af);
   if (!atom) return nullptr;
@@ -220,32 +216,32 @@ uint8_t* TRegex::ParseQuantified(uint32_t& flags) {
     if (c == '*') {
       flags = flagStartsWithStar;
       if (simple) {
-        InsertOpBefore(nonGreedy ? opStarLazy : opStar, atom, NodeHeaderSize);
+        emit.InsertOpBefore(nonGreedy ? opStarLazy : opStar, atom, NodeHeaderSize);
       } else if (nonGreedy) {
         EmitLoopNodes(atom, 0, UnboundedMax, true);
       } else {
         // General star: A(X -> back -> A) -> C(E) -> E.
-        InsertOpBefore(opBranch, atom, NodeHeaderSize);
-        uint8_t* back = EmitOp(opBack);
-        LinkOperandTail(atom, back);
-        LinkOperandTail(atom, atom);
-        LinkTail(atom, EmitOp(opBranch));
-        LinkTail(atom, EmitOp(opEmpty));
+        emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
+        uint8_t* back = emit.EmitOp(opBack);
+        emit.LinkOperandTail(atom, back);
+        emit.LinkOperandTail(atom, atom);
+        emit.LinkTail(atom, emit.EmitOp(opBranch));
+        emit.LinkTail(atom, emit.EmitOp(opEmpty));
       }
     } else if (c == '+') {
       flags = flagHasWidth | flagStartsWithStar;
       if (simple) {
-        InsertOpBefore(nonGreedy ? opPlusLazy : opPlus, atom, NodeHeaderSize);
+        emit.InsertOpBefore(nonGreedy ? opPlusLazy : opPlus, atom, NodeHeaderSize);
       } else if (nonGreedy) {
         EmitLoopNodes(atom, 1, UnboundedMax, true);
       } else {
         // General plus: X -> C1(back -> X) -> C2(E) -> E.
-        uint8_t* again = EmitOp(opBranch);
-        LinkTail(atom, again);
-        uint8_t* back = EmitOp(opBack);
-        LinkTail(back, atom);
-        LinkTail(again, EmitOp(opBranch));
-        LinkTail(atom, EmitOp(opEmpty));
+        uint8_t* again = emit.EmitOp(opBranch);
+        emit.LinkTail(atom, again);
+        uint8_t* back = emit.EmitOp(opBack);
+        emit.LinkTail(back, atom);
+        emit.LinkTail(again, emit.EmitOp(opBranch));
+        emit.LinkTail(atom, emit.EmitOp(opEmpty));
       }
     } else {  // '?'
       flags = 0;
@@ -256,11 +252,11 @@ uint8_t* TRegex::ParseQuantified(uint32_t& flags) {
           EmitLoopNodes(atom, 0, 1, true);
       } else {
         // General option: A(X -> E) -> C(E) -> E.
-        InsertOpBefore(opBranch, atom, NodeHeaderSize);
-        LinkTail(atom, EmitOp(opBranch));
-        uint8_t* empty = EmitOp(opEmpty);
-        LinkTail(atom, empty);
-        LinkOperandTail(atom, empty);
+        emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
+        emit.LinkTail(atom, emit.EmitOp(opBranch));
+        uint8_t* empty = emit.EmitOp(opEmpty);
+        emit.LinkTail(atom, empty);
+        emit.LinkOperandTail(atom, empty);
       }
     }
     parseCursor += lazyMark ? 2 : 1;

@@ -34,6 +34,8 @@ constexpr uint8_t ProgramMagic = 216;
 
 // The maximum stored for "{n,}" and for lazy complex "*" and "+".
 constexpr int32_t UnboundedMax = 2147483646;
+// The maximum of "*" and "+" on a simple node, which store no counts: above every stored one.
+constexpr int32_t kRepeatUnbounded = 2147483647;
 
 // Node layout.
 constexpr int32_t NodeHeaderSize = 5;     // opcode + link; the operand starts here
@@ -145,11 +147,72 @@ inline uint8_t* RepeatOperand(uint8_t* node) {
   return (node[0] == opBraces || node[0] == opBracesLazy) ? node + BracesHeaderSize
                                                           : node + NodeHeaderSize;
 }
+inline const uint8_t* RepeatOperand(const uint8_t* node) {
+  return (node[0] == opBraces || node[0] == opBracesLazy) ? node + BracesHeaderSize
+                                                          : node + NodeHeaderSize;
+}
+// The six simple repeats, opStar .. opBracesLazy, each wrapping one simple node.
+constexpr bool IsSimpleRepeat(uint8_t op) {
+  return op == opStar || op == opPlus || op == opBraces || op == opStarLazy || op == opPlusLazy ||
+         op == opBracesLazy;
+}
+constexpr bool IsGreedyRepeat(uint8_t op) { return op == opStar || op == opPlus || op == opBraces; }
+// A simple repeat's counts: braces store theirs; "*" is 0.., "+" 1.., both without a bound.
+struct TRepeatBounds {
+  int32_t min;
+  int32_t max;
+};
+inline TRepeatBounds RepeatBounds(const uint8_t* node) {
+  const uint8_t op = OpCode(node);
+  if (op == opBraces || op == opBracesLazy) return {RepeatMin(node), RepeatMax(node)};
+  return {op == opPlus || op == opPlusLazy ? 1 : 0, kRepeatUnbounded};
+}
 // opLoop, opLoopLazy: the (negative) distance from the loop node to the body's first node.
 inline int32_t LoopBodyOffset(const uint8_t* node) { return ReadInt32(node + 13); }
 inline uint8_t* LoopBody(uint8_t* node) { return node + LoopBodyOffset(node); }
+inline const uint8_t* LoopBody(const uint8_t* node) { return node + LoopBodyOffset(node); }
 // opBackRef, opBackRefCI: the group number.
 inline uint8_t BackRefGroup(const uint8_t* node) { return node[NodeHeaderSize]; }
+// The node its link leads to, or nullptr where the link is 0.
+inline uint8_t* Successor(uint8_t* node) {
+  const int32_t link = NodeLink(node);
+  return link == 0 ? nullptr : node + link;
+}
+inline const uint8_t* Successor(const uint8_t* node) {
+  const int32_t link = NodeLink(node);
+  return link == 0 ? nullptr : node + link;
+}
+
+// Bytes of a node in address order: a container's operand nodes follow its header and count
+// as nodes of their own. A literal's string is searched for its 0 no further than `end`; one
+// without it gets a size that reaches past `end`, so a caller that walks the block sees the node
+// does not fit.
+inline int32_t NodeSize(const uint8_t* node, const uint8_t* end) {
+  switch (OpCode(node)) {
+    case opLiteral:
+    case opLiteralCI: {
+      const uint8_t* p = node + NodeHeaderSize;
+      while (p < end && *p) ++p;
+      return static_cast<int32_t>(p - node) + 1;
+    }
+    case opAnyOfTiny:
+    case opAnyButTiny:
+      return NodeHeaderSize + TinySetSize;
+    case opAnyOfSet:
+      return NodeHeaderSize + FullSetSize;
+    case opBackRef:
+    case opBackRefCI:
+      return NodeHeaderSize + 1;
+    case opBraces:
+    case opBracesLazy:
+      return BracesHeaderSize;
+    case opLoop:
+    case opLoopLazy:
+      return NodeHeaderSize + LoopOperandSize;
+    default:
+      return NodeHeaderSize;
+  }
+}
 
 // True for the values that name an opcode (group opcodes included).
 constexpr bool IsKnownOpcode(uint8_t op) {

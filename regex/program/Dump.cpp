@@ -95,35 +95,6 @@ std::string Quoted(const uint8_t* text, std::size_t n) {
   return s + "\"";
 }
 
-// Bytes of a node in address order: a container's operand nodes follow its header and are
-// listed as nodes of their own.
-int32_t NodeSize(const uint8_t* node, const uint8_t* end) {
-  switch (OpCode(node)) {
-    case opLiteral:
-    case opLiteralCI: {
-      const uint8_t* p = node + NodeHeaderSize;
-      while (p < end && *p) ++p;
-      return static_cast<int32_t>(p - node) + 1;
-    }
-    case opAnyOfTiny:
-    case opAnyButTiny:
-      return NodeHeaderSize + TinySetSize;
-    case opAnyOfSet:
-      return NodeHeaderSize + FullSetSize;
-    case opBackRef:
-    case opBackRefCI:
-      return NodeHeaderSize + 1;
-    case opBraces:
-    case opBracesLazy:
-      return BracesHeaderSize;
-    case opLoop:
-    case opLoopLazy:
-      return NodeHeaderSize + LoopOperandSize;
-    default:
-      return NodeHeaderSize;
-  }
-}
-
 }  // namespace
 
 std::string DescribeCharSet(const uint8_t* bits32) {

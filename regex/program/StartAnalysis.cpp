@@ -1,18 +1,27 @@
 // The start analysis of a program: the characters a match can begin with (CollectFirstChars),
 // the first character, the anchored start and the literal every match contains.
+#include "program/StartAnalysis.h"
+
 #include <cstring>
 #include <vector>
 
+#include "Raise.h"
 #include "Regex.h"
 #include "program/ByteFormat.h"
+#include "program/Program.h"
+
+namespace {
 
 // The set is a union over every node the walk reaches, so the order of the visits does not
 // matter: an explicit work list replaces recursion (a long run of optional pieces would
 // otherwise recurse once per piece). Each node is visited at most once, which also ends the
 // walk around a general loop whose body can pass without consuming, as in "(a{0,3})*", where
 // following opBack would come back to the loop's start for ever.
-void TRegex::CollectFirstChars(uint8_t* start) {
-  const uint8_t* base = program;
+void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
+  const uint8_t* base = program.Bytes();
+  const int32_t programSize = program.Size();
+  const TMatchSettings& match = program.match;
+  TCharSet& firstCharSet = program.start.firstCharSet;
   std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
   std::vector<bool> loopLeft(static_cast<std::size_t>(programSize), false);
   std::vector<uint8_t*> pending;
@@ -25,7 +34,7 @@ void TRegex::CollectFirstChars(uint8_t* start) {
     uint8_t* node = pending.back();
     pending.pop_back();
     const std::ptrdiff_t offset = node - base;
-    if (offset < 0 || offset >= programSize) RaiseError(1001);
+    if (offset < 0 || offset >= programSize) RaiseThrough(owner, 1001);
     const uint8_t op = OpCode(node);
     if (visited[static_cast<std::size_t>(offset)]) {
       // A loop node is first reached from its entry; reaching it again means the walk went
@@ -33,14 +42,14 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       // "(a{0,3}){2}") and what follows the loop can begin a match whatever the minimum.
       if ((op == opLoop || op == opLoopLazy) && !loopLeft[static_cast<std::size_t>(offset)]) {
         loopLeft[static_cast<std::size_t>(offset)] = true;
-        push(NextNode(node));
+        push(Successor(node));
       }
       continue;
     }
     visited[static_cast<std::size_t>(offset)] = true;
 
     if (IsOpOpen(op) || IsOpClose(op)) {
-      push(NextNode(node));
+      push(Successor(node));
       continue;
     }
     switch (op) {
@@ -59,17 +68,16 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       case opEmpty:
       case opComment:
       case opBack:
-        push(NextNode(node));
+        push(Successor(node));
         break;
       case opLineEnd:
         firstCharSet.Add(0);
-        if (modifiers & modMultiLine)
-          for (char c : lineSeparatorList) firstCharSet.Add(static_cast<uint8_t>(c));
+        if (program.Modifiers() & modMultiLine) firstCharSet.AddAll(match.lineSeparatorSet);
         break;
       case opLineEndML:
         firstCharSet.Add(0);
-        for (char c : lineSeparatorList) firstCharSet.Add(static_cast<uint8_t>(c));
-        firstCharSet.Add(static_cast<uint8_t>(pairedSeparatorHead));
+        firstCharSet.AddAll(match.lineSeparatorSet);
+        firstCharSet.Add(static_cast<uint8_t>(match.pairedSeparatorHead));
         break;
       case opLiteral:
         firstCharSet.Add(static_cast<uint8_t>(LiteralString(node)[0]));
@@ -77,7 +85,7 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       case opLiteralCI: {
         const char c = LiteralString(node)[0];
         firstCharSet.Add(static_cast<uint8_t>(c));
-        firstCharSet.Add(static_cast<uint8_t>(InvertCase(c)));
+        firstCharSet.Add(static_cast<uint8_t>(match.InvertCase(c)));
         break;
       }
       case opDigit:
@@ -104,7 +112,7 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       case opBranch: {
         // A lone alternative continues the walk; otherwise every alternative is a start.
         // The following opBranch nodes are visited in turn and add their own operands.
-        uint8_t* next = NextNode(node);
+        uint8_t* next = Successor(node);
         push(Operand(node));
         if (next && OpCode(next) == opBranch) push(next);
         break;
@@ -112,7 +120,7 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       case opStar:
       case opStarLazy:
         push(RepeatOperand(node));
-        push(NextNode(node));
+        push(Successor(node));
         break;
       case opPlus:
       case opPlusLazy:
@@ -121,50 +129,49 @@ void TRegex::CollectFirstChars(uint8_t* start) {
       case opBraces:
       case opBracesLazy:
         push(RepeatOperand(node));
-        if (RepeatMin(node) <= 0) push(NextNode(node));
+        if (RepeatMin(node) <= 0) push(Successor(node));
         break;
       case opLoopEntry:
-        push(NextNode(node));
+        push(Successor(node));
         break;
       case opLoop:
       case opLoopLazy:
         push(LoopBody(node));
-        if (RepeatMin(node) <= 0) push(NextNode(node));
+        if (RepeatMin(node) <= 0) push(Successor(node));
         break;
       default:
-        RaiseError(1001);
+        RaiseThrough(owner, 1001);
     }
   }
 }
 
-void TRegex::StartAnalysis(uint32_t patternFlags) {
-  firstCharSet.Clear();
-  CollectFirstChars(program + 1);
-  firstChar = 0;
-  anchoredStart = 0;
-  mustLiteral = nullptr;
-  mustLiteralLength = 0;
+}  // namespace
 
-  uint8_t* top = program + 1;
-  uint8_t* next = NextNode(top);
+void AnalyseStart(TRegex& owner, TProgram& program, uint32_t patternFlags) {
+  TStartAnalysis& analysis = program.start;
+  analysis = TStartAnalysis{};
+  CollectFirstChars(owner, program, program.Bytes() + 1);
+
+  uint8_t* top = program.Bytes() + 1;
+  uint8_t* next = Successor(top);
   if (!next || OpCode(next) != opEnd) return;  // two or more top-level alternatives
 
   uint8_t* start = Operand(top);
   if (OpCode(start) == opLiteral)
-    firstChar = LiteralString(start)[0];
+    analysis.firstChar = LiteralString(start)[0];
   else if (OpCode(start) == opLineStart)
-    anchoredStart = 1;
+    analysis.anchoredStart = true;
 
   if (patternFlags & flagStartsWithStar) {
     // Only the nodes on the top-level chain lie on every match; operands are never entered.
-    for (uint8_t* node = start; node; node = NextNode(node)) {
+    for (uint8_t* node = start; node; node = Successor(node)) {
       if (OpCode(node) != opLiteral) continue;
       const int32_t length = static_cast<int32_t>(std::strlen(LiteralString(node)));
-      if (length >= mustLiteralLength) {
-        mustLiteral = LiteralString(node);
-        mustLiteralLength = length;
+      if (length >= analysis.mustLiteralLength) {
+        analysis.mustLiteral = LiteralString(node);
+        analysis.mustLiteralLength = length;
       }
     }
-    if (mustLiteralLength == 0) mustLiteral = nullptr;
+    if (analysis.mustLiteralLength == 0) analysis.mustLiteral = nullptr;
   }
 }

@@ -11,7 +11,6 @@
 // Reads the inner state the tests check; changes nothing in behaviour.
 class InspectRegex : public TRegex {
  public:
-  const uint8_t* EmitCursor() const { return TRegexTestAccess::EmitCursor(*this); }
   uint8_t* Program() { return TRegexTestAccess::ProgramBytes(*this); }
   int32_t Size() const { return ProgramSize(); }
   bool ExpressionCompiled() const { return TRegexTestAccess::ExpressionCompiled(*this); }
