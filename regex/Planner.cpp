@@ -12,6 +12,9 @@
 
 namespace {
 
+// The alternatives of an alternation whose leading pairs are gathered into a table.
+constexpr int32_t kMaxPairAlternatives = 4096;
+
 class TPlanner {
  public:
   explicit TPlanner(TProgram& program)
@@ -133,7 +136,10 @@ void TPlanner::PlanStartPairs() {
   std::vector<uint8_t> pairs(256 * 256 / 8, 0);
   const TMatchSettings& match = program.match;
   int64_t at = 1;
-  for (int32_t alternatives = 0; alternatives < 4096; ++alternatives) {
+  for (int32_t alternatives = 0;; ++alternatives) {
+    // Beyond this many the table is not worth making; one that left the rest out would rule
+    // out their starts, so there is none.
+    if (alternatives == kMaxPairAlternatives) return;
     if (!Fits(at, NodeHeaderSize) || OpCode(bytes + at) != opBranch || PassBegins(bytes + at))
       return;
     const int64_t lit = LeadLiteralAt(bytes, size, at + NodeHeaderSize, 2);
