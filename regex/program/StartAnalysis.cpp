@@ -12,6 +12,54 @@
 
 namespace {
 
+// Adds the characters with which a match can begin at a node that consumes one (or at "$",
+// which holds before its separators and at the end); false for any other opcode.
+bool AddLeadChars(const uint8_t* node, const TProgram& program, TCharSet& set) {
+  const TMatchSettings& match = program.match;
+  switch (OpCode(node)) {
+    case opLineEnd:
+      set.Add(0);
+      if (program.Modifiers() & modMultiLine) set.AddAll(match.lineSeparatorSet);
+      return true;
+    case opLineEndML:
+      set.Add(0);
+      set.AddAll(match.lineSeparatorSet);
+      set.Add(static_cast<uint8_t>(match.pairedSeparatorHead));
+      return true;
+    case opLiteral:
+      set.Add(static_cast<uint8_t>(LiteralString(node)[0]));
+      return true;
+    case opLiteralCI: {
+      const char c = LiteralString(node)[0];
+      set.Add(static_cast<uint8_t>(c));
+      set.Add(static_cast<uint8_t>(match.InvertCase(c)));
+      return true;
+    }
+    case opDigit:
+      for (int c = '0'; c <= '9'; ++c) set.Add(static_cast<uint8_t>(c));
+      return true;
+    case opNotDigit:
+      for (int c = 0; c < 256; ++c)
+        if (c < '0' || c > '9') set.Add(static_cast<uint8_t>(c));
+      return true;
+    case opAnyOfTiny:
+      for (int i = 0; i < TinySetSize; ++i) set.Add(Operand(node)[i]);
+      return true;
+    case opAnyButTiny: {
+      const uint8_t* members = Operand(node);
+      for (int c = 0; c < 256; ++c)
+        if (c != members[0] && c != members[1] && c != members[2]) set.Add(static_cast<uint8_t>(c));
+      return true;
+    }
+    case opAnyOfSet:
+      for (int i = 0; i < FullSetSize; ++i)
+        set.bits[i] = static_cast<uint8_t>(set.bits[i] | Operand(node)[i]);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The set is a union over every node the walk reaches, so the order of the visits does not
 // matter: an explicit work list replaces recursion (a long run of optional pieces would
 // otherwise recurse once per piece). Each node is visited at most once, which also ends the
@@ -20,7 +68,6 @@ namespace {
 void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
   const uint8_t* base = program.Bytes();
   const int32_t programSize = program.Size();
-  const TMatchSettings& match = program.match;
   TCharSet& firstCharSet = program.start.firstCharSet;
   std::vector<bool> visited(static_cast<std::size_t>(programSize), false);
   std::vector<bool> loopLeft(static_cast<std::size_t>(programSize), false);
@@ -70,45 +117,6 @@ void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
       case opBack:
         push(Successor(node));
         break;
-      case opLineEnd:
-        firstCharSet.Add(0);
-        if (program.Modifiers() & modMultiLine) firstCharSet.AddAll(match.lineSeparatorSet);
-        break;
-      case opLineEndML:
-        firstCharSet.Add(0);
-        firstCharSet.AddAll(match.lineSeparatorSet);
-        firstCharSet.Add(static_cast<uint8_t>(match.pairedSeparatorHead));
-        break;
-      case opLiteral:
-        firstCharSet.Add(static_cast<uint8_t>(LiteralString(node)[0]));
-        break;
-      case opLiteralCI: {
-        const char c = LiteralString(node)[0];
-        firstCharSet.Add(static_cast<uint8_t>(c));
-        firstCharSet.Add(static_cast<uint8_t>(match.InvertCase(c)));
-        break;
-      }
-      case opDigit:
-        for (int c = '0'; c <= '9'; ++c) firstCharSet.Add(static_cast<uint8_t>(c));
-        break;
-      case opNotDigit:
-        for (int c = 0; c < 256; ++c)
-          if (c < '0' || c > '9') firstCharSet.Add(static_cast<uint8_t>(c));
-        break;
-      case opAnyOfTiny:
-        for (int i = 0; i < TinySetSize; ++i) firstCharSet.Add(Operand(node)[i]);
-        break;
-      case opAnyButTiny: {
-        const uint8_t* members = Operand(node);
-        for (int c = 0; c < 256; ++c)
-          if (c != members[0] && c != members[1] && c != members[2])
-            firstCharSet.Add(static_cast<uint8_t>(c));
-        break;
-      }
-      case opAnyOfSet:
-        for (int i = 0; i < FullSetSize; ++i)
-          firstCharSet.bits[i] = static_cast<uint8_t>(firstCharSet.bits[i] | Operand(node)[i]);
-        break;
       case opBranch: {
         // A lone alternative continues the walk; otherwise every alternative is a start.
         // The following opBranch nodes are visited in turn and add their own operands.
@@ -140,7 +148,7 @@ void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
         if (RepeatMin(node) <= 0) push(Successor(node));
         break;
       default:
-        RaiseThrough(owner, 1001);
+        if (!AddLeadChars(node, program, firstCharSet)) RaiseThrough(owner, 1001);
     }
   }
 }
