@@ -11,8 +11,6 @@
 
 namespace {
 
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 // The character that must follow a simple repeat for a count to be worth a try: the first
 // character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
 inline uint8_t LookAheadChar(const uint8_t* successor) {
@@ -66,10 +64,10 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return false;
       break;
     case opDigit:
-      if (!IsDigit(c)) return false;  // code 0 at the end is no digit
+      if (!IsDigitByte(c)) return false;  // code 0 at the end is no digit
       break;
     case opNotDigit:
-      if (cursor == inputEnd || IsDigit(c)) return false;
+      if (cursor == inputEnd || IsDigitByte(c)) return false;
       break;
     case opAnyOfTiny:
       if (cursor == inputEnd || (c != node[5] && c != node[6] && c != node[7])) return false;

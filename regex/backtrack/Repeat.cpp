@@ -5,12 +5,6 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
-namespace {
-
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 // The count is at most `max` and never reaches past the subject's end. A back-reference counts
 // whole copies of its group's text (none for a group that has not taken part or an empty text,
 // which the caller takes as one try).
@@ -65,10 +59,10 @@ int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t m
       break;
     }
     case opDigit:
-      while (count < limit && IsDigit(s[count])) ++count;
+      while (count < limit && IsDigitByte(s[count])) ++count;
       break;
     case opNotDigit:
-      while (count < limit && !IsDigit(s[count])) ++count;
+      while (count < limit && !IsDigitByte(s[count])) ++count;
       break;
     case opAnyOfTiny: {
       const uint8_t a = node[5], b = node[6], c = node[7];

@@ -23,7 +23,6 @@ constexpr RunStopTable kRunStops{};
 bool IsRunStop(char c) { return kRunStops.stops[static_cast<uint8_t>(c)]; }
 // Whitespace under modExtended: exactly TAB, LF, CR and space (not VT or FF).
 bool IsExtendedSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-bool IsQuantifierChar(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
 }  // namespace
 

@@ -8,13 +8,6 @@
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 
-namespace {
-
-bool IsQuantifierChar(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 TCompiler::TCompiler(TRegex& owner, const TCompileSettings& settings)
     : owner(owner), settings(settings) {}
 
@@ -181,7 +174,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     const char* brace = parseCursor;
     ++parseCursor;
     const char* digits = parseCursor;
-    while (IsDigit(*parseCursor)) ++parseCursor;
+    while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
     if ((*parseCursor != '}' && *parseCursor != ',') || parseCursor == digits) {
       // No quantifier: the next atom starts at the "{" as literal text.
       parseCursor = brace;
@@ -193,7 +186,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     if (*parseCursor == ',') {
       ++parseCursor;
       digits = parseCursor;
-      while (IsDigit(*parseCursor)) ++parseCursor;
+      while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
       if (*parseCursor != '}') {
         parseCursor = brace;
         flags = af;

@@ -17,6 +17,9 @@
 
 class TProgram;
 
+// The characters that begin a quantifier: "*", "+", "?" and "{".
+constexpr bool IsQuantifierChar(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
 // What compiling reads of the object: the modifiers at the start, the character lists of the
 // escapes and the line modes, the paired separator and the case companion.
 struct TCompileSettings {

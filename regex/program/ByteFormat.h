@@ -91,6 +91,8 @@ constexpr uint8_t OpOpenOf(int32_t group) { return static_cast<uint8_t>(opOpen +
 constexpr uint8_t OpCloseOf(int32_t group) { return static_cast<uint8_t>(opClose + group - 1); }
 constexpr bool IsOpOpen(uint8_t op) { return op >= opOpen && op <= opOpenLast; }
 constexpr bool IsOpClose(uint8_t op) { return op >= opClose && op <= opCloseLast; }
+// The characters opDigit takes (and opNotDigit refuses); code 0, the subject's end, is none.
+constexpr bool IsDigitByte(uint8_t c) { return c >= '0' && c <= '9'; }
 // The one-character nodes that a simple repeat counts (besides back-references, which count
 // copies of a text).
 constexpr bool IsOneCharRepeatOperand(uint8_t op) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 // The characters that a node of one character may take, when it is such a node; the
 // subject's end is none of them. Case-insensitive nodes are left out: their other case comes
 // from the case companion at match time.
@@ -24,7 +22,7 @@ bool OneCharSet(const uint8_t* node, TCharSet& set) {
     case opDigit:
     case opNotDigit:
       for (int c = 0; c < 256; ++c) {
-        if (IsDigit(static_cast<uint8_t>(c)) == (OpCode(node) == opDigit))
+        if (IsDigitByte(static_cast<uint8_t>(c)) == (OpCode(node) == opDigit))
           set.Add(static_cast<uint8_t>(c));
       }
       return true;
