@@ -108,6 +108,10 @@ class TCompiler;
 class TProgram;
 struct TSearchState;
 
+// A new TRegex has no pattern and no subject, the modifiers kDefaultModifiers, the paired
+// separator CR LF, and the character lists every object keeps: space characters " \t\n\r\f",
+// word characters 0-9, a-z, A-Z and "_", line separators CR and LF; its case companion is
+// SwapCaseAnsi.
 class TRegex {
  public:
   TRegex();
@@ -116,22 +120,30 @@ class TRegex {
   TRegex& operator=(const TRegex&) = delete;
 
   // Records `code` in lastError and raises ERegex worded by ErrorText; codes below 1000 get
-  // the " (pos N)" suffix.
+  // the " (pos N)" suffix. Every error of the engine is raised here, so a subclass may record
+  // more; an override must raise, never return.
   [[noreturn]] virtual void RaiseError(int32_t code);
-  // The fixed message of a code; "Unknown error" for a code without one.
+  // The fixed message of a code; "Unknown error" for a code without one. A subclass may word
+  // the messages otherwise.
   virtual std::string ErrorText(int32_t code) const;
 
   // --- Settings -------------------------------------------------------------------------
-  // The pattern, compiled up to its first NUL. Setting the same pattern again after a
-  // successful compilation keeps the program; the empty pattern makes the next search raise
-  // 1003.
+  // The pattern, compiled up to its first NUL; none by default. The pattern is copied; it is
+  // compiled by the next search (two passes over it, time and program size linear in its
+  // length). Setting the same pattern again after a successful compilation keeps the program;
+  // the empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
-  // The subject, searched up to its first NUL. Clears the group positions; never recompiles.
+  // The subject, searched up to its first NUL; none by default (a search raises 1005). It is
+  // copied (time and memory linear in its length; the object keeps one copy). Clears the
+  // group positions; never recompiles.
   void SetInputString(const std::string& subject);
-  // Two different characters, or "" to switch the pair off; anything else raises 128.
+  // The paired line separator, CR LF by default: two different characters that the line
+  // forms of "^", "$" and "." take as one separator, or "" to switch the pair off; anything
+  // else raises 128. A change discards the program.
   void SetLinePairedSeparator(const std::string& pair);
   // Modifier index 1..6 = i, r, s, g, m, x; any other index raises 1013. A change takes
-  // effect at the next search, which then recompiles.
+  // effect at the next search, which then recompiles (a flag switched and back between two
+  // searches keeps the program).
   bool ModifierFlag(int32_t index);
   void SetModifierFlag(int32_t index, bool value);
   // The whole modifier word at once (the mod... bits; other bits are ignored), with the same
@@ -140,7 +152,10 @@ class TRegex {
 
   // --- Searching ------------------------------------------------------------------------
   // ExecPos(offset): the first match at or after the 1-based offset. Offset below 1 raises
-  // 1006; above length + 1 answers false. Exec() is ExecPos(1).
+  // 1006; above length + 1 answers false. Exec() is ExecPos(1). The first search of a program
+  // compiles it if needed and plans it (once, in time linear in the program); every search
+  // then costs at most the bounds below, and allocates nothing once the backtrack stack has
+  // grown to what the searches need.
   bool Exec();
   bool ExecPos(int32_t offset);
 
@@ -190,7 +205,7 @@ class TRegex {
   uint32_t Modifiers() const { return modifiers; }
   // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar,
   // firstCharSet and the leading literal or repeat, and tries every start position; results
-  // must not change.
+  // must not change. On by default.
   void SetSearchShortcuts(bool on) { searchShortcuts = on; }
 
   // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline
