@@ -106,6 +106,7 @@ char SwapCaseAnsi(char c, const void* context = nullptr);
 
 class TCompiler;
 class TProgram;
+struct TBacktrackBounds;
 struct TSearchState;
 
 // A new TRegex has no pattern and no subject, the modifiers kDefaultModifiers, the paired
@@ -223,6 +224,8 @@ class TRegex {
   bool BuildProgram(const char* pattern);
   // The search driver (Driver.cpp).
   bool ExecFrom(int32_t offset);
+  const char* SearchStart(int32_t offset);
+  TBacktrackBounds SearchBounds() const;
   void ResetGroups();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether

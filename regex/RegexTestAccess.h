@@ -1,4 +1,5 @@
-// Test-only access to a TRegex's inside: its program bytes, its buffers and character lists.
+// Test-only access to a TRegex's inside: its program bytes, its buffers and character lists,
+// and its executor on a range of starts.
 //
 // Tests and tools that check the engine from within (damaged programs, the compiler's entry
 // without a pattern, settings no public call changes) use these; the plug-in never does.
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Executor.h"
 #include "Regex.h"
 #include "program/Program.h"
 
@@ -24,6 +26,13 @@ struct TRegexTestAccess {
   static char PairedSeparatorTail(const TRegex& re) { return re.pairedSeparatorTail; }
   // The character lists that no public call changes: a test may empty or change them before
   // the first compilation.
+  // One search by the backtracking executor over the starts from..lastStart (1-based), prepared
+  // as ExecPos prepares its search (the program compiled and planned, the bounds set) but with
+  // no shortcut of the driver's own; the slots are the object's, read by MatchPosition.
+  static TExecResult BacktrackRange(TRegex& re, int32_t from, int32_t lastStart,
+                                    const char** resumeAt);
+  // After BacktrackRange gave up: the error code of the bound it met.
+  static int32_t GaveUpCode(const TRegex& re);
   static std::string& WordChars(TRegex& re) { return re.wordCharList; }
   static std::string& LineSeparators(TRegex& re) { return re.lineSeparatorList; }
   static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
