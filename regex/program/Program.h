@@ -64,6 +64,9 @@ class TProgram {
   bool planned = false;
   TNodeTables nodes;
   TSearchPlan plan;
+  // The automata go here, beside the plan: the NFA built from the bytes (none for a program
+  // with back-references, or over its budget) and the lazy DFA built from the NFA, each made
+  // when the planner first asks for it and dropped with the program.
 
  private:
   std::unique_ptr<uint8_t[]> bytes;
