@@ -228,10 +228,6 @@ bool TRegex::ProgramReady() {
   if (program && modifiers != program->Modifiers()) DiscardProgram();
   if (!program) CompileExpression();
   if (!program) return false;
-  // The list is read afresh for every search, as the compiler read it.
-  TCharSet& separators = program->match.lineSeparatorSet;
-  separators.Clear();
-  for (char c : lineSeparatorList) separators.Add(static_cast<uint8_t>(c));
   if (program->Bytes()[0] != ProgramMagic) RaiseError(1004);
   return true;
 }

@@ -24,8 +24,18 @@ struct TRegexTestAccess {
   static bool PairedSeparatorOn(const TRegex& re) { return re.pairedSeparatorSet; }
   static char PairedSeparatorHead(const TRegex& re) { return re.pairedSeparatorHead; }
   static char PairedSeparatorTail(const TRegex& re) { return re.pairedSeparatorTail; }
-  // The character lists that no public call changes: a test may empty or change them before
-  // the first compilation.
+  // The character lists that no public call changes, for a test to empty or change. The
+  // program, compiled with the old lists, goes: the next search compiles with the new ones.
+  static std::string& WordChars(TRegex& re) {
+    re.DiscardProgram();
+    return re.wordCharList;
+  }
+  static std::string& LineSeparators(TRegex& re) {
+    re.DiscardProgram();
+    return re.lineSeparatorList;
+  }
+  static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
+  static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
   // One search by the backtracking executor over the starts from..lastStart (1-based), prepared
   // as ExecPos prepares its search (the program compiled and planned, the bounds set) but with
   // no shortcut of the driver's own; the slots are the object's, read by MatchPosition.
@@ -33,8 +43,4 @@ struct TRegexTestAccess {
                                     const char** resumeAt);
   // After BacktrackRange gave up: the error code of the bound it met.
   static int32_t GaveUpCode(const TRegex& re);
-  static std::string& WordChars(TRegex& re) { return re.wordCharList; }
-  static std::string& LineSeparators(TRegex& re) { return re.lineSeparatorList; }
-  static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
-  static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
 };

@@ -29,7 +29,7 @@ struct TMatchSettings {
   const void* caseInverterContext = nullptr;
   char pairedSeparatorHead = 0;
   char pairedSeparatorTail = 0;
-  TCharSet lineSeparatorSet;  // renewed before every search from the object's list
+  TCharSet lineSeparatorSet;  // the object's line separators
   TCharSet wordCharSet;       // made with the plan
   char InvertCase(char c) const { return caseInverter(c, caseInverterContext); }
 };
