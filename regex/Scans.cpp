@@ -9,6 +9,14 @@
 
 namespace {
 
+inline bool Seldom(bool condition) {
+#if defined(__GNUC__)
+  return __builtin_expect(condition, 0);
+#else
+  return condition;
+#endif
+}
+
 // How often a byte is met in ordinary text, roughly: lower-case letters and spaces often,
 // capitals, digits and punctuation seldom. Only the order matters.
 int Commonness(uint8_t c) {
@@ -105,6 +113,22 @@ const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& l
     scan = static_cast<const char*>(hit) - at;
     if (std::memcmp(scan, text, n) == 0) return scan;
     ++scan;
+  }
+  return nullptr;
+}
+
+const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,
+                          const uint8_t* pairs) {
+  // The terminator behind the last character is no literal's second character, so scan[1] is
+  // read safely and a start one before the end is ruled out with the rest.
+  // Most places hold no first character: that way is laid out to fall through, so that the
+  // loop takes no branch but its own.
+  for (; scan < end; ++scan) {
+    const auto x = static_cast<uint8_t>(scan[0]);
+    if (Seldom(firsts[x] != 0)) {
+      const unsigned bit = unsigned{x} << 8 | static_cast<uint8_t>(scan[1]);
+      if ((pairs[bit >> 3] >> (bit & 7)) & 1) return scan;
+    }
   }
   return nullptr;
 }

@@ -18,6 +18,13 @@ TLiteralScan PlanLiteralScan(const char* text, std::size_t n);
 // The first occurrence of the literal in [scan, end), or nullptr.
 const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& literal);
 
+// The first place in [scan, end) where a first character of `firsts` (a byte per code) stands
+// before a second one that `pairs` (a bit per pair, first * 256 + second) has with it, or
+// nullptr. Out of line, so that its loop, where a long alternation spends its search, keeps
+// one layout whatever surrounds its callers.
+const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,
+                          const uint8_t* pairs);
+
 // The first character in [scan, end) equal to one of a, b, c, or end.
 inline const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {
 #if defined(__SSE2__)

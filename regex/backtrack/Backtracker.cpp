@@ -57,18 +57,9 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, con
     case TSearchPlan::kStartSet:
       while (p < end && !plan->startTable[static_cast<uint8_t>(*p)]) ++p;
       return p == end && !plan->startAtEnd ? end + 1 : p;
-    case TSearchPlan::kStartPairs: {
-      // The terminator behind the last character is no literal's second character, so p[1]
-      // is read safely and a start one before the end is ruled out with the rest.
-      const uint8_t* pairs = plan->startPairs.data();
-      for (; p < end; ++p) {
-        const auto x = static_cast<uint8_t>(p[0]);
-        if (!plan->startTable[x]) continue;
-        const unsigned bit = unsigned{x} << 8 | static_cast<uint8_t>(p[1]);
-        if ((pairs[bit >> 3] >> (bit & 7)) & 1) return p;
-      }
-      return end + 1;  // every alternative needs two characters
-    }
+    case TSearchPlan::kStartPairs:
+      p = FindPairStart(p, end, plan->startTable, plan->startPairs.data());
+      return p ? p : end + 1;  // every alternative needs two characters
     case TSearchPlan::kStartOffsetLiteral:
       for (;;) {
         if (end - p <= plan->anchorOffset) return end + 1;  // the literal no longer fits
