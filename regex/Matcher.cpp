@@ -31,7 +31,6 @@ enum : uint8_t {
   kUndoBackSlot,
 };
 
-constexpr int32_t kMaxLoopDepth = 10;
 constexpr int32_t kRepeatUnbounded = 2147483647;
 
 inline uint8_t* Successor(uint8_t* node) {

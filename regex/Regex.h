@@ -25,6 +25,15 @@
 #include <string>
 #include <vector>
 
+// Bounds a pattern meets. A pattern may open at most kMaxGroups capturing groups (error 102
+// beyond); a match has kGroupSlots slots, 0 for the whole match and 1..kMaxGroups for the
+// groups. At most kMaxLoopDepth complex loops (a quantified group that the general shapes
+// cannot express, such as "(ab){2,3}" or "(a|b)*?") may be active inside each other at one
+// time during a match (error 1014 beyond).
+constexpr int32_t kMaxGroups = 14;
+constexpr int32_t kGroupSlots = kMaxGroups + 1;
+constexpr int32_t kMaxLoopDepth = 10;
+
 // Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
 enum : uint32_t {
   modCaseInsensitive = 1,  // i: letters match regardless of case
