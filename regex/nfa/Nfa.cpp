@@ -909,7 +909,7 @@ std::string TNfa::Dump() const {
   char line[64];
   for (std::size_t i = 0; i < states_.size(); ++i) {
     const TState& s = states_[i];
-    std::snprintf(line, sizeof line, "%4zu  ", i);
+    std::snprintf(line, sizeof line, "%4d  ", static_cast<int>(i));
     out += line;
     switch (s.kind) {
       case kByte:
