@@ -16,6 +16,12 @@ constexpr int32_t kRepeatUnbounded = 2147483647;
 
 inline bool IsDigitChar(int c) { return c >= '0' && c <= '9'; }
 
+// The nodes that consume exactly one character where they stand in a chain.
+inline bool IsOneCharNode(uint8_t op) {
+  return op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit ||
+         op == opAnyOfTiny || op == opAnyButTiny || op == opAnyOfSet;
+}
+
 // The operand bytes of a node, as the matcher's own walk of the block counts them; -1 for an
 // opcode that no program holds.
 int32_t OperandSize(const uint8_t* node, const uint8_t* end) {
@@ -325,22 +331,13 @@ void TNfaBuilder::MapLiveness() {
         e.to[0] = next;
         e.to[1] = static_cast<int32_t>(n + int64_t{LoopBodyOffset(p_ + n)});
         break;
-      case opAnyChar:
-      case opAnyCharML:
-      case opDigit:
-      case opNotDigit:
-      case opAnyOfTiny:
-      case opAnyButTiny:
-      case opAnyOfSet:
-        e.consumes = true;
-        e.to[0] = next;
-        break;
       case opLiteral:
       case opLiteralCI:
         e.consumes = p_[n + NodeHeaderSize] != 0;
         e.to[0] = next;
         break;
       default:
+        e.consumes = IsOneCharNode(op);
         if (IsOpOpen(op)) e.sets = passLoop_[static_cast<std::size_t>(n)];
         e.to[0] = next;
         break;
@@ -612,14 +609,6 @@ void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
       return assertion(TNfa::kWordBoundary);
     case opNotWordBoundary:
       return assertion(TNfa::kNotWordBoundary);
-    case opAnyChar:
-    case opAnyCharML:
-    case opDigit:
-    case opNotDigit:
-    case opAnyOfTiny:
-    case opAnyButTiny:
-    case opAnyOfSet:
-      return consume();
     case opLiteral:
     case opLiteralCI: {
       if (node[NodeHeaderSize] == 0) {
@@ -730,6 +719,7 @@ void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
       return;
     }
     default:
+      if (IsOneCharNode(op)) return consume();
       if (IsOpOpen(op) || IsOpClose(op)) {
         const int32_t next = Follow(n);
         if (next < 0) return;

@@ -14,30 +14,19 @@
 #include "ExecutorSupport.h"
 #include "Oracle.h"
 #include "PatternGenerator.h"
+#include "StressSupport.h"
 
 namespace {
 
 using tvf_exec::TAnswer;
 using tvf_exec::TRegexView;
 
-// Under the sanitizers each program costs many times more: fewer of them, the same shapes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The programs tried: the default run, or the test labelled "long".
+// The programs tried: the default run, or the test labelled "long". Under the sanitizers each
+// costs many times more: fewer of them, the same shapes.
 #ifdef TVF_DIFFERENTIAL_LONG
-constexpr int32_t kPrograms = kSanitized ? 200000 : 1000000;
+constexpr int32_t kPrograms = tvf_stress::kSanitized ? 200000 : 1000000;
 #else
-constexpr int32_t kPrograms = kSanitized ? 20000 : 100000;
+constexpr int32_t kPrograms = tvf_stress::kSanitized ? 20000 : 100000;
 #endif
 
 // TVF_EXECUTOR_PROGRAMS=N compares N programs instead, for a longer hunt by hand.

@@ -9,27 +9,12 @@
 #include <string>
 
 #include "ExecutorSupport.h"
+#include "StressSupport.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string Repeat(const std::string& unit, int32_t times) {
-  std::string s;
-  s.reserve(unit.size() * static_cast<std::size_t>(times));
-  for (int32_t i = 0; i < times; ++i) s += unit;
-  return s;
-}
+using tvf_exec::Repeat;
+using tvf_stress::kSanitized;
 
 void Check(const std::string& pattern, const std::string& subject, const char* expected) {
   tvf_exec::TRegexView re;

@@ -10,7 +10,6 @@
 
 namespace {
 
-using tvf_exec::RunBacktracker;
 using tvf_exec::RunExecutor;
 using tvf_exec::TRegexView;
 
@@ -35,14 +34,7 @@ TEST_P(ExecutorTable, EveryExecutorGivesTheWrittenAnswer) {
   TRegexView re;
   re.SetLinePairedSeparator(r.pair);
   tvf_exec::Configure(re, tvf_exec::Modifiers(r.mods), r.pattern, r.subject);
-  EXPECT_EQ(RunBacktracker(re, r.offset).Describe(), r.expected) << "backtrack";
-  std::string reason;
-  const std::unique_ptr<TNfa> nfa = tvf_exec::BuildNfa(re, reason);
-  ASSERT_TRUE(nfa) << reason;
-  TPikeVM pike(*nfa);
-  TNfaBacktracker bounded(*nfa);
-  EXPECT_EQ(RunExecutor(pike, re, r.offset).Describe(), r.expected) << "pikevm";
-  EXPECT_EQ(RunExecutor(bounded, re, r.offset).Describe(), r.expected) << "nfa-backtrack";
+  EXPECT_EQ(tvf_exec::Disagreements(re, r.offset, r.expected), "");
 }
 
 // Loops whose passes can consume nothing. An unbounded loop past its minimum, and a general
@@ -153,14 +145,7 @@ TEST(Settings, AWordListAndACaseCompanionOfTheirOwn) {
     re.SetWordChars("b");
     re.SetCaseCompanion(SwapAB);
     tvf_exec::Configure(re, tvf_exec::Modifiers(""), c.pattern, c.subject);
-    EXPECT_EQ(RunBacktracker(re, 1).Describe(), c.expected) << c.pattern;
-    std::string reason;
-    const std::unique_ptr<TNfa> nfa = tvf_exec::BuildNfa(re, reason);
-    ASSERT_TRUE(nfa) << reason;
-    TPikeVM pike(*nfa);
-    TNfaBacktracker bounded(*nfa);
-    EXPECT_EQ(RunExecutor(pike, re, 1).Describe(), c.expected) << c.pattern << " pikevm";
-    EXPECT_EQ(RunExecutor(bounded, re, 1).Describe(), c.expected) << c.pattern << " nfa-backtrack";
+    EXPECT_EQ(tvf_exec::Disagreements(re, 1, c.expected), "") << c.pattern;
   }
 }
 

@@ -165,6 +165,32 @@ inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
   return TNfa::Build(re.ProgramBytes(), re.ProgramSize(), re.Settings(), reason, budget);
 }
 
+// Every answer to the search from `offset` that is not `expected`, one per line with the
+// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM and the bounded
+// backtracker all give it.
+inline std::string Disagreements(TRegexView& re, int32_t offset, const std::string& expected) {
+  std::string out;
+  const std::string byBacktracker = RunBacktracker(re, offset).Describe();
+  if (byBacktracker != expected) out += "backtrack: " + byBacktracker + "\n";
+  std::string reason;
+  const std::unique_ptr<TNfa> nfa = BuildNfa(re, reason);
+  if (!nfa) return out + "no automaton: " + reason + "\n";
+  TPikeVM pike(*nfa);
+  TNfaBacktracker bounded(*nfa);
+  for (TExecutor* executor : {static_cast<TExecutor*>(&pike), static_cast<TExecutor*>(&bounded)}) {
+    const std::string answer = RunExecutor(*executor, re, offset).Describe();
+    if (answer != expected) out += std::string(executor->Name()) + ": " + answer + "\n";
+  }
+  return out;
+}
+
+inline std::string Repeat(const std::string& unit, int32_t times) {
+  std::string s;
+  s.reserve(unit.size() * static_cast<std::size_t>(times));
+  for (int32_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
 inline std::string Escaped(const std::string& s) {
   std::string out;
   for (const unsigned char c : s) {

@@ -12,15 +12,9 @@
 
 namespace {
 
+using tvf_exec::Repeat;
 using tvf_exec::RunExecutor;
 using tvf_exec::TRegexView;
-
-std::string Repeat(const std::string& unit, int32_t times) {
-  std::string s;
-  s.reserve(unit.size() * static_cast<std::size_t>(times));
-  for (int32_t i = 0; i < times; ++i) s += unit;
-  return s;
-}
 
 std::string Words(int32_t count) {
   static const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
