@@ -14,8 +14,8 @@ struct Outcome {
   enum Kind { kMatch, kNoMatch, kError } kind = kNoMatch;
   int32_t position = -1;  // group 0, 1-based
   int32_t length = -1;
-  int32_t code = 0;       // for kError
-  std::string message;    // for kError
+  int32_t code = 0;     // for kError
+  std::string message;  // for kError
 
   static Outcome Match(int32_t p, int32_t l) { return {kMatch, p, l, 0, {}}; }
   static Outcome NoMatch() { return {}; }
@@ -28,9 +28,12 @@ struct Outcome {
 
 inline std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   switch (o.kind) {
-    case Outcome::kMatch: return os << "match at " << o.position << " length " << o.length;
-    case Outcome::kNoMatch: return os << "no match";
-    case Outcome::kError: return os << "error " << o.code << " \"" << o.message << "\"";
+    case Outcome::kMatch:
+      return os << "match at " << o.position << " length " << o.length;
+    case Outcome::kNoMatch:
+      return os << "no match";
+    case Outcome::kError:
+      return os << "error " << o.code << " \"" << o.message << "\"";
   }
   return os;
 }
@@ -56,10 +59,10 @@ inline Outcome Search(const std::string& pattern, const std::string& subject, in
 
 // The sanitizer build runs the large cases on a smaller subject: the shapes stay the same,
 // only the time under instrumentation shrinks.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
