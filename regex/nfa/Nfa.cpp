@@ -22,6 +22,11 @@ inline bool IsOneCharNode(uint8_t op) {
          op == opAnyOfTiny || op == opAnyButTiny || op == opAnyOfSet;
 }
 
+inline bool IsSimpleRepeat(uint8_t op) {
+  return op == opStar || op == opPlus || op == opBraces || op == opStarLazy || op == opPlusLazy ||
+         op == opBracesLazy;
+}
+
 // The operand bytes of a node, as the matcher's own walk of the block counts them; -1 for an
 // opcode that no program holds.
 int32_t OperandSize(const uint8_t* node, const uint8_t* end) {
@@ -145,8 +150,12 @@ class TNfaBuilder {
   std::unique_ptr<TNfa> Finish();
 
   bool IsNode(int64_t offset) const {
-    return offset >= 1 && offset < size_ && isNode_[static_cast<std::size_t>(offset)];
+    return offset >= 1 && offset < size_ && nodeIndex_[static_cast<std::size_t>(offset)] >= 0;
   }
+  // The graph of the liveness walk: a node's dispatch at its index, the resumption of an
+  // opBranch at nodeCount_ + its index.
+  int32_t Dispatch(int32_t offset) const { return nodeIndex_[static_cast<std::size_t>(offset)]; }
+  int32_t Resumption(int32_t offset) const { return nodeCount_ + Dispatch(offset); }
   // The node the link of `node` leads to, or -1 for none (link 0) or a link to no node.
   int32_t Successor(int32_t node) const {
     const int32_t link = NodeLink(p_ + node);
@@ -206,19 +215,24 @@ class TNfaBuilder {
   int32_t budget_;
   std::string refusal_;
 
-  std::vector<uint8_t> isNode_;  // 1 at the offset of every node of the block
+  // The number of every node of the block in address order, at its offset; -1 elsewhere.
+  std::vector<int32_t> nodeIndex_;
+  int32_t nodeCount_ = 0;
   // For a node where the pass of a general loop begins (the matcher's loopPassNode), the
   // loop's number; -1 elsewhere. A general loop is known by its opBack node; backLoop_ gives
   // the number at that node's offset.
   std::vector<int32_t> passLoop_;
   std::vector<int32_t> backLoop_;
   int32_t loopCount_ = 0;
-  // live_[g] holds, for graph node g (a node's dispatch at its offset, the resumption of an
-  // opBranch at size_ + offset), the general loops whose "consumed nothing" mark may still
-  // be read on some way from g before it is set again: only those stay in a key, so that a
-  // mark left behind by a loop already left does not split states that behave alike.
-  std::vector<std::vector<uint64_t>> live_;
-  int32_t liveWords_ = 0;
+  // The pairs (graph node << 32 | loop), sorted, where the loop's "consumed nothing" mark may
+  // still be read on some way before it is set again or a character is consumed: only such
+  // marks stay in a key, so that a mark left behind by a loop already left does not split
+  // states that behave alike.
+  std::vector<uint64_t> live_;
+  bool Live(int32_t graphNode, int32_t loop) const {
+    const uint64_t pair = uint64_t(uint32_t(graphNode)) << 32 | uint32_t(loop);
+    return std::binary_search(live_.begin(), live_.end(), pair);
+  }
 
   std::vector<TKey> keys_;
   std::vector<TRaw> raw_;
@@ -233,10 +247,11 @@ bool TNfaBuilder::Scan() {
     Damaged();
     return false;
   }
-  isNode_.assign(static_cast<std::size_t>(size_), 0);
+  nodeIndex_.assign(static_cast<std::size_t>(size_), -1);
   passLoop_.assign(static_cast<std::size_t>(size_), -1);
   backLoop_.assign(static_cast<std::size_t>(size_), -1);
   std::vector<int32_t> passBack(static_cast<std::size_t>(size_), -1);
+  int64_t weight = 0;
   // Nodes lie back to back: the block is walked by operand sizes, and must end where the
   // last node does.
   int32_t offset = 1;
@@ -257,7 +272,16 @@ bool TNfaBuilder::Scan() {
       return false;
     }
     if (IsOpOpen(op) || IsOpClose(op)) highestGroup_ = std::max(highestGroup_, GroupOfOp(op));
-    isNode_[static_cast<std::size_t>(offset)] = 1;
+    // Every character of a literal and every node of one character or repeat becomes a state
+    // of its own: beyond the budget nothing further need be walked.
+    weight += op == opLiteral || op == opLiteralCI      ? operand - 1
+              : IsOneCharNode(op) || IsSimpleRepeat(op) ? 1
+                                                        : 0;
+    if (weight > budget_) {
+      Refuse("over the state budget");
+      return false;
+    }
+    nodeIndex_[static_cast<std::size_t>(offset)] = nodeCount_++;
     if (op == opBack) {
       // As the matcher maps them: the node an opBack leads to begins the loop's passes, and
       // of two opBack nodes leading to one node the later one owns it.
@@ -279,9 +303,6 @@ bool TNfaBuilder::Scan() {
 
 void TNfaBuilder::MapLiveness() {
   if (loopCount_ == 0) return;
-  liveWords_ = (loopCount_ + 63) / 64;
-  const auto graphSize = static_cast<std::size_t>(2 * size_);
-  live_.assign(graphSize, std::vector<uint64_t>(static_cast<std::size_t>(liveWords_), 0));
   // Per graph node: the ways on, the loop whose mark it reads or sets, and whether it
   // consumes (after which no mark is set, whatever it was).
   struct TEdges {
@@ -290,84 +311,106 @@ void TNfaBuilder::MapLiveness() {
     int32_t sets = -1;
     bool consumes = false;
   };
+  const auto graphSize = static_cast<std::size_t>(2 * nodeCount_);
   std::vector<TEdges> graph(graphSize);
+  const auto dispatch = [&](int64_t offset) {
+    return IsNode(offset) ? Dispatch(static_cast<int32_t>(offset)) : -1;
+  };
   for (int32_t n = 1; n < size_; ++n) {
-    if (!isNode_[static_cast<std::size_t>(n)]) continue;
-    TEdges& e = graph[static_cast<std::size_t>(n)];
-    TEdges& resume = graph[static_cast<std::size_t>(size_ + n)];
+    if (!IsNode(n)) continue;
+    TEdges& e = graph[static_cast<std::size_t>(Dispatch(n))];
+    TEdges& resume = graph[static_cast<std::size_t>(Resumption(n))];
     const uint8_t op = OpCode(p_ + n);
     const int32_t next = Successor(n);
     switch (op) {
       case opEnd:
         break;
       case opBranch: {
-        const int32_t first = n + NodeHeaderSize;
+        const int32_t first = dispatch(n + NodeHeaderSize);
         resume.to[0] = first;
+        e.to[0] = first;
         if (next >= 0 && OpCode(p_ + next) == opBranch) {
-          resume.to[1] = size_ + next;
-          e.to[0] = first;
-          e.to[1] = size_ + next;
-          if (IsNode(first) && OpCode(p_ + first) == opBack) {
-            e.reads = backLoop_[static_cast<std::size_t>(first)];
-            e.to[2] = next + NodeHeaderSize;
+          resume.to[1] = Resumption(next);
+          e.to[1] = Resumption(next);
+          if (first >= 0 && OpCode(p_ + n + NodeHeaderSize) == opBack) {
+            e.reads = backLoop_[static_cast<std::size_t>(n + NodeHeaderSize)];
+            e.to[2] = dispatch(int64_t{next} + NodeHeaderSize);
           } else {
             e.sets = passLoop_[static_cast<std::size_t>(n)];
           }
-        } else {
-          e.to[0] = first;
         }
         break;
       }
       case opBack:
-        e.to[0] = next;
+        e.to[0] = dispatch(next);
         if (next >= 0 && OpCode(p_ + next) == opBranch) {
           e.reads = backLoop_[static_cast<std::size_t>(n)];
           const int32_t exit = Successor(next);
-          if (exit >= 0) e.to[1] = exit + NodeHeaderSize;
+          if (exit >= 0) e.to[1] = dispatch(int64_t{exit} + NodeHeaderSize);
         }
         break;
       case opLoop:
       case opLoopLazy:
-        e.to[0] = next;
-        e.to[1] = static_cast<int32_t>(n + int64_t{LoopBodyOffset(p_ + n)});
+        e.to[0] = dispatch(next);
+        e.to[1] = dispatch(n + int64_t{LoopBodyOffset(p_ + n)});
         break;
       case opLiteral:
       case opLiteralCI:
         e.consumes = p_[n + NodeHeaderSize] != 0;
-        e.to[0] = next;
+        e.to[0] = dispatch(next);
         break;
       default:
         e.consumes = IsOneCharNode(op);
         if (IsOpOpen(op)) e.sets = passLoop_[static_cast<std::size_t>(n)];
-        e.to[0] = next;
+        e.to[0] = dispatch(next);
         break;
     }
   }
-  // Backward to a fixed point: a mark is live where it is read, or where a way on reads it
-  // before anything sets it or consumes.
-  std::vector<uint64_t> in(static_cast<std::size_t>(liveWords_));
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t g = graphSize; g-- > 1;) {
-      const TEdges& e = graph[g];
-      std::fill(in.begin(), in.end(), 0);
-      if (!e.consumes) {
-        for (const int32_t to : e.to) {
-          if (to < 1 || to >= 2 * size_) continue;
-          const auto& out = live_[static_cast<std::size_t>(to)];
-          for (int32_t w = 0; w < liveWords_; ++w)
-            in[static_cast<std::size_t>(w)] |= out[static_cast<std::size_t>(w)];
-        }
-        if (e.sets >= 0)
-          in[static_cast<std::size_t>(e.sets / 64)] &= ~(uint64_t{1} << (e.sets % 64));
-      }
-      if (e.reads >= 0) in[static_cast<std::size_t>(e.reads / 64)] |= uint64_t{1} << (e.reads % 64);
-      if (in != live_[g]) {
-        live_[g] = in;
-        changed = true;
+  // The ways into each graph node, and the readers of each loop's mark.
+  std::vector<int32_t> firstFrom(graphSize + 1, 0);
+  for (const TEdges& e : graph) {
+    for (const int32_t to : e.to) {
+      if (to >= 0) ++firstFrom[static_cast<std::size_t>(to) + 1];
+    }
+  }
+  for (std::size_t g = 0; g < graphSize; ++g) firstFrom[g + 1] += firstFrom[g];
+  std::vector<int32_t> from(static_cast<std::size_t>(firstFrom[graphSize]));
+  std::vector<int32_t> filled(firstFrom.begin(), firstFrom.end() - 1);
+  std::vector<std::vector<int32_t>> readers(static_cast<std::size_t>(loopCount_));
+  for (std::size_t g = 0; g < graphSize; ++g) {
+    for (const int32_t to : graph[g].to) {
+      if (to < 0) continue;
+      from[static_cast<std::size_t>(filled[static_cast<std::size_t>(to)]++)] =
+          static_cast<int32_t>(g);
+    }
+    if (graph[g].reads >= 0)
+      readers[static_cast<std::size_t>(graph[g].reads)].push_back(static_cast<int32_t>(g));
+  }
+  // Backwards from each loop's readers: a mark is live where a way on reads it before
+  // anything sets it or consumes. The pairs are bounded, as the states are.
+  const std::size_t mostPairs = std::size_t(64) * static_cast<std::size_t>(budget_) + 4096;
+  std::vector<int32_t> seen(graphSize, -1);  // the last loop that found the node live
+  std::vector<int32_t> todo;
+  for (int32_t loop = 0; loop < loopCount_; ++loop) {
+    todo = readers[static_cast<std::size_t>(loop)];
+    for (const int32_t g : todo) seen[static_cast<std::size_t>(g)] = loop;
+    while (!todo.empty()) {
+      const int32_t g = todo.back();
+      todo.pop_back();
+      live_.push_back(uint64_t(uint32_t(g)) << 32 | uint32_t(loop));
+      if (live_.size() > mostPairs) return Refuse("over the state budget");
+      const auto begin = static_cast<std::size_t>(firstFrom[static_cast<std::size_t>(g)]);
+      const auto end = static_cast<std::size_t>(firstFrom[static_cast<std::size_t>(g) + 1]);
+      for (std::size_t i = begin; i < end; ++i) {
+        const int32_t u = from[i];
+        const TEdges& e = graph[static_cast<std::size_t>(u)];
+        if (seen[static_cast<std::size_t>(u)] == loop || e.consumes || e.sets == loop) continue;
+        seen[static_cast<std::size_t>(u)] = loop;
+        todo.push_back(u);
       }
     }
   }
+  std::sort(live_.begin(), live_.end());
 }
 
 int32_t TNfaBuilder::Id(TKey key) {
@@ -375,17 +418,10 @@ int32_t TNfaBuilder::Id(TKey key) {
   // whatever the marks were.
   if (key.way == kLiteral || key.way == kRepeatStep) key = Consumed(std::move(key));
   if (!key.fresh.empty()) {
-    int32_t g = key.node;
-    if (key.way == kResume) g += size_;
-    {
-      const auto& live = live_[static_cast<std::size_t>(g)];
-      key.fresh.erase(
-          std::remove_if(key.fresh.begin(), key.fresh.end(),
-                         [&](int32_t loop) {
-                           return !((live[static_cast<std::size_t>(loop / 64)] >> (loop % 64)) & 1);
-                         }),
-          key.fresh.end());
-    }
+    const int32_t g = key.way == kResume ? Resumption(key.node) : Dispatch(key.node);
+    key.fresh.erase(std::remove_if(key.fresh.begin(), key.fresh.end(),
+                                   [&](int32_t loop) { return !Live(g, loop); }),
+                    key.fresh.end());
   }
   std::string code;
   code.reserve(16 + 12 * key.frames.size() + 4 * key.fresh.size());
@@ -403,9 +439,9 @@ int32_t TNfaBuilder::Id(TKey key) {
   const auto found = ids_.find(code);
   if (found != ids_.end()) return found->second;
   const auto id = static_cast<int32_t>(keys_.size());
-  // Jumps are removed at the end, so the raw states may outnumber the budget a little; far
-  // beyond it the walk stops.
-  if (id >= 4 * int64_t{budget_} + 64) {
+  // Jumps (a node that tests nothing, a comment) are removed at the end, so the raw states
+  // may outnumber the budget by a few for each node; far beyond that the walk stops.
+  if (id >= 4 * (int64_t{budget_} + nodeCount_) + 64) {
     Refuse("over the state budget");
     return 0;
   }
@@ -739,7 +775,7 @@ std::unique_ptr<TNfa> TNfaBuilder::Run(std::string& reason) {
   reason.clear();
   if (Scan()) {
     MapLiveness();
-    Id(At(TKey{}, kVisit, 1));
+    if (refusal_.empty()) Id(At(TKey{}, kVisit, 1));
     for (std::size_t next = 0; next < keys_.size() && refusal_.empty(); ++next)
       Expand(static_cast<int32_t>(next));
   }
