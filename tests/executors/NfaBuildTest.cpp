@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Builder, Refused, ::testing::Values(
     RefusalRow{Nested(11, "){1,2}"), "complex loops nested deeper than 10"},
     RefusalRow{Nested(11, ")+?"), "complex loops nested deeper than 10"},
     RefusalRow{"(a{0,1}){30000}", "over the state budget"},
-    RefusalRow{"a{25000}", "over the state budget"}));
+    RefusalRow{"a{25000}", "over the state budget"},
+    RefusalRow{std::string(20001, 'x'), "over the state budget"}));
 // clang-format on
 
 TEST(Builder, TenNestedLoopsAreKept) {
@@ -187,6 +188,20 @@ TEST(Builder, TheBudgetCountsStates) {
   EXPECT_TRUE(tvf_exec::BuildNfa(re, reason, 14)) << reason;
   EXPECT_FALSE(tvf_exec::BuildNfa(re, reason, 13));
   EXPECT_EQ(reason, "over the state budget");
+}
+
+TEST(Builder, NodesThatOnlyLeadOnDoNotCount) {
+  // 30,000 comments in a loop's body: 150,000 bytes of program, 7 states.
+  std::string pattern = "(";
+  for (int i = 0; i < 30000; ++i) pattern += "(?#c)";
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), pattern + "a{0,1})*", "aab");
+  std::string reason;
+  const std::unique_ptr<TNfa> nfa = tvf_exec::BuildNfa(re, reason);
+  ASSERT_TRUE(nfa) << reason;
+  EXPECT_EQ(nfa->StateCount(), 7);
+  TPikeVM pike(*nfa);
+  EXPECT_EQ(RunExecutor(pike, re, 1).Describe(), "match 0:1+2 1:3+0");
 }
 
 // A program damaged after compilation is refused: whatever the matcher would raise an error
