@@ -52,11 +52,13 @@ class TRegexView : public TRegex {
   // Damages the compiled program.
   void Patch(int32_t offset, uint8_t value) { program[offset] = value; }
   void PatchLink(int32_t node, int32_t link) { SetNodeLink(program + node, link); }
-  // Bounds out of the way: the reference answer, however long it takes.
+  // Bounds far beyond the defaults, for the reference answer: twenty million steps take a
+  // second or so. A few generated programs backtrack exponentially even on ten characters;
+  // they still end, with 1017, and are then not judged.
   void LiftBounds() {
-    SetStepLimit(int64_t{1} << 40);
-    SetSearchStepLimit(int64_t{1} << 40);
-    SetBacktrackLimit(std::size_t(1) << 30);
+    SetStepLimit(20000000);
+    SetSearchStepLimit(20000000);
+    SetBacktrackLimit(std::size_t(256) << 20);
   }
 };
 
