@@ -91,7 +91,8 @@ void TPikeVM::AddStart(TWays& ways, const char* at, const char* start, const cha
 
 std::size_t TPikeVM::MemoryBytes() const {
   std::size_t bytes = stack_.capacity() * sizeof(TFrame) +
-                      (work_.capacity() + best_.capacity()) * sizeof(const char*);
+                      (work_.capacity() + best_.capacity()) * sizeof(const char*) +
+                      (startEntries_.capacity() + startAtEnd_.capacity()) * sizeof(TStartEntry);
   for (const TWays& w : ways_) {
     bytes += (w.dense.capacity() + w.sparse.capacity()) * sizeof(int32_t) +
              w.slots.capacity() * sizeof(const char*);

@@ -2,9 +2,9 @@
 // backtracker would try them, so that the first way to reach the match state wins.
 //
 // Time O(subject x states); memory O(states): two lists of ways, each a sparse set of states
-// with a row of group slots per state, and a stack for the closure, all sized by the
-// automaton when the VM is made and reused by every search. Nothing is allocated per
-// position, nor per search. It never gives up.
+// with a row of group slots per state, a stack for the closure and the start plan below, all
+// sized by the automaton when the VM is made and reused by every search. Nothing is
+// allocated per position, nor per search. It never gives up.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ class TPikeVM final : public TExecutor {
   explicit TPikeVM(const TNfa& nfa);
   const char* Name() const override { return "pikevm"; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
-  // The bytes the VM holds for its lists and stacks.
+  // The bytes the VM holds for its lists, its stack and its start plan.
   std::size_t MemoryBytes() const;
 
  private:
