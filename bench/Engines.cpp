@@ -147,9 +147,9 @@ class Pcre2Engine : public Engine {
                                            : PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset,
-                                     compileContext_);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset, compileContext_);
     if (!code) {
       why = ErrorMessage(error);
       return nullptr;
@@ -198,7 +198,9 @@ class Re2Engine : public Engine {
     }
     return true;
   }
-  void SetHaystack(const char* data, std::size_t size) override { text_ = re2::StringPiece(data, size); }
+  void SetHaystack(const char* data, std::size_t size) override {
+    text_ = re2::StringPiece(data, size);
+  }
   int64_t CountAll(std::string&) override {
     int64_t count = 0;
     std::size_t offset = 0;
@@ -252,8 +254,8 @@ class BoostEngine : public Engine {
     try {
       while (offset <= size_) {
         // match_prev_avail lets "\b" and "^" look at the character before the restart.
-        const auto flags = offset > 0 ? boost::match_default | boost::match_prev_avail
-                                      : boost::match_default;
+        const auto flags =
+            offset > 0 ? boost::match_default | boost::match_prev_avail : boost::match_default;
         if (!boost::regex_search(data_ + offset, data_ + size_, match, re_, flags)) break;
         ++count;
         const std::size_t begin = static_cast<std::size_t>(match[0].first - data_);

@@ -64,6 +64,7 @@ struct Row {
 std::vector<Row> Rows() {
   const std::string names7 = "Sherlock|Holmes|Watson|Irene|Adler|John|Baker";
   std::vector<Row> rows = {
+      // clang-format off
       {"literal, rare", "Scotland Yard", "Scotland Yard", {}, {}},
       {"literal, common", "the", "the", {}, {}},
       {"literal, case-insensitive", "(?i)sherlock holmes", "", {}, {}},
@@ -90,6 +91,7 @@ std::vector<Row> Rows() {
       {"complex loop", "(\\w+\\s+){2}Holmes", "", {}, {}},
       {"no match", "Holmes\\s+Moriarty", "", {}, {}},
       {"no match, no literal", "\\d{4}-\\d\\d-\\d\\d", "", {}, {}},
+      // clang-format on
   };
   return rows;
 }
@@ -114,12 +116,14 @@ std::vector<std::string> CompilePatterns(const std::string& text, std::size_t co
     const std::string& b = words[i + 1];
     const std::string& c = words[i + 2];
     switch (i % 6) {
+      // clang-format off
       case 0: patterns.push_back(a + "\\s+" + b); break;
       case 1: patterns.push_back("(?i)" + a + "|" + b + "|" + c); break;
       case 2: patterns.push_back("[a-z]{2," + std::to_string(3 + i % 7) + "}" + a); break;
       case 3: patterns.push_back("\\b" + a + "\\w*\\b"); break;
       case 4: patterns.push_back("(" + a + "|" + b + ")+\\d"); break;
       case 5: patterns.push_back("[\"'][^\"']{0," + std::to_string(i % 40) + "}" + a + "[?!.]"); break;
+        // clang-format on
     }
   }
   return patterns;
@@ -149,7 +153,7 @@ struct Measure {
   bool ok = false;
   double seconds = 0;  // median, scaled to the whole haystack
   int64_t count = -1;
-  std::size_t slice = 0;  // when nonzero, the count is over the first `slice` bytes only
+  std::size_t slice = 0;             // when nonzero, the count is over the first `slice` bytes only
   int64_t sliceReferenceCount = -1;  // TRegex's count over the same slice
   std::string note;
 };
@@ -180,7 +184,7 @@ double MedianOf(const std::function<void()>& run, const Budget& budget) {
 
 struct Slice {
   std::size_t size = 0;
-  double exponent = 1;         // how the probe's time grew with its size (1 = linear)
+  double exponent = 1;          // how the probe's time grew with its size (1 = linear)
   double projectedSeconds = 0;  // one run over the whole haystack, from the probes
 };
 
@@ -197,8 +201,9 @@ Slice PickSlice(Engine& engine, const std::string& hay, bool isStdRegex, const O
     return s;
   }
   const double allowed = isStdRegex ? (opt.quick ? 0.08 : 0.4) : (opt.quick ? 1.5 : 10.0);
-  const std::size_t probe =
-      std::min<std::size_t>(hay.size(), isStdRegex ? 64 * 1024 : opt.quick ? 256 * 1024 : 1u << 20);
+  const std::size_t probe = std::min<std::size_t>(hay.size(), isStdRegex  ? 64 * 1024
+                                                              : opt.quick ? 256 * 1024
+                                                                          : 1u << 20);
   std::string why;
   auto timeOn = [&](std::size_t n) {
     engine.SetHaystack(hay.data(), n);
@@ -225,7 +230,8 @@ int64_t MemmemCount(const std::string& hay, const std::string& needle) {
   int64_t count = 0;
   const char* p = hay.data();
   const char* end = hay.data() + hay.size();
-  while (const void* hit = memmem(p, static_cast<std::size_t>(end - p), needle.data(), needle.size())) {
+  while (const void* hit =
+             memmem(p, static_cast<std::size_t>(end - p), needle.data(), needle.size())) {
     ++count;
     p = static_cast<const char*>(hit) + needle.size();
   }
@@ -251,8 +257,10 @@ std::string FmtRatio(double r) { return r >= 100 ? Fmt(r, 0) : r >= 10 ? Fmt(r, 
 std::string MdEscape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '|') out += "\\|";
-    else out += c;
+    if (c == '|')
+      out += "\\|";
+    else
+      out += c;
   }
   return out;
 }
@@ -283,6 +291,7 @@ int Main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    // clang-format off
     if (a == "--quick") opt.quick = true;
     else if (a == "--check") opt.check = true;
     else if (a == "--data") opt.data = value();
@@ -290,6 +299,7 @@ int Main(int argc, char** argv) {
     else if (a == "--only") opt.only = value();
     else if (a == "--engines") opt.engines = "," + value() + ",";
     else if (a == "--mb") opt.megabytes = std::atof(value().c_str());
+    // clang-format on
     else {
       std::cerr << "usage: tvf_bench [--quick] [--check] [--mb N] [--data FILE] [--out FILE] "
                    "[--only TEXT] [--engines A,B]\n";
@@ -303,8 +313,8 @@ int Main(int argc, char** argv) {
     return opt.check ? kSkipped : 2;
   }
   double mb = opt.megabytes > 0 ? opt.megabytes : opt.check ? 1 : opt.quick ? 4 : 16;
-  const std::size_t copies =
-      std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(mb * 1048576.0 / base.size())));
+  const std::size_t copies = std::max<std::size_t>(
+      1, static_cast<std::size_t>(std::llround(mb * 1048576.0 / base.size())));
   std::string hay;
   hay.reserve(copies * base.size());
   for (std::size_t i = 0; i < copies; ++i) hay += base;
@@ -413,7 +423,8 @@ int Main(int argc, char** argv) {
       }
       m.ok = true;
       m.count = counts[e];
-      m.seconds = Median(times[e]) * static_cast<double>(hay.size()) / static_cast<double>(sizes[e]);
+      m.seconds =
+          Median(times[e]) * static_cast<double>(hay.size()) / static_cast<double>(sizes[e]);
     }
     // Cross-check of the counts against TRegex's, or PCRE2's when TRegex failed or was timed
     // on a slice only.
@@ -423,17 +434,19 @@ int Main(int argc, char** argv) {
     for (std::size_t e = 0; e < nEngines; ++e) {
       const Measure& m = res.cells[e];
       if (!m.ok) continue;
-      const int64_t expected =
-          m.slice ? m.sliceReferenceCount : ref.ok && !ref.slice ? ref.count : -1;
+      const int64_t expected = m.slice                ? m.sliceReferenceCount
+                               : ref.ok && !ref.slice ? ref.count
+                                                      : -1;
       if (expected < 0 || m.count == expected) continue;
       std::string reason = "unexplained";
       for (const KnownDifference& k : row.known)
         if (k.engine == engines[e]->Name()) reason = k.reason;
       if (reason == "unexplained") unexplained = true;
-      res.notes.push_back(std::string(engines[e]->Name()) + " counts " + std::to_string(m.count) +
-                          (m.slice ? std::string(" on its slice, ") + (e == kTRegex ? "PCRE2 " : "TRegex ")
-                                   : std::string(", ") + refName + " ") +
-                          std::to_string(expected) + ": " + reason);
+      res.notes.push_back(
+          std::string(engines[e]->Name()) + " counts " + std::to_string(m.count) +
+          (m.slice ? std::string(" on its slice, ") + (e == kTRegex ? "PCRE2 " : "TRegex ")
+                   : std::string(", ") + refName + " ") +
+          std::to_string(expected) + ": " + reason);
     }
     if (!res.cells[kTRegex].ok && !res.cells[kTRegex].note.empty()) unexplained = true;
     if (!row.needle.empty()) {
@@ -484,8 +497,8 @@ int Main(int argc, char** argv) {
   // --- Output ---------------------------------------------------------------------------
   std::ostringstream md;
   md << "Haystack: " << FmtBytes(hay.size()) << " (sherlock.txt × " << copies
-     << "); find all, medians of up to " << budget.reps << " runs. Machine: " << CpuModel()
-     << ", " << std::thread::hardware_concurrency() << " threads (nproc), g++ " << __VERSION__
+     << "); find all, medians of up to " << budget.reps << " runs. Machine: " << CpuModel() << ", "
+     << std::thread::hardware_concurrency() << " threads (nproc), g++ " << __VERSION__
      << ", release build.\n\n";
   md << "Time of each engine as a ratio to PCRE2's interpreter (lower is faster):\n\n";
   md << "| pattern | matches |";
@@ -510,8 +523,10 @@ int Main(int argc, char** argv) {
         md << " – |";
       }
     }
-    if (r.memmemCell.ok && base0.ok) md << " " << FmtRatio(r.memmemCell.seconds / base0.seconds) << " |";
-    else md << " |";
+    if (r.memmemCell.ok && base0.ok)
+      md << " " << FmtRatio(r.memmemCell.seconds / base0.seconds) << " |";
+    else
+      md << " |";
     std::string notes;
     for (const std::string& n : r.notes) notes += (notes.empty() ? "" : "; ") + MdEscape(n);
     md << " " << notes << " |\n";
@@ -552,12 +567,14 @@ int Main(int argc, char** argv) {
   }
   if (compileCells[kPcre2].ok) {
     md << "| compile (µs per pattern) |";
-    for (const Measure& m : compileCells) md << " " << (m.ok ? Fmt(m.seconds * 1e6, 2) : "–") << " |";
+    for (const Measure& m : compileCells)
+      md << " " << (m.ok ? Fmt(m.seconds * 1e6, 2) : "–") << " |";
     md << " |\n";
   }
 
   if (find.ran) {
-    md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of file\" ticked) on a "
+    md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of "
+          "file\" ticked) on a "
        << FmtBytes(find.documentSize) << " document whose only hit is near the end:\n\n"
        << "| phrase | Find | one copy of the text | ratio |\n|---|---:|---:|---:|\n";
     for (const FindRowCase& c : find.cases) {
@@ -591,18 +608,20 @@ int Main(int argc, char** argv) {
         behindMemmem.push_back("`" + MdEscape(r.row.pattern) + "` " +
                                FmtRatio(t.seconds / r.memmemCell.seconds) + "×");
     }
-    md << "; worst row `" << MdEscape(worstRow) << "` at " << FmtRatio(worst) << " (goal 2 or less)";
+    md << "; worst row `" << MdEscape(worstRow) << "` at " << FmtRatio(worst)
+       << " (goal 2 or less)";
     if (geo[kStd] > 0)
       md << "; std::regex / TRegex in geometric mean " << FmtRatio(geo[kStd] / geo[kTRegex])
          << " (goal 20 or more)";
     md << "; rows where Boost is as fast or faster: "
-       << (behindBoost.empty() ? std::string("none") : "") ;
+       << (behindBoost.empty() ? std::string("none") : "");
     for (std::size_t i = 0; i < behindBoost.size(); ++i) md << (i ? ", " : "") << behindBoost[i];
     md << "; literal rows over memmem: ";
     for (std::size_t i = 0; i < behindMemmem.size(); ++i) md << (i ? ", " : "") << behindMemmem[i];
     md << " (goal 1.5 or less)";
     if (compileCells[kPcre2].ok && compileCells[kTRegex].ok)
-      md << "; compile over PCRE2's " << FmtRatio(compileCells[kTRegex].seconds / compileCells[kPcre2].seconds)
+      md << "; compile over PCRE2's "
+         << FmtRatio(compileCells[kTRegex].seconds / compileCells[kPcre2].seconds)
          << " (goal 1 or less)";
     md << ".\n";
   }

@@ -27,10 +27,9 @@ constexpr int32_t kStateBudget = 4000;
 std::string Describe(const std::string& pattern, const std::string& subject, int32_t offset,
                      const tvf_exec::TAnswer& expected, const tvf_exec::TAnswer& pike,
                      const tvf_exec::TAnswer& bounded) {
-  return "pattern \"" + tvf_exec::Escaped(pattern) + "\" subject \"" +
-         tvf_exec::Escaped(subject) + "\" offset " + std::to_string(offset) +
-         "\n  backtrack:     " + expected.Describe() + "\n  pikevm:        " + pike.Describe() +
-         "\n  nfa-backtrack: " + bounded.Describe();
+  return "pattern \"" + tvf_exec::Escaped(pattern) + "\" subject \"" + tvf_exec::Escaped(subject) +
+         "\" offset " + std::to_string(offset) + "\n  backtrack:     " + expected.Describe() +
+         "\n  pikevm:        " + pike.Describe() + "\n  nfa-backtrack: " + bounded.Describe();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "FakeHost.h"
 #include "InputFile.h"
 #include "ProgramMain.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
