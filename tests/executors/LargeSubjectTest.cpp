@@ -61,7 +61,7 @@ TEST_P(LargeSubject, GetsItsTrueAnswer) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(IssueShapes, LargeSubject, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, LargeSubject, ::testing::Values(
     LargeRow{"optional group before a run", "(ab)?a*c", std::string(300000, 'a'), "no match"},
     LargeRow{"optional group before a run, matching", "(ab)?a*c", std::string(300000, 'a') + "c",
              "match 0:1+300001"},
