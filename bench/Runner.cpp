@@ -261,9 +261,6 @@ std::string FmtBytes(std::size_t n) {
   return n >= (1u << 20) ? Fmt(n / 1048576.0, 1) + " MiB" : Fmt(n / 1024.0, 0) + " KiB";
 }
 
-// What --check answers when there is no haystack to check on; CTest counts it as skipped.
-constexpr int kSkipped = 77;
-
 bool Selected(const Options& opt, const Engine& engine) {
   return opt.engines.empty() ||
          opt.engines.find("," + std::string(engine.Name()) + ",") != std::string::npos;
@@ -271,9 +268,7 @@ bool Selected(const Options& opt, const Engine& engine) {
 
 int Main(int argc, char** argv) {
   Options opt;
-#ifdef TVF_SOURCE_DIR
-  opt.data = std::string(TVF_SOURCE_DIR) + "/../shared/bench/sherlock.txt";
-#endif
+  opt.data = std::string(TVF_BENCH_DATA) + "/sherlock.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -300,7 +295,7 @@ int Main(int argc, char** argv) {
   const std::string base = ReadFile(opt.data);
   if (base.empty()) {
     std::cerr << "tvf_bench: cannot read the haystack " << opt.data << "\n";
-    return opt.check ? kSkipped : 2;
+    return 2;
   }
   double mb = opt.megabytes > 0 ? opt.megabytes : opt.check ? 1 : opt.quick ? 4 : 16;
   const std::size_t copies =
