@@ -20,6 +20,11 @@ Row Literal(const std::string& label, const std::string& literal, const std::str
   return row;
 }
 
+Row GivesUp(Row row) {
+  row.givesUp = true;
+  return row;
+}
+
 Row ShortOn(Row row, std::size_t shortBytes) {
   row.shortBytes = shortBytes;
   return row;
@@ -95,6 +100,16 @@ std::vector<Row> Rows(const std::string& english) {
 
       Literal("literal, absent", "quizzical", "letters"),
       R("vowel runs", "[aeiou]{3,}", "letters"),
+
+      GivesUp(R("optional group before a run", "(something)?a*anything", "10,000 a")),
+      GivesUp(R("nested quantifiers", "(x+x+)+y", "40 x, then y")),
+      GivesUp(R("words to the end", "^(\\w+\\s?)*$", "sentences")),
+      // Every word of the text, as a user pastes a list into the box.
+      GivesUp(
+          ShortOn(R("pasted word list", "\\b(" + Alternation(DistinctWords(english, 1)) + ")\\b",
+                    "English 256 KiB"),
+                  64 * 1024)),
+      GivesUp(R("2 KB of .* pieces", DotStarPieces(english, 2048), "English 64 KiB")),
   };
   return rows;
 }
