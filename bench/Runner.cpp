@@ -19,6 +19,7 @@
 #include "FindRow.h"
 #include "Haystacks.h"
 #include "Measure.h"
+#include "ProcessRow.h"
 #include "Rows.h"
 
 namespace tvfbench {
@@ -481,6 +482,27 @@ int Main(int argc, char** argv) {
     find = MeasureFindRow(base, opt.quick ? 16 : 64, budget.reps, budget.capSeconds);
   }
 
+  ProcessRowResult process;
+  if (opt.only.empty() || std::string("tvregex count").find(opt.only) != std::string::npos) {
+    std::cerr << "  tvregex count against grep -c, whole processes\n";
+    // The check runs it once on a small file, so that a broken row fails the tests.
+    process = MeasureProcessRow(TVF_BENCH_LAUNCH, TVF_TVREGEX, base, TVF_BENCH_WORK,
+                                std::size_t(opt.check   ? 1
+                                            : opt.quick ? 32
+                                                        : 100)
+                                    << 20,
+                                opt.check   ? 1
+                                : opt.quick ? 3
+                                            : 5);
+    if (opt.check && !(process.ran && process.cells[0].ok && process.cells[1].ok)) {
+      std::cerr << "tvf_bench: the whole-process row failed: "
+                << (process.ran ? process.cells[0].failure + " " + process.cells[1].failure
+                                : process.note)
+                << "\n";
+      unexplained = true;
+    }
+  }
+
   // --- Output ---------------------------------------------------------------------------
   std::vector<const Result*> everyday, givingUp;
   for (const Result& r : results) (r.row.givesUp ? givingUp : everyday).push_back(&r);
@@ -610,6 +632,23 @@ int Main(int argc, char** argv) {
     md << "\n" << find.note << "\n";
   }
 
+  const bool processBoth = process.ran && process.cells[0].ok && process.cells[1].ok;
+  if (process.ran) {
+    md << "\nWhole processes on a " << FmtBytes(process.fileSize)
+       << " file (the English text repeated; `" << process.literal
+       << "` does not occur in it), from fork to exit, LC_ALL=C, median of " << process.runs
+       << " runs after an untimed one each; peak resident memory from wait4:\n\n"
+       << "| command | time | peak memory | over grep |\n|---|---:|---:|---:|\n";
+    for (const ProcessCell& c : process.cells) {
+      md << "| `" << c.command << "` | "
+         << (c.ok ? FmtTime(c.seconds) + " ms | " + Fmt(c.peakKiB / 1024.0, 1) + " MiB"
+                  : c.failure + " |")
+         << " | " << (processBoth ? FmtRatio(c.seconds / process.cells[1].seconds) : "") << " |\n";
+    }
+  } else if (!process.note.empty()) {
+    md << "\n" << process.note << "\n";
+  }
+
   // Where TRegex stands against the performance goals, in one place.
   if (!everyday.empty() && geo[kTRegex] > 0) {
     md << "\nTRegex against its goals: geometric mean over PCRE2's interpreter "
@@ -660,6 +699,12 @@ int Main(int argc, char** argv) {
         md << "; " << r->row.label << " over RE2 "
            << FmtRatio(r->cells[kTRegex].seconds / r->cells[kRe2].seconds) << " (goal 2 or less)";
     }
+    if (processBoth)
+      md << "; `tvregex count` over `grep -c` "
+         << FmtRatio(process.cells[0].seconds / process.cells[1].seconds)
+         << " (goal 1.5 or less), its peak memory " << Fmt(process.cells[0].peakKiB / 1024.0, 0)
+         << " MiB for the " << FmtBytes(process.fileSize)
+         << " file (goal: one copy of it and a few MiB)";
     md << ".\n";
   }
 
@@ -669,7 +714,8 @@ int Main(int argc, char** argv) {
     out << md.str();
   }
   if (opt.check && unexplained) {
-    std::cerr << "tvf_bench: an engine disagrees with TRegex for no known reason\n";
+    std::cerr << "tvf_bench: check failed: an engine's count differs for no known reason, "
+                 "TRegex failed on an everyday row, or a row could not run (see above)\n";
     return 1;
   }
   return 0;
