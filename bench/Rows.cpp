@@ -32,12 +32,13 @@ Row ShortOn(Row row, std::size_t shortBytes) {
 
 // TRegex's start filter for an alternation of literals is built from its first 4,096
 // alternatives only, and is used as if it covered them all: a place where only a later
-// alternative matches is passed over. The engines that find those matches are right.
+// alternative matches is passed over. The engines that find those matches are right; which
+// engine's count is the one that differs depends on whose count the row is compared with.
 Row Alternatives(Row row) {
   const char* reason =
       "TRegex misses matches of the alternatives after the 4,096th (its start filter for an "
       "alternation of literals covers the first 4,096 only)";
-  for (const char* engine : {"PCRE2", "PCRE2 JIT", "RE2", "Boost", "std::regex"})
+  for (const char* engine : {"TRegex", "PCRE2", "PCRE2 JIT", "RE2", "Boost", "std::regex"})
     row.known.push_back({engine, reason});
   return row;
 }

@@ -28,6 +28,7 @@ namespace {
 struct Options {
   bool quick = false;
   bool check = false;  // counts only: every engine once, exit 1 on an unexplained difference
+  bool list = false;   // print the rows and their haystacks, measure nothing
   std::string data;
   std::string out;
   std::string only;     // run only rows whose label contains this
@@ -149,8 +150,22 @@ struct Result {
   Measure memmemCell;
   std::vector<std::string> notes;
   std::size_t reference = kEngines;  // whose count the row shows; kEngines for none
+  int64_t count = -1;                // that count, over the whole haystack
   std::size_t baseline = kEngines;   // whom the ratios are to; kEngines for none
 };
+
+// The text a row runs on: its haystack, cut short under --check and --quick where the row
+// says so; `name` is set to how the table names it.
+std::string HaystackFor(const Options& opt, const Row& row, THaystacks& haystacks,
+                        std::string& name) {
+  const std::string& whole = haystacks.Get(row.haystack);
+  if ((opt.check || opt.quick) && row.shortBytes && row.shortBytes < whole.size()) {
+    name = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(row.shortBytes);
+    return whole.substr(0, row.shortBytes);
+  }
+  name = haystacks.Describe(row.haystack);
+  return whole;
+}
 
 // How much of the haystack engine `e` is timed on.
 SlicePlan PlanFor(std::size_t e, const Options& opt, const Row& row) {
@@ -268,18 +283,41 @@ void MeasureRow(const Options& opt, const Budget& budget, const std::string& hay
     }
   }
 
-  // Counts are compared only between engines that answered: each with the reference's count,
-  // or, when it was timed on a slice, with the count of the fastest in-process engine that
-  // answered on the whole haystack, run once more over the same slice.
+  // The row's count is the first engine's in kReferenceOrder that answered on the whole
+  // haystack. Where every engine was timed on a slice, the fastest one in this process counts
+  // the whole haystack once more, untimed, if its time scaled from the slice allows it.
   for (std::size_t e : kReferenceOrder) {
     if (res.cells[e].ok && !res.cells[e].slice) {
       res.reference = e;
+      res.count = res.cells[e].count;
       break;
     }
   }
+  if (res.reference == kEngines) {
+    std::size_t fastest = kEngines;
+    for (std::size_t e = 0; e < kEngines; ++e)
+      if (sizes[e] && res.cells[e].ok &&
+          (fastest == kEngines || res.cells[e].seconds < res.cells[fastest].seconds))
+        fastest = e;
+    if (fastest < kEngines &&
+        res.cells[fastest].seconds <= 2 * PlanFor(fastest, opt, row).allowedSeconds) {
+      Failure why;
+      engines[fastest]->SetHaystack(hay.data(), hay.size());
+      const int64_t count = engines[fastest]->CountAll(why);
+      if (count >= 0) {
+        res.reference = fastest;
+        res.count = count;
+        res.notes.push_back(std::string(engines[fastest]->Name()) +
+                            " counted the whole haystack once more, untimed, for the count");
+      }
+    }
+  }
+  // Counts are compared only between engines that answered: each with the row's count, or,
+  // when it was timed on a slice, with the count of the fastest in-process engine that
+  // answered on the whole haystack (or counted it), run once more over the same slice.
   std::size_t checker = kEngines;
   for (std::size_t e = 0; e < kEngines; ++e) {
-    if (sizes[e] && res.cells[e].ok && !res.cells[e].slice &&
+    if (sizes[e] && res.cells[e].ok && (!res.cells[e].slice || e == res.reference) &&
         (checker == kEngines || res.cells[e].seconds < res.cells[checker].seconds))
       checker = e;
   }
@@ -289,7 +327,7 @@ void MeasureRow(const Options& opt, const Budget& budget, const std::string& hay
     int64_t expected = -1;
     std::size_t by = res.reference;
     if (!m.slice) {
-      expected = res.reference < kEngines ? res.cells[res.reference].count : -1;
+      expected = res.count;
     } else if (checker < kEngines && checker != e) {
       Failure why;
       engines[checker]->SetHaystack(hay.data(), m.slice);
@@ -326,7 +364,7 @@ void MeasureRow(const Options& opt, const Budget& budget, const std::string& hay
     m.seconds = MedianOf([&] { count = MemmemCount(hay, row.needle); }, budget);
     m.ok = true;
     m.count = count;
-    if (res.reference < kEngines && count != res.cells[res.reference].count) {
+    if (res.count >= 0 && count != res.count) {
       res.notes.push_back("memmem counts " + std::to_string(count));
       unexplained = true;
     }
@@ -409,14 +447,16 @@ int Main(int argc, char** argv) {
     };
     if (a == "--quick") opt.quick = true;
     else if (a == "--check") opt.check = true;
+    else if (a == "--list")
+      opt.list = true;
     else if (a == "--data") opt.data = value();
     else if (a == "--out") opt.out = value();
     else if (a == "--only") opt.only = value();
     else if (a == "--engines") opt.engines = "," + value() + ",";
     else if (a == "--mb") opt.megabytes = std::atof(value().c_str());
     else {
-      std::cerr << "usage: tvf_bench [--quick] [--check] [--mb N] [--data FILE] [--out FILE] "
-                   "[--only TEXT] [--engines A,B]\n";
+      std::cerr << "usage: tvf_bench [--quick] [--check] [--list] [--mb N] [--data FILE] "
+                   "[--out FILE] [--only TEXT] [--engines A,B]\n";
       return 2;
     }
   }
@@ -442,6 +482,21 @@ int Main(int argc, char** argv) {
   std::cerr << "tvf_bench: haystacks of " << FmtBytes(haystacks.Get("English").size())
             << " (English: copies of " << opt.data << "; log and letters generated)\n";
 
+  if (opt.list) {
+    std::cout << "| row | pattern | haystack |\n|---|---|---|\n";
+    for (const Row& row : Rows(base)) {
+      std::string name;
+      HaystackFor(opt, row, haystacks, name);
+      const std::string shown = ShownPattern(row);
+      std::cout << "| " << row.label << (row.givesUp ? " (gives up)" : "") << " | `"
+                << MdEscape(shown) << "`"
+                << (shown != row.pattern ? " (" + std::to_string(row.pattern.size()) + " bytes)"
+                                         : "")
+                << " | " << name << " |\n";
+    }
+    return 0;
+  }
+
   std::vector<Result> results;
   bool unexplained = false;
   for (const Row& row : Rows(base)) {
@@ -450,12 +505,8 @@ int Main(int argc, char** argv) {
       continue;
     std::cerr << "  " << row.label << " (" << row.haystack << "): " << ShownPattern(row);
     const auto rowStart = Clock::now();
-    const std::string& whole = haystacks.Get(row.haystack);
-    const bool cut = (opt.check || opt.quick) && row.shortBytes && row.shortBytes < whole.size();
-    const std::string hay = cut ? whole.substr(0, row.shortBytes) : whole;
-    Result res{row, haystacks.Describe(row.haystack), std::vector<Measure>(kEngines), {}, {}};
-    if (hay.size() != whole.size())
-      res.haystack = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(hay.size());
+    Result res{row, "", std::vector<Measure>(kEngines), {}, {}};
+    const std::string hay = HaystackFor(opt, row, haystacks, res.haystack);
     MeasureRow(opt, budget, hay, engines, res, unexplained);
     std::cerr << "  [" << Fmt(Seconds(rowStart, Clock::now()), 1) << " s]\n";
     results.push_back(std::move(res));
@@ -486,14 +537,10 @@ int Main(int argc, char** argv) {
   if (opt.only.empty() || std::string("tvregex count").find(opt.only) != std::string::npos) {
     std::cerr << "  tvregex count against grep -c, whole processes\n";
     // The check runs it once on a small file, so that a broken row fails the tests.
-    process = MeasureProcessRow(TVF_BENCH_LAUNCH, TVF_TVREGEX, base, TVF_BENCH_WORK,
-                                std::size_t(opt.check   ? 1
-                                            : opt.quick ? 32
-                                                        : 100)
-                                    << 20,
-                                opt.check   ? 1
-                                : opt.quick ? 3
-                                            : 5);
+    const std::size_t fileMiB = opt.check ? 1 : opt.quick ? 32 : 100;
+    const int runs = opt.check ? 1 : opt.quick ? 3 : 5;
+    process =
+        MeasureProcessRow(TVF_BENCH_LAUNCH, TVF_TVREGEX, base, TVF_BENCH_WORK, fileMiB << 20, runs);
     if (opt.check && !(process.ran && process.cells[0].ok && process.cells[1].ok)) {
       std::cerr << "tvf_bench: the whole-process row failed: "
                 << (process.ran ? process.cells[0].failure + " " + process.cells[1].failure
@@ -528,8 +575,8 @@ int Main(int argc, char** argv) {
   for (const Result* r : everyday) {
     const Measure& base0 = r->baseline < kEngines ? r->cells[r->baseline] : Measure{};
     md << "| " << PatternCell(r->row) << " | " << r->haystack << " | "
-       << (r->reference < kEngines ? std::to_string(r->cells[r->reference].count) : "–") << " | "
-       << r->cells[kTRegex].executor << " |";
+       << (r->count >= 0 ? std::to_string(r->count) : "–") << " | " << r->cells[kTRegex].executor
+       << " |";
     for (std::size_t e = 0; e < kEngines; ++e) {
       const Measure& m = r->cells[e];
       md << " " << Cell(m, base0, true) << " |";
@@ -609,8 +656,8 @@ int Main(int argc, char** argv) {
     md << "---|\n";
     for (const Result* r : givingUp) {
       md << "| " << PatternCell(r->row) << " | " << r->haystack << " | "
-         << (r->reference < kEngines ? std::to_string(r->cells[r->reference].count) : "–") << " | "
-         << r->cells[kTRegex].executor << " |";
+         << (r->count >= 0 ? std::to_string(r->count) : "–") << " | " << r->cells[kTRegex].executor
+         << " |";
       for (const Measure& m : r->cells) md << " " << Cell(m, m, false) << " |";
       std::string notes;
       for (const std::string& n : r->notes) notes += (notes.empty() ? "" : "; ") + MdEscape(n);
