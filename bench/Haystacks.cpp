@@ -63,7 +63,7 @@ std::string Timestamp(int64_t ms) {
     days -= inMonth;
     ++month;
   }
-  char buf[40];
+  char buf[96];  // room for any int in every field, so that no field can be cut
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month,
                 static_cast<int>(days) + 1, static_cast<int>(inDay / 3600000),
                 static_cast<int>(inDay / 60000 % 60), static_cast<int>(inDay / 1000 % 60),

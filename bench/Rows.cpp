@@ -25,8 +25,9 @@ Row GivesUp(Row row) {
   return row;
 }
 
-Row ShortOn(Row row, std::size_t shortBytes) {
-  row.shortBytes = shortBytes;
+Row ShortOn(Row row, std::size_t quickBytes, std::size_t checkBytes) {
+  row.quickBytes = quickBytes;
+  row.checkBytes = checkBytes;
   return row;
 }
 
@@ -81,14 +82,14 @@ std::vector<Row> Rows(const std::string& english) {
 
       R("adverbs, case-insensitive", "(?i)[a-z]+ly\\b", "English"),
       R("repeated word", "(\\w+)\\s+\\1", "English"),
-      R("50 words", words50, "English"),
-      R("50 words, case-insensitive", "(?i)" + words50, "English"),
-      Alternatives(ShortOn(R("5,000 words", words5000, "English"), 128 * 1024)),
-      Alternatives(
-          ShortOn(R("5,000 words, case-insensitive", "(?i)" + words5000, "English"), 128 * 1024)),
+      ShortOn(R("50 words", words50, "English"), 0, 256 * 1024),
+      ShortOn(R("50 words, case-insensitive", "(?i)" + words50, "English"), 0, 256 * 1024),
+      Alternatives(ShortOn(R("5,000 words", words5000, "English"), 128 * 1024, 16 * 1024)),
+      Alternatives(ShortOn(R("5,000 words, case-insensitive", "(?i)" + words5000, "English"),
+                           128 * 1024, 16 * 1024)),
 
       R("lines with error", "(?m-s)^.*error.*$", "log"),
-      R("lines with =", "(?-s).*.*=.*", "log"),
+      ShortOn(R("lines with =", "(?-s).*.*=.*", "log"), 0, 64 * 1024),
       // "." crosses lines by default: one match, from the first ERROR to the last timeout.
       R(".* between two words", "ERROR.*timeout", "log"),
       R(".* between two words, one line", "(?-s)ERROR.*timeout", "log"),
@@ -109,7 +110,7 @@ std::vector<Row> Rows(const std::string& english) {
       GivesUp(
           ShortOn(R("pasted word list", "\\b(" + Alternation(DistinctWords(english, 1)) + ")\\b",
                     "English 256 KiB"),
-                  64 * 1024)),
+                  64 * 1024, 16 * 1024)),
       GivesUp(R("2 KB of .* pieces", DotStarPieces(english, 2048), "English 64 KiB")),
   };
   return rows;

@@ -33,9 +33,10 @@ struct Row {
   // A shape on which backtracking engines give up or take exponential time: every engine runs
   // in a child process under its library's own bounds, on a haystack sized to keep that short.
   bool givesUp = false;
-  // Under --check and --quick, at most this many bytes of the haystack (0: all of it), for the
+  // Under --quick and --check, at most this many bytes of the haystack (0: all of it), for the
   // rows whose slowest engines would otherwise hold the short runs up.
-  std::size_t shortBytes = 0;
+  std::size_t quickBytes = 0;
+  std::size_t checkBytes = 0;
 };
 
 // Every row; the word lists and long patterns are made from `english`.

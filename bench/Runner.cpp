@@ -154,14 +154,15 @@ struct Result {
   std::size_t baseline = kEngines;   // whom the ratios are to; kEngines for none
 };
 
-// The text a row runs on: its haystack, cut short under --check and --quick where the row
+// The text a row runs on: its haystack, cut short under --quick and --check where the row
 // says so; `name` is set to how the table names it.
 std::string HaystackFor(const Options& opt, const Row& row, THaystacks& haystacks,
                         std::string& name) {
   const std::string& whole = haystacks.Get(row.haystack);
-  if ((opt.check || opt.quick) && row.shortBytes && row.shortBytes < whole.size()) {
-    name = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(row.shortBytes);
-    return whole.substr(0, row.shortBytes);
+  const std::size_t cut = opt.check ? row.checkBytes : opt.quick ? row.quickBytes : 0;
+  if (cut && cut < whole.size()) {
+    name = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(cut);
+    return whole.substr(0, cut);
   }
   name = haystacks.Describe(row.haystack);
   return whole;
@@ -173,7 +174,7 @@ SlicePlan PlanFor(std::size_t e, const Options& opt, const Row& row) {
   if (opt.check || row.givesUp) {
     // Counts only, or a small haystack on which the point is whether an engine answers.
     plan.probe = false;
-    if (opt.check && e == kStd) plan.fixed = row.shortBytes ? row.shortBytes / 8 : 64 * 1024;
+    if (opt.check && e == kStd) plan.fixed = row.checkBytes ? row.checkBytes / 8 : 64 * 1024;
     return plan;
   }
   // std::regex always gets a slice sized for a short run; any engine whose run over the whole
@@ -191,7 +192,7 @@ void MeasureRow(const Options& opt, const Budget& budget, const std::string& hay
   const Row& row = res.row;
   // An engine without bounds of its own, and every engine on a shape that makes backtrackers
   // give up, runs in a child process: a crash or a search that never ends costs the cell only.
-  const double timeout = row.givesUp ? (opt.check || opt.quick ? 2 : 10) : 120;
+  const double timeout = row.givesUp ? (opt.check ? 1 : opt.quick ? 2 : 10) : 120;
   std::vector<std::size_t> sizes(kEngines, 0);  // in-process engines ready to run
   std::vector<std::vector<double>> times(kEngines);
   std::vector<double> spent(kEngines, 0);
