@@ -171,9 +171,9 @@ class Pcre2Engine : public Engine {
                       TurnsOnMultiLine(pattern) ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset,
-                                     compileContext_);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset, compileContext_);
     if (!code) {
       why = {error == PCRE2_ERROR_PATTERN_TOO_LARGE ? "too large" : "rejects", ErrorMessage(error)};
       return nullptr;
@@ -300,8 +300,8 @@ class BoostEngine : public Engine {
     try {
       while (offset <= size_) {
         // match_prev_avail lets "\b" and "^" look at the character before the restart.
-        const auto flags = offset > 0 ? boost::match_default | boost::match_prev_avail
-                                      : boost::match_default;
+        const auto flags =
+            offset > 0 ? boost::match_default | boost::match_prev_avail : boost::match_default;
         if (!boost::regex_search(data_ + offset, data_ + size_, match, re_, flags)) break;
         ++count;
         const std::size_t begin = static_cast<std::size_t>(match[0].first - data_);

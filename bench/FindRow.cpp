@@ -7,7 +7,7 @@
 
 #include "FakeHost.h"
 #include "Measure.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace tvfbench {
@@ -66,8 +66,8 @@ FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, d
     row.findSeconds = t;
     result.cases.push_back(row);
     if (!right) {
-      result.note += "The Find command selected " + std::to_string(Fake().selStart) +
-                     " for `" + c.phrase + "`, not " + std::to_string(c.expectedStart) + ". ";
+      result.note += "The Find command selected " + std::to_string(Fake().selStart) + " for `" +
+                     c.phrase + "`, not " + std::to_string(c.expectedStart) + ". ";
     }
   }
   volatile char sink = 0;

@@ -56,12 +56,14 @@ std::vector<std::string> CompilePatterns(const std::string& text, std::size_t co
     const std::string& b = words[i + 1];
     const std::string& c = words[i + 2];
     switch (i % 6) {
+      // clang-format off
       case 0: patterns.push_back(a + "\\s+" + b); break;
       case 1: patterns.push_back("(?i)" + a + "|" + b + "|" + c); break;
       case 2: patterns.push_back("[a-z]{2," + std::to_string(3 + i % 7) + "}" + a); break;
       case 3: patterns.push_back("\\b" + a + "\\w*\\b"); break;
       case 4: patterns.push_back("(" + a + "|" + b + ")+\\d"); break;
       case 5: patterns.push_back("[\"'][^\"']{0," + std::to_string(i % 40) + "}" + a + "[?!.]"); break;
+        // clang-format on
     }
   }
   return patterns;
@@ -91,7 +93,8 @@ int64_t MemmemCount(const std::string& hay, const std::string& needle) {
   int64_t count = 0;
   const char* p = hay.data();
   const char* end = hay.data() + hay.size();
-  while (const void* hit = memmem(p, static_cast<std::size_t>(end - p), needle.data(), needle.size())) {
+  while (const void* hit =
+             memmem(p, static_cast<std::size_t>(end - p), needle.data(), needle.size())) {
     ++count;
     p = static_cast<const char*>(hit) + needle.size();
   }
@@ -117,8 +120,10 @@ std::string FmtRatio(double r) { return r >= 100 ? Fmt(r, 0) : r >= 10 ? Fmt(r, 
 std::string MdEscape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '|') out += "\\|";
-    else out += c;
+    if (c == '|')
+      out += "\\|";
+    else
+      out += c;
   }
   return out;
 }
@@ -446,15 +451,16 @@ int Main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    // clang-format off
     if (a == "--quick") opt.quick = true;
     else if (a == "--check") opt.check = true;
-    else if (a == "--list")
-      opt.list = true;
+    else if (a == "--list") opt.list = true;
     else if (a == "--data") opt.data = value();
     else if (a == "--out") opt.out = value();
     else if (a == "--only") opt.only = value();
     else if (a == "--engines") opt.engines = "," + value() + ",";
     else if (a == "--mb") opt.megabytes = std::atof(value().c_str());
+    // clang-format on
     else {
       std::cerr << "usage: tvf_bench [--quick] [--check] [--list] [--mb N] [--data FILE] "
                    "[--out FILE] [--only TEXT] [--engines A,B]\n";
@@ -667,7 +673,8 @@ int Main(int argc, char** argv) {
   }
 
   if (find.ran) {
-    md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of file\" ticked) on a "
+    md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of "
+          "file\" ticked) on a "
        << FmtBytes(find.documentSize) << " document whose only hit is near the end:\n\n"
        << "| phrase | Find | one copy of the text | ratio |\n|---|---:|---:|---:|\n";
     for (const FindRowCase& c : find.cases) {
@@ -723,13 +730,14 @@ int Main(int argc, char** argv) {
       md << "; std::regex / TRegex in geometric mean " << FmtRatio(geo[kStd] / geo[kTRegex])
          << " (goal 20 or more)";
     md << "; rows where Boost is as fast or faster: "
-       << (behindBoost.empty() ? std::string("none") : "") ;
+       << (behindBoost.empty() ? std::string("none") : "");
     for (std::size_t i = 0; i < behindBoost.size(); ++i) md << (i ? ", " : "") << behindBoost[i];
     md << "; literal rows over memmem: ";
     for (std::size_t i = 0; i < behindMemmem.size(); ++i) md << (i ? ", " : "") << behindMemmem[i];
     md << " (goal 1.5 or less)";
     if (compileCells[kPcre2].ok && compileCells[kTRegex].ok)
-      md << "; compile over PCRE2's " << FmtRatio(compileCells[kTRegex].seconds / compileCells[kPcre2].seconds)
+      md << "; compile over PCRE2's "
+         << FmtRatio(compileCells[kTRegex].seconds / compileCells[kPcre2].seconds)
          << " (goal 1 or less)";
     if (compileWords[kTRegex].ok && CompileBaseline(compileWords).ok)
       md << "; compiling the 5,000 words over "

@@ -31,6 +31,7 @@ inline void ApplyModifierByte(TRegex& re, uint8_t bits) {
 // extremes of a 32-bit integer. `length` is the subject's length up to its first NUL.
 inline int32_t OffsetFromByte(uint8_t b, int32_t length) {
   switch (b) {
+    // clang-format off
     case 255: return std::numeric_limits<int32_t>::max();
     case 254: return std::numeric_limits<int32_t>::min();
     case 253: return -1;
@@ -39,15 +40,18 @@ inline int32_t OffsetFromByte(uint8_t b, int32_t length) {
     case 250: return length + 1;
     case 249: return length;
     default: return b % 64 + 1;
+      // clang-format on
   }
 }
 
 // Codes a search may legitimately end with, given the pattern compiled or not and the offset.
 inline bool IsPatternCode(int32_t code) {
   switch (code) {
+    // clang-format off
     case 102: case 103: case 104: case 106: case 107: case 108: case 109: case 110: case 111:
     case 112: case 113: case 114: case 115: case 116: case 119: case 122: case 124: case 125:
     case 127:
+      // clang-format on
       return true;
     default:
       return false;

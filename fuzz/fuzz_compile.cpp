@@ -45,7 +45,8 @@ Outcome CompileOnce(const std::string& pattern, uint8_t settings) {
     if (bytes[0] != 216) Fault("program does not begin with its magic byte");
     out.program.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
     // The start analysis must describe the program just built; reading it walks the program.
-    if (re.MustLiteral().size() > static_cast<std::size_t>(size)) Fault("mustLiteral longer than the program");
+    if (re.MustLiteral().size() > static_cast<std::size_t>(size))
+      Fault("mustLiteral longer than the program");
     if (re.Modifiers() != (settings & 0x3Fu)) Fault("modifier word differs from what was set");
   }
   return out;

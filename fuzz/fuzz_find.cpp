@@ -13,8 +13,8 @@
 
 #include "FakeHost.h"
 #include "FuzzSupport.h"
+#include "search/SearchWindow.h"
 #include "search/TarvikFindUtils.h"
-#include "search/Unit1.h"
 #include "ui/headless/HeadlessBackend.h"
 
 using tvf_fuzz::Fault;
@@ -23,6 +23,7 @@ namespace {
 
 int32_t SelectionEnd(uint8_t b, int32_t length) {
   switch (b) {
+    // clang-format off
     case 255: return std::numeric_limits<int32_t>::max();
     case 254: return std::numeric_limits<int32_t>::min();
     case 253: return -1;
@@ -31,16 +32,19 @@ int32_t SelectionEnd(uint8_t b, int32_t length) {
     case 250: return length + 1;
     case 249: return length + 1000;
     default: return b % 64;
+      // clang-format on
   }
 }
 
 int32_t AnnouncedLength(uint8_t b, int32_t length) {
   switch (b) {
+    // clang-format off
     case 255: return std::numeric_limits<int32_t>::max();
     case 254: return std::numeric_limits<int32_t>::min();
     case 253: return -1;
     case 252: return 0;
     default: return b < 128 ? length + b % 32 : length - b % 32;  // more, or less, than there is
+      // clang-format on
   }
 }
 
@@ -49,7 +53,8 @@ int32_t AnnouncedLength(uint8_t b, int32_t length) {
 bool IsEngineErrorBox(const std::string& text, int32_t start) {
   if (text.rfind("TRegex(comp): ", 0) == 0) return true;
   if (text == "TRegex(exec): Offset Must Be Greater Then 0.") return start < 1;
-  return text == "TRegex(exec): Loop Stack Exceeded." || text == "TRegex(exec): Backtrack Stack Exceeded." ||
+  return text == "TRegex(exec): Loop Stack Exceeded." ||
+         text == "TRegex(exec): Backtrack Stack Exceeded." ||
          text == "TRegex(exec): Match Step Limit Exceeded.";
 }
 
@@ -71,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* rest = reinterpret_cast<const char*>(data + 4);
   const std::size_t restSize = size - 4;
   const void* nul = std::memchr(rest, 0, restSize);
-  const std::size_t phraseSize = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest) : restSize;
+  const std::size_t phraseSize =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest) : restSize;
   const std::string phrase(rest, phraseSize);
-  const std::string text = nul ? std::string(rest + phraseSize + 1, restSize - phraseSize - 1) : std::string();
+  const std::string text =
+      nul ? std::string(rest + phraseSize + 1, restSize - phraseSize - 1) : std::string();
   const int32_t length = static_cast<int32_t>(text.size());
 
   FakeEditor& editor = Fake();
@@ -88,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // host copied, up to the first NUL.
   std::string seen;
   if (announced >= 1 && announced != std::numeric_limits<int32_t>::max()) {
-    seen = text.substr(0, static_cast<std::size_t>(std::min(announced, std::min(deliverAtMost, length))));
+    seen = text.substr(
+        0, static_cast<std::size_t>(std::min(announced, std::min(deliverAtMost, length))));
     seen.resize(tvf_fuzz::LengthToNul(seen));
   }
 
@@ -120,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       TRegex check;
       check.SetExpression(TranslateEscapes(phrase));
       check.SetInputString(seen);
-      if (!check.ExecPos(start + 1) || check.MatchPosition(0) != start + 1 || check.MatchLength(0) != end - start)
+      if (!check.ExecPos(start + 1) || check.MatchPosition(0) != start + 1 ||
+          check.MatchLength(0) != end - start)
         Fault("regex selection is not a match at its place");
     }
     return 0;
@@ -129,9 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string& shown = dialogs[0].text;
   if (dialogs[0].kind == ui::headless::TDialogKind::Error) {
     const int64_t start = int64_t(selEnd) + 1;
-    const bool known = (regex && IsEngineErrorBox(shown, start < 1 ? static_cast<int32_t>(start) : 1)) ||
-                       (announced == std::numeric_limits<int32_t>::max() &&
-                        shown == "The editor's text is too long to search.");
+    const bool known =
+        (regex && IsEngineErrorBox(shown, start < 1 ? static_cast<int32_t>(start) : 1)) ||
+        (announced == std::numeric_limits<int32_t>::max() &&
+         shown == "The editor's text is too long to search.");
     if (!known) Fault("an unexpected error reached the error box", shown);
     for (const auto& line : log)
       if (line.rfind("tvSetActiveEd", 0) == 0 || line == "tvActiveEdRemoveSel")
@@ -139,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   if (shown == "Could not find match") {
-    if (log.empty() || log.back() != "tvActiveEdRemoveSel") Fault("a miss without the selection removed");
-    if (!regex && seen.find(phrase) != std::string::npos && wrap) Fault("plain search missed the phrase");
+    if (log.empty() || log.back() != "tvActiveEdRemoveSel")
+      Fault("a miss without the selection removed");
+    if (!regex && seen.find(phrase) != std::string::npos && wrap)
+      Fault("plain search missed the phrase");
   } else if (shown == "No input string available to search") {
     if (!seen.empty()) Fault("the text was there but reported missing");
   } else {

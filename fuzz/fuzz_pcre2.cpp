@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (bool shortcuts : {true, false}) {
     const tvf_oracle::Verdict v = tvf_oracle::CompareWithPcre2(c, shortcuts);
     if (v.kind == tvf_oracle::Verdict::kDiffer)
-      tvf_fuzz::Fault(shortcuts ? "TRegex and PCRE2 differ" : "TRegex without shortcuts and PCRE2 differ", v.detail);
+      tvf_fuzz::Fault(
+          shortcuts ? "TRegex and PCRE2 differ" : "TRegex without shortcuts and PCRE2 differ",
+          v.detail);
   }
   return 0;
 }

@@ -47,7 +47,8 @@ struct Settings {
   uint8_t flags = 0;
 };
 
-void Configure(TRegex& re, const Settings& s, const std::string& pattern, const std::string& subject) {
+void Configure(TRegex& re, const Settings& s, const std::string& pattern,
+               const std::string& subject) {
   tvf_fuzz::ApplyModifierByte(re, s.modifiers);
   if (s.flags & 1) {
     re.SetBacktrackLimit(4096);
@@ -55,9 +56,12 @@ void Configure(TRegex& re, const Settings& s, const std::string& pattern, const 
   }
   // A pair the other way round, or of characters that are no line separators, moves the line
   // boundaries of the multi-line anchors away from CR and LF.
-  if (s.flags & 2) re.SetLinePairedSeparator("");
-  else if (s.flags & 4) re.SetLinePairedSeparator("\n\r");
-  else if (s.flags & 8) re.SetLinePairedSeparator("ab");
+  if (s.flags & 2)
+    re.SetLinePairedSeparator("");
+  else if (s.flags & 4)
+    re.SetLinePairedSeparator("\n\r");
+  else if (s.flags & 8)
+    re.SetLinePairedSeparator("ab");
   re.SetExpression(pattern);
   re.SetInputString(subject);
 }
@@ -102,7 +106,8 @@ Answer Search(TRegex& re, int32_t offset, int32_t length, std::size_t patternLen
     if (p < p0 || l < 0 || static_cast<int64_t>(p) + l > static_cast<int64_t>(p0) + l0)
       Fault("group outside the whole match", Describe(a));
   }
-  if (re.MatchPosition(15) != -1 || re.MatchLength(-1) != -1) Fault("group index outside 0..14 answered");
+  if (re.MatchPosition(15) != -1 || re.MatchLength(-1) != -1)
+    Fault("group index outside 0..14 answered");
   return a;
 }
 
@@ -117,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* rest = reinterpret_cast<const char*>(data + 3);
   const std::size_t restSize = size - 3;
   const void* nul = std::memchr(rest, 0, restSize);
-  const std::size_t patternSize = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest) : restSize;
+  const std::size_t patternSize =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest) : restSize;
   const std::string pattern(rest, patternSize);
-  const std::string subject = nul ? std::string(rest + patternSize + 1, restSize - patternSize - 1) : std::string();
+  const std::string subject =
+      nul ? std::string(rest + patternSize + 1, restSize - patternSize - 1) : std::string();
   const int32_t length = static_cast<int32_t>(tvf_fuzz::LengthToNul(subject));
 
   TRegex re;

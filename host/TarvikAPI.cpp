@@ -1,12 +1,9 @@
-// Reading the editor's text from the host, and placing the search window beside the main window.
+// Reading the editor's text from the host.
 #include "TarvikAPI.h"
 
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-
-#include "ui/Backend.h"
-#include "ui/Controls.h"
 
 std::string FetchEditorText() {
   int32_t n = tvGetActiveEdTextLen();
@@ -21,14 +18,4 @@ std::string FetchEditorText() {
   std::size_t len = strnlen(buffer.data(), static_cast<std::size_t>(n));
   buffer.resize(len);
   return buffer;
-}
-
-void PlaceBesideMainWindow(ui::TForm& window) {
-  // A host that fills nothing leaves the rectangle at zero rather than at stack garbage.
-  int32_t rect[4] = {0, 0, 0, 0};
-  tvGetMainWinPos(rect);
-  int64_t x = int64_t(rect[2]) - window.Width() - 10;
-  if (x < std::numeric_limits<int32_t>::min()) x = std::numeric_limits<int32_t>::min();
-  ui::Backend().MoveWindow(window.Handle(), static_cast<int32_t>(x), 0, window.Width(),
-                           window.Height(), true);
 }

@@ -1,5 +1,5 @@
 // The eight functions of the host executable through which the plug-in works on the active
-// editor, and the plug-in's two helpers built on them.
+// editor, and the one reader of the editor's text built on them.
 //
 // Offsets count characters of the text that tvGetActiveEdText delivers; 0 is the place before
 // the first character. Results marked "not read" are declared so that either kind of host
@@ -10,10 +10,6 @@
 #include <string>
 
 #include "TarvikAPITypes.h"
-
-namespace ui {
-class TForm;
-}
 
 extern "C" {
 // Length of the active editor's text; below 1 means there is nothing to search.
@@ -35,7 +31,3 @@ int32_t TVAPI tvSetParentToMainWin(uint32_t handle);  // result not read
 // host announces a length below 1. A host that fills less of the buffer than it announced gives a
 // shorter text, never stray bytes: the buffer starts out zeroed.
 std::string FetchEditorText();
-
-// Places the window at the top of its parent, its right edge 10 pixels left of the main window's
-// right edge, keeping its size (through the backend's MoveWindow, repainting).
-void PlaceBesideMainWindow(ui::TForm& window);

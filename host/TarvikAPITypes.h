@@ -1,5 +1,5 @@
-// The types shared by the plug-in and its host: 32-bit values on both sides of the boundary, and
-// the calling convention of every function that crosses it.
+// What the plug-in and its host share at the boundary: every function that crosses it takes and
+// returns 32-bit values (int32_t, uint32_t for a window handle) in the calling convention below.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,3 @@
 #ifndef TVAPI
 #define TVAPI
 #endif
-
-// A window handle as the host and the plug-in exchange it.
-typedef uint32_t TTvHandle;
-
-// The host's main-window rectangle as tvGetMainWinPos fills it.
-struct TTvRect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};

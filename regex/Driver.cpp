@@ -266,8 +266,10 @@ void TRegex::PlanSearch() {
       const uint8_t a = program[lit + NodeHeaderSize];
       const uint8_t b = program[lit + NodeHeaderSize + 1];
       const bool ci = OpCode(program + lit) == opLiteralCI;
-      const uint8_t firsts[2] = {a, ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(a))) : a};
-      const uint8_t seconds[2] = {b, ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(b))) : b};
+      const uint8_t firsts[2] = {a,
+                                 ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(a))) : a};
+      const uint8_t seconds[2] = {b,
+                                  ci ? static_cast<uint8_t>(InvertCase(static_cast<char>(b))) : b};
       for (const uint8_t x : firsts) {
         for (const uint8_t y : seconds) {
           const unsigned bit = unsigned{x} << 8 | y;

@@ -357,7 +357,7 @@ class TRegex {
   // alternation whose every alternative begins with a literal of two or more characters can
   // begin with; empty for every other plan.
   std::vector<uint8_t> startPairs;
-  bool startAtEnd = false;       // an attempt at the subject's end may match (code 0 in the set)
+  bool startAtEnd = false;  // an attempt at the subject's end may match (code 0 in the set)
   // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p
   // rules out every start inside the run it counted from p.
   uint8_t* leadRepeat = nullptr;

@@ -2,34 +2,49 @@
 // the eight host functions, loads the plug-in library with dlopen and drives its window by a
 // script, printing what a user would see.
 //
-//   tvdlhost LIBRARY [SCRIPT]      (the script from standard input when not given)
+//   tvdlhost [--] LIBRARY [SCRIPT]      (the script from standard input when not given, or "-")
 //
-// Script lines (blank lines and lines starting with "#" or "=>" are skipped, the latter being the
-// expected output in test transcripts; STRING runs to the end of the line, with \r \n \t \\ and
-// \xHH escapes):
-//   text STRING | text-file PATH    the editor's text
-//   select START END                the editor's selection (0-based offsets)
-//   mainwin LEFT TOP RIGHT BOTTOM   the main window's rectangle
-//   setid N | show | close | free   plgSetId, plgShow, the caption's close button, plgWinFree
-//   type STRING                     the phrase box's text
-//   check NAME 0|1 | click NAME     a check box's state; a click on a control
-//   resize WIDTH HEIGHT             the user dragging the window's border
-//   bounds NAME                     prints a control's place in its parent (Form1: client area)
-//   state                           prints the selection and the window
-// Printed as it happens: "message: TEXT" and "error: TEXT" for dialogs, "select START END" when the
-// plug-in selects, "remove-selection" when it removes the selection.
+// The script's lines are listed in kHelp below. Printed as it happens: "message: TEXT" and
+// "error: TEXT" for dialogs, "select START END" when the plug-in selects, "remove-selection" when
+// it removes the selection.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "FakeHost.h"
+#include "InputFile.h"
 #include "PluginLibrary.h"
+#include "ProgramMain.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: tvdlhost [--] LIBRARY [SCRIPT]\n"
+    "       tvdlhost --help | --version\n";
+
+const char kHelp[] =
+    "An editor without a screen: loads the plug-in LIBRARY (a path to the file, such as\n"
+    "libtvfind.so) with dlopen and drives its window by SCRIPT (standard input when absent or\n"
+    "\"-\"). Script lines (blank ones and those starting with \"#\" or \"=>\" are skipped;\n"
+    "STRING runs to the end of the line, with \\r \\n \\t \\\\ and \\xHH escapes):\n"
+    "  text STRING | text-file PATH    the editor's text\n"
+    "  select START END                the editor's selection (0-based offsets)\n"
+    "  mainwin LEFT TOP RIGHT BOTTOM   the main window's rectangle\n"
+    "  setid N | show | close | free   plgSetId, plgShow, the caption's close button, plgWinFree\n"
+    "  type STRING                     the phrase box's text\n"
+    "  check NAME 0|1 | click NAME     a check box's state; a click on a control\n"
+    "  resize WIDTH HEIGHT             the user dragging the window's border\n"
+    "  bounds NAME                     prints a control's place in its parent\n"
+    "  state                           prints the selection and the window\n"
+    "Printed as it happens: \"message: TEXT\", \"error: TEXT\", \"select START END\",\n"
+    "\"remove-selection\".\n"
+    "exit status: 0 the script ran to its end; 1 a script line could not be carried out; 2 a\n"
+    "usage error, a library that cannot be loaded, a file that cannot be read, or out of memory.\n";
+
+int Usage(const std::string& why) { return UsageError("tvdlhost", why, kUsage); }
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -89,27 +104,48 @@ void OnHostCall(const std::string& line) {
     std::cout << "remove-selection\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: tvdlhost LIBRARY [SCRIPT]\n";
+int Run(int argc, char** argv) {
+  std::string args[2];
+  int count = 0;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (optionsDone || a.size() < 2 || a[0] != '-') {
+      if (count == 2) return Usage("too many arguments");
+      args[count++] = a;
+    } else if (a == "--") {
+      optionsDone = true;
+    } else if (a == "-h" || a == "--help") {
+      std::cout << kUsage << kHelp;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "tvdlhost " << TVF_VERSION << "\n";
+      return 0;
+    } else {
+      return Usage("unknown option " + a);
+    }
+  }
+  if (count == 0) return Usage("no LIBRARY");
+  // LIBRARY names a file: without a slash dlopen would look for it on the library path
+  // instead, and report a file that is right here as missing.
+  const std::string library = args[0].find('/') == std::string::npos ? "./" + args[0] : args[0];
+  const std::string scriptPath = count == 2 ? args[1] : "-";
+  // A script file is read whole, so that a missing one or a directory is named before the
+  // library is loaded; standard input is read as it comes, line by line.
+  std::string scriptText, error;
+  if (scriptPath != "-" && !ReadInputFile(scriptPath, scriptText, error)) {
+    std::cerr << "tvdlhost: " << error << "\n";
     return 2;
   }
   TPluginLibrary lib;
-  if (!lib.Load(argv[1])) {
-    std::cerr << "tvdlhost: " << lib.error << "\n";
+  if (!lib.Load(library)) {
+    // dlopen's own messages begin with the path; the missing-function ones do not.
+    const bool named = lib.error.rfind(library, 0) == 0;
+    std::cerr << "tvdlhost: " << (named ? "" : library + ": ") << lib.error << "\n";
     return 2;
   }
-  std::ifstream file;
-  if (argc == 3) {
-    file.open(argv[2], std::ios::binary);
-    if (!file) {
-      std::cerr << "tvdlhost: cannot read " << argv[2] << "\n";
-      return 2;
-    }
-  }
-  std::istream& in = argc == 3 ? file : std::cin;
+  std::istringstream scriptFile(scriptText);
+  std::istream& in = scriptPath != "-" ? static_cast<std::istream&>(scriptFile) : std::cin;
   Fake().Reset("");
   Fake().onCall = OnHostCall;
   lib.SetDialogCallback(OnDialog, nullptr);
@@ -135,11 +171,10 @@ int main(int argc, char** argv) {
     if (cmd == "text") {
       Fake().text = Unescape(rest);
     } else if (cmd == "text-file") {
-      std::ifstream f(rest, std::ios::binary);
-      if (!f) return fail("cannot read " + rest);
-      std::ostringstream all;
-      all << f.rdbuf();
-      Fake().text = all.str();
+      if (!ReadInputFile(rest, Fake().text, error, kMaxTextLength)) {
+        std::cerr << "tvdlhost: line " << lineNo << ": " << error << "\n";
+        return 2;
+      }
     } else if (cmd == "select") {
       if (!(words >> Fake().selStart >> Fake().selEnd)) return fail("select START END");
       Fake().selectionRemoved = false;
@@ -201,4 +236,10 @@ int main(int argc, char** argv) {
   }
   std::cout.flush();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram("tvdlhost", [&] { return Run(argc, argv); });
 }

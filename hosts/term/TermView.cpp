@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 
+#include "ViewPlacement.h"
 #include "ui/terminal/Cp1252.h"
 
 namespace tvterm {
@@ -75,34 +75,30 @@ std::size_t TermView::ColumnOf(std::size_t offset) const {
 }
 
 void TermView::RevealSelection() {
-  std::size_t rows = static_cast<std::size_t>(TextRows());
-  std::size_t start = static_cast<std::size_t>(document.SelStart());
-  std::size_t first = document.LineOf(start);
-  std::size_t last = document.LineOf(static_cast<std::size_t>(document.SelEnd()));
-  std::size_t width = static_cast<std::size_t>(std::max(1, COLS));
-  std::size_t column = ColumnOf(start);
-  if (column < leftColumn || column >= leftColumn + width - 1)
-    leftColumn = column > width / 3 ? column - width / 3 : 0;
-  int screenColumn = static_cast<int>(column - leftColumn);
-  auto hidden = [&](std::size_t row) {
-    return covered && covered(static_cast<int>(row), screenColumn);
-  };
-  bool inView = first >= topLine && last < topLine + rows;
-  if (inView && !hidden(first - topLine)) return;
-  // The hit goes to the middle of the screen, or to the row nearest to it that the search
-  // window (top right) leaves free; the top rows can be reached only at the document's start.
-  std::size_t target = rows / 2;
-  for (std::size_t d = 0; d < rows; ++d) {
-    if (rows / 2 + d < rows && !hidden(rows / 2 + d)) {
-      target = rows / 2 + d;
-      break;
-    }
-    if (d <= rows / 2 && !hidden(rows / 2 - d)) {
-      target = rows / 2 - d;
-      break;
-    }
-  }
-  topLine = first > target ? first - target : 0;
+  const std::size_t start = static_cast<std::size_t>(document.SelStart());
+  const std::size_t stop = static_cast<std::size_t>(document.SelEnd());
+  THitSpan hit;
+  hit.line = document.LineOf(start);
+  hit.first = ColumnOf(start);
+  if (stop == start)
+    hit.end = hit.first + 1;  // the caret's cell
+  else if (document.LineOf(stop) == hit.line)
+    hit.end = ColumnOf(stop);
+  else  // the rest of the line and its break, which shows as one selected cell
+    hit.end = ColumnOf(document.LineEnd(hit.line)) + 1;
+  const TViewOrigin origin =
+      RevealHit({topLine, leftColumn}, hit, TextRows(), std::max(1, COLS), covered);
+  topLine = origin.topLine;
+  leftColumn = origin.leftColumn;
+}
+
+bool TermView::SearchWindowShown() const {
+  if (!covered) return false;
+  // The window is a rectangle at the top right: the top rows are where to look first.
+  for (int row = 0; row < TextRows(); ++row)
+    for (int column = std::max(1, COLS) - 1; column >= 0; --column)
+      if (covered(row, column)) return true;
+  return false;
 }
 
 void TermView::ScrollLines(long delta) {
@@ -150,43 +146,31 @@ void TermView::PaintStatus(int row, int width) {
   std::size_t caret = static_cast<std::size_t>(document.SelEnd());
   std::size_t line = document.LineOf(caret);
   char where[160];
-  std::snprintf(where, sizeof where, "  Ln %zu, Col %zu  Sel %d-%d", line + 1, ColumnOf(caret) + 1,
+  std::snprintf(where, sizeof where, "Ln %zu, Col %zu  Sel %d-%d", line + 1, ColumnOf(caret) + 1,
                 document.SelStart(), document.SelEnd());
-  std::string status = " " + title + where;
+  TStatusParts parts;
+  parts.where = where;
+  parts.searchShown = SearchWindowShown();
+  parts.title = title;
   if (document.HasSelection()) {
-    // The selected text, short and on one line, so that the status tells what was found
-    // even when the hit lies under the search window.
-    std::string excerpt;
+    // The selected text, short and on one line, so that the status tells what was found.
     const std::string& text = document.Text();
-    for (int32_t i = document.SelStart(); i < document.SelEnd() && excerpt.size() < 40; ++i) {
+    for (int32_t i = document.SelStart(); i < document.SelEnd() && parts.excerpt.size() < 40; ++i) {
       char c = text[static_cast<std::size_t>(i)];
       if (c == '\r')
-        excerpt += "\\r";
+        parts.excerpt += "\\r";
       else if (c == '\n')
-        excerpt += "\\n";
+        parts.excerpt += "\\n";
       else if (c == '\t')
-        excerpt += "\\t";
+        parts.excerpt += "\\t";
       else
-        excerpt += c;
+        parts.excerpt += c;
     }
-    if (document.SelEnd() - document.SelStart() > 40) excerpt += "...";
-    status += "  \"" + excerpt + "\"";
+    if (document.SelEnd() - document.SelStart() > 40) parts.excerpt += "...";
   }
-  // The keys a newcomer needs, as many as fit beside the selection.
-  static const char* const hints[] = {
-      "Shift-Tab phrase  Space tick  Alt-F find  Esc close  F2 search  Ctrl-Q quit ",
-      "Alt-F find  Esc close  F2 search  Ctrl-Q quit ", "F2 search  Ctrl-Q quit "};
-  std::size_t room = static_cast<std::size_t>(width);
-  std::string keys = hints[2];
-  for (const char* h : hints)
-    if (status.size() + std::strlen(h) + 2 <= room) {
-      keys = h;
-      break;
-    }
   RowWriter out(row, width);
-  std::size_t pad = status.size() + keys.size() < room ? room - status.size() - keys.size() : 1;
-  std::string full = status + std::string(pad, ' ') + keys;
-  for (char c : full) out.Put(Shown(static_cast<unsigned char>(c)), A_REVERSE);
+  for (char c : StatusLine(parts, static_cast<std::size_t>(width)))
+    out.Put(Shown(static_cast<unsigned char>(c)), A_REVERSE);
   while (!out.Full()) out.Put(L' ', A_REVERSE);
   out.Finish();
 }

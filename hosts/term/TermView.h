@@ -31,6 +31,8 @@ class TermView {
 
  private:
   void RevealSelection();
+  // Whether the search window is on screen: a hidden window covers no cell.
+  bool SearchWindowShown() const;
   // Display column of offset within its line (tabs expanded to the next multiple of 8).
   std::size_t ColumnOf(std::size_t offset) const;
   void PaintLine(int row, std::size_t line, int width);

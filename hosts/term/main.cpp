@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <new>
 #include <string>
 
 #include "HostState.h"
+#include "InputFile.h"
 #include "TermDocument.h"
 #include "TermView.h"
 #include "ui/terminal/Cp1252.h"
@@ -71,26 +70,6 @@ bool LoadPlugin(const std::string& path, Plugin& plugin, std::string& error) {
          Resolve(plugin.library, "tvtermKey", plugin.tvtermKey, error) &&
          Resolve(plugin.library, "tvtermPaint", plugin.tvtermPaint, error) &&
          Resolve(plugin.library, "tvtermCovers", plugin.tvtermCovers, error);
-}
-
-bool ReadFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  text = all.str();
-  if (text.size() > TermDocument::kMaxLength) {
-    error = path + " is too large: the editor counts its text in 32 bits";
-    return false;
-  }
-  return true;
 }
 
 // One key as the plug-in expects it: an ANSI character, a KEY_ code, or either with Alt.
@@ -194,14 +173,27 @@ bool HostKey(Session& session, int key) {
   return true;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tvterm [--plugin LIBRARY] [FILE]\n"
-               "  Shows FILE (default: the sample document) and the search window of the\n"
-               "  plug-in LIBRARY (default: %s).\n"
-               "  Keys: Tab/Shift-Tab focus, Space tick, Enter or Alt-F find, Esc close the\n"
-               "  search window, F2 show it again, arrows/PgUp/PgDn scroll, Ctrl-Q quit.\n",
-               TVTERM_DEFAULT_PLUGIN);
+const char kUsage[] =
+    "usage: tvterm [--plugin LIBRARY] [--] [FILE]\n"
+    "       tvterm --help | --version\n";
+
+// What --help prints: the usage, what the program is, its keys and its exit status.
+void PrintHelp() {
+  std::printf("%s", kUsage);
+  std::printf(
+      "A terminal text viewer that hosts the search plug-in as the editor does: it shows FILE\n"
+      "(default: the sample document) and the search window of the plug-in LIBRARY\n"
+      "(default: %s).\n"
+      "keys: Tab, Shift-Tab move the focus; Space ticks a check box; Enter or Alt-F finds;\n"
+      "Esc hides the search window, F2 shows it again; arrows, PgUp, PgDn, Home, End scroll;\n"
+      "Ctrl-Q quits.\n"
+      "exit status: 0 quit with Ctrl-Q; 2 a usage error, a file that cannot be read, no\n"
+      "terminal, a plug-in that cannot be loaded, or out of memory.\n",
+      TVTERM_DEFAULT_PLUGIN);
+}
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "tvterm: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -213,6 +205,9 @@ int main(int argc, char** argv) {
   // Whatever goes wrong, the terminal is given back in a usable state before the message.
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    if (stdscr && !isendwin()) endwin();
+    std::fprintf(stderr, "tvterm: out of memory\n");
   } catch (const std::exception& e) {
     if (stdscr && !isendwin()) endwin();
     std::fprintf(stderr, "tvterm: %s\n", e.what());
@@ -220,7 +215,7 @@ int main(int argc, char** argv) {
     if (stdscr && !isendwin()) endwin();
     std::fprintf(stderr, "tvterm: unexpected failure\n");
   }
-  return 1;
+  return 2;
 }
 
 namespace {
@@ -228,20 +223,41 @@ namespace {
 int Run(int argc, char** argv) {
   std::string pluginPath = TVTERM_DEFAULT_PLUGIN;
   std::string file;
+  bool haveFile = false, optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--plugin" && i + 1 < argc) {
+    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
+      if (haveFile) return Usage("one FILE");
+      file = arg;
+      haveFile = true;
+    } else if (arg == "--") {
+      optionsDone = true;
+    } else if (arg == "--plugin") {
+      if (i + 1 == argc) return Usage("--plugin needs a LIBRARY");
       pluginPath = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
-      return Usage();
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "tvterm: unknown option %s\n", arg.c_str());
-      return Usage();
-    } else if (file.empty()) {
-      file = arg;
+      PrintHelp();
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("tvterm %s\n", TVF_VERSION);
+      return 0;
     } else {
-      return Usage();
+      return Usage("unknown option " + arg);
     }
+  }
+
+  // The document first: a file that cannot be shown is the first thing to tell, terminal or not.
+  std::string text, error;
+  std::string title = "sample.txt";
+  if (!haveFile) {
+    text.assign(tvtermSampleText, tvtermSampleSize);
+  } else {
+    if (!ReadInputFile(file, text, error, TermDocument::kMaxLength)) {
+      std::fprintf(stderr, "tvterm: %s\n", error.c_str());
+      return 2;
+    }
+    std::size_t slash = file.find_last_of('/');
+    title = slash == std::string::npos ? file : file.substr(slash + 1);
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr,
@@ -249,26 +265,13 @@ int Run(int argc, char** argv) {
                  "same Find command without a screen)\n");
     return 2;
   }
-
-  std::string text, error;
-  std::string title = "sample.txt";
-  if (file.empty()) {
-    text.assign(tvtermSampleText, tvtermSampleSize);
-  } else {
-    if (!ReadFile(file, text, error)) {
-      std::fprintf(stderr, "tvterm: %s\n", error.c_str());
-      return 1;
-    }
-    std::size_t slash = file.find_last_of('/');
-    title = slash == std::string::npos ? file : file.substr(slash + 1);
-  }
   TermDocument document(std::move(text));
   tvterm::SetHostDocument(&document);
 
   Plugin plugin;
   if (!LoadPlugin(pluginPath, plugin, error)) {
     std::fprintf(stderr, "tvterm: %s: %s\n", pluginPath.c_str(), error.c_str());
-    return 1;
+    return 2;
   }
 
   std::setlocale(LC_ALL, "");

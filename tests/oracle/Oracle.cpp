@@ -281,11 +281,10 @@ std::string ModifierLetters(uint32_t m) {
 }
 
 bool IsKnownDifference(const Case& c, const Outcome& mine, const Outcome& theirs) {
-  if (mine.kind == Outcome::kError && (mine.errorCode == 1016 || mine.errorCode == 1017))
-    return true;
+  if (mine.kind == Outcome::kError && (mine.code == 1016 || mine.code == 1017)) return true;
   if (theirs.kind == Outcome::kError &&
-      (theirs.errorCode == PCRE2_ERROR_MATCHLIMIT || theirs.errorCode == PCRE2_ERROR_DEPTHLIMIT ||
-       theirs.errorCode == PCRE2_ERROR_HEAPLIMIT))
+      (theirs.code == PCRE2_ERROR_MATCHLIMIT || theirs.code == PCRE2_ERROR_DEPTHLIMIT ||
+       theirs.code == PCRE2_ERROR_HEAPLIMIT))
     return true;
   if (mine.kind != Outcome::kMatch || theirs.kind != Outcome::kMatch) return false;
   if (mine.position[0] != theirs.position[0] || mine.length[0] != theirs.length[0]) return false;
@@ -295,57 +294,6 @@ bool IsKnownDifference(const Case& c, const Outcome& mine, const Outcome& theirs
 }  // namespace
 
 Case GenerateCase(ByteSource& source) { return Generator(source).Make(); }
-
-Outcome::Outcome() {
-  for (int i = 0; i < 15; ++i) position[i] = length[i] = -1;
-}
-
-bool Outcome::operator==(const Outcome& o) const {
-  if (kind != o.kind) return false;
-  if (kind == kError) return errorCode == o.errorCode;
-  if (kind == kNoMatch) return true;
-  for (int i = 0; i < 15; ++i) {
-    if (position[i] != o.position[i] || length[i] != o.length[i]) return false;
-  }
-  return true;
-}
-
-std::string Outcome::Describe() const {
-  if (kind == kNoMatch) return "no match";
-  if (kind == kError) return "error " + std::to_string(errorCode);
-  std::string s = "match";
-  for (int i = 0; i < 15; ++i) {
-    if (position[i] < 0 && i > 0) continue;
-    s += " " + std::to_string(i) + ":" + std::to_string(position[i]) + "+" +
-         std::to_string(length[i]);
-  }
-  return s;
-}
-
-Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
-                  int32_t offset, bool searchShortcuts) {
-  Outcome out;
-  try {
-    TRegex re;
-    for (int index = 1; index <= 6; ++index) {
-      re.SetModifierFlag(index, (modifiers >> (index - 1)) & 1);
-    }
-    re.SetSearchShortcuts(searchShortcuts);
-    re.SetExpression(pattern);
-    re.SetInputString(subject);
-    if (re.ExecPos(offset)) {
-      out.kind = Outcome::kMatch;
-      for (int i = 0; i < 15; ++i) {
-        out.position[i] = re.MatchPosition(i);
-        out.length[i] = re.MatchLength(i);
-      }
-    }
-  } catch (const ERegex& e) {
-    out.kind = Outcome::kError;
-    out.errorCode = e.code;
-  }
-  return out;
-}
 
 Outcome RunPcre2(const std::string& pcrePattern, uint32_t modifiers, const std::string& subject,
                  int32_t offset) {
@@ -360,7 +308,7 @@ Outcome RunPcre2(const std::string& pcrePattern, uint32_t modifiers, const std::
   pcre2_compile_context_free(cc);
   if (!code) {
     out.kind = Outcome::kError;
-    out.errorCode = -error;
+    out.code = -error;
     return out;
   }
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -371,13 +319,14 @@ Outcome RunPcre2(const std::string& pcrePattern, uint32_t modifiers, const std::
     if (rc == PCRE2_ERROR_NOMATCH) continue;
     if (rc < 0) {
       out.kind = Outcome::kError;
-      out.errorCode = rc;
+      out.code = rc;
       break;
     }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     const uint32_t pairs = pcre2_get_ovector_count(md);
     out.kind = Outcome::kMatch;
-    for (uint32_t i = 0; i < pairs && i < 15; ++i) {
+    out.slots = tvf_test::kSlots;
+    for (uint32_t i = 0; i < pairs && i < uint32_t(tvf_test::kSlots); ++i) {
       if (i >= static_cast<uint32_t>(rc) || ov[2 * i] == PCRE2_UNSET) continue;
       out.position[i] = static_cast<int32_t>(ov[2 * i]) + 1;
       out.length[i] = static_cast<int32_t>(ov[2 * i + 1] - ov[2 * i]);
@@ -399,8 +348,9 @@ std::string DescribeCase(const Case& c) {
 Verdict CompareWithPcre2(const Case& c, bool searchShortcuts) {
   Verdict v;
   for (int32_t offset : c.offsets) {
-    const Outcome mine = RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts);
-    if (mine.kind == Outcome::kError && mine.errorCode < 1000) {
+    const Outcome mine =
+        tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts);
+    if (mine.kind == Outcome::kError && mine.code < 1000) {
       v.kind = Verdict::kRefused;
       return v;
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "SearchOutcome.h"
+
 namespace tvf_oracle {
 
 // The choices of the generator: a seeded pseudo-random stream, or the bytes of a fuzzer input
@@ -48,21 +50,7 @@ struct Case {
 
 Case GenerateCase(ByteSource& source);
 
-// The result of one search: no match, a match with every group's 1-based position and length
-// (-1 for a group that did not take part), or an error with its code.
-struct Outcome {
-  enum Kind { kNoMatch, kMatch, kError } kind = kNoMatch;
-  int32_t errorCode = 0;
-  int32_t position[15];
-  int32_t length[15];
-  Outcome();
-  bool operator==(const Outcome& other) const;
-  std::string Describe() const;
-};
-
-// TRegex with the given modifier word, searching from `offset`; engine errors become kError.
-Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
-                  int32_t offset, bool searchShortcuts);
+using tvf_test::Outcome;
 
 // PCRE2 with the options that mirror `modifiers`, trying each start position from `offset`
 // on with an anchored match. kError carries PCRE2's (negative) error code.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
-#include "host/TarvikPlugin.h"
-#include "search/Unit1.h"
+#include "plugin/Exports.h"
+#include "plugin/PluginWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/Events.h"
 #include "ui/FormLoader.h"
 #include "ui/Forms.h"

@@ -1,7 +1,11 @@
-// Every error the compiler and the settings raise: code, message, position, lastError.
+// Every error the compiler, the settings and a search's inputs raise: code, message, position,
+// lastError; and the words of every code, whether anything raises it or not.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "CompileFixture.h"
+#include "SearchOutcome.h"
 
 namespace {
 
@@ -24,7 +28,9 @@ TEST(CompileErrors, CodeMessageAndPosition) {
       {FifteenGroups(), "", 102, 43, "TRegex(comp): ParseReg Too Many () (pos 43)"},
       {"(a", "", 103, 2, "TRegex(comp): ParseReg Unmatched () (pos 2)"},
       {"((a)", "", 103, 4, "TRegex(comp): ParseReg Unmatched () (pos 4)"},
+      {"(a(b)", "", 103, 5, "TRegex(comp): ParseReg Unmatched () (pos 5)"},
       {"a)", "", 104, 1, "TRegex(comp): ParseReg Unmatched () (pos 1)"},
+      {"ab)", "", 104, 2, "TRegex(comp): ParseReg Unmatched () (pos 2)"},
       {"^*", "", 106, 1, "TRegex(comp): *+ Operand Could Be Empty (pos 1)"},
       {"^{", "", 106, 1, "TRegex(comp): *+ Operand Could Be Empty (pos 1)"},
       {"()*", "", 106, 2, "TRegex(comp): *+ Operand Could Be Empty (pos 2)"},
@@ -60,6 +66,7 @@ TEST(CompileErrors, CodeMessageAndPosition) {
       {"a{1,123456789}", "", 122, 13, "TRegex(comp): BRACES Argument Too Big (pos 13)"},
       {"a{2,1}", "", 124, 5, "TRegex(comp): BRACE Min Param Greater then Max (pos 5)"},
       {"(?#a", "", 125, 4, "TRegex(comp): Unclosed (?#Comment) (pos 4)"},
+      {"(?#abc", "", 125, 6, "TRegex(comp): Unclosed (?#Comment) (pos 6)"},
       {"(?q)", "", 127, 3, "TRegex(comp): Urecognized Modifier (pos 3)"},
       {"(?:a)", "", 127, 4, "TRegex(comp): Urecognized Modifier (pos 4)"},
       {"(?i", "", 127, 3, "TRegex(comp): Urecognized Modifier (pos 3)"},
@@ -83,6 +90,14 @@ TEST(CompileErrors, CodeMessageAndPosition) {
     EXPECT_EQ(re.ProgramBytes(), nullptr);
     EXPECT_FALSE(re.ExpressionCompiled());
     EXPECT_EQ(re.ErrorPosition(), 0);
+    // A search meets the same error, and so does the next one: nothing half-built is run.
+    re.SetInputString("abc");
+    for (int search = 1; search <= 2; ++search) {
+      const tvf_test::Outcome o = tvf_test::Run(re);
+      EXPECT_EQ(o, tvf_test::Outcome::Error(c.code)) << "search " << search;
+      EXPECT_EQ(o.message, c.message) << "search " << search;
+      EXPECT_EQ(re.ProgramBytes(), nullptr) << "search " << search;
+    }
   }
 }
 
@@ -139,7 +154,8 @@ TEST(SettingErrors, CodeMessageAndPosition) {
   }
   EXPECT_EQ(re.LastError(), 1003);
 
-  for (int32_t index : {0, 7, -1}) {
+  EXPECT_EQ(re.Modifiers(), 14u);  // r, s and g
+  for (int32_t index : {0, 7, -1, std::numeric_limits<int32_t>::min()}) {
     SCOPED_TRACE(index);
     try {
       re.ModifierFlag(index);
@@ -171,6 +187,31 @@ TEST(SettingErrors, CodeMessageAndPosition) {
   }
 }
 
+// What a search needs before it can run: a pattern, a subject, an offset of 1 or more.
+TEST(SearchInputErrors, CodeAndMessage) {
+  const struct {
+    const char* what;
+    bool setPattern, setSubject;
+    int32_t offset;
+    int32_t code;
+    const char* message;
+  } cases[] = {
+      {"no pattern", false, true, 1, 1003, "TRegex(exec): Not Assigned Expression Property"},
+      {"no subject", true, false, 1, 1005, "TRegex(exec): No Input String Specified"},
+      {"offset 0", true, true, 0, 1006, "TRegex(exec): Offset Must Be Greater Then 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRegex re;
+    if (c.setPattern) re.SetExpression("a");
+    if (c.setSubject) re.SetInputString("abc");
+    const tvf_test::Outcome o = tvf_test::Run(re, c.offset);
+    EXPECT_EQ(o, tvf_test::Outcome::Error(c.code)) << o;
+    EXPECT_EQ(o.message, c.message);
+    EXPECT_EQ(re.LastError(), c.code);
+  }
+}
+
 TEST(ErrorText, FixedTexts) {
   const struct {
     int32_t code;
@@ -191,30 +232,45 @@ TEST(ErrorText, FixedTexts) {
   for (const auto& c : cases) EXPECT_EQ(re.ErrorText(c.code), c.text) << c.code;
 }
 
-// The 1000 threshold alone decides the suffix, negative codes counting as below.
+// Every code raised as the engine raises it, those no input can cause included: below 1000 (and
+// negative) the message ends in the position suffix, from 1000 on it does not; a code without
+// words of its own is "Unknown error".
 TEST(ErrorText, RaiseErrorSuffix) {
-  class Raiser : public TRegex {
-   public:
-    void Raise(int32_t code) { RaiseError(code); }
-  };
   const struct {
     int32_t code;
     const char* message;
   } cases[] = {
+      {101, "TRegex(comp): Regexp Too Big (pos 0)"},
+      {102, "TRegex(comp): ParseReg Too Many () (pos 0)"},
+      {105, "TRegex(comp): ParseReg Junk On End (pos 0)"},
+      {114, "TRegex(comp): Internal Urp (pos 0)"},
       {117, "Unknown error (pos 0)"},
-      {-5, "Unknown error (pos 0)"},
+      {119, "TRegex(comp): RarseAtom Internal Disaster (pos 0)"},
+      {126, "TRegex(comp): Complex Braces And Non-Greedy Loops Are Switched Off (pos 0)"},
       {999, "Unknown error (pos 0)"},
+      {-1, "Unknown error (pos 0)"},
+      {-5, "Unknown error (pos 0)"},
+      {std::numeric_limits<int32_t>::min(), "Unknown error (pos 0)"},
       {1000, "TRegex(exec): RegRepeat Called Inappropriately"},
+      {1007, "TRegex(exec): ExecNext Without Exec[Pos]"},
+      {1008, "TRegex(exec): GetInputString Without InputString"},
+      {1011, "TRegex(dump): Corrupted Opcode"},
+      {1012, "Unknown error"},
+      {1016, "TRegex(exec): Backtrack Stack Exceeded"},
       {1017, "TRegex(exec): Match Step Limit Exceeded"},
+      {2000, "TRegex(misc): Bad p-code imported"},
+      {std::numeric_limits<int32_t>::max(), "Unknown error"},
   };
   for (const auto& c : cases) {
-    Raiser re;
+    SCOPED_TRACE(c.code);
+    TRegex re;
     try {
-      re.Raise(c.code);
+      re.RaiseError(c.code);
       ADD_FAILURE() << "returned";
     } catch (const ERegex& e) {
       EXPECT_STREQ(e.what(), c.message);
       EXPECT_EQ(e.code, c.code);
+      EXPECT_EQ(e.patternPosition, 0);
     }
     EXPECT_EQ(re.LastError(), c.code);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST(Bounds, StackBoundIsTheSetting) {
   EXPECT_EQ(SearchCode(re), 0);
   EXPECT_EQ(re.MatchLength(0), 2001);
   re.SetBacktrackLimit(4096);
-  EXPECT_EQ(SearchCode(re), 1016);
+  const tvf_test::Outcome o = tvf_test::Run(re);
+  EXPECT_EQ(o, tvf_test::Outcome::Error(1016));
+  EXPECT_EQ(o.message, "TRegex(exec): Backtrack Stack Exceeded");
   // The object stays usable: a roomier bound lets the same search through.
   re.SetBacktrackLimit(TRegex::kDefaultBacktrackLimit);
   EXPECT_EQ(SearchCode(re), 0);
@@ -70,6 +73,12 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   EXPECT_EQ(re.MatchLength(0), 2);
   re.SetStepLimit(50);
   EXPECT_EQ(SearchCode(re), 1017);
+  // One attempt that never backtracks far but takes more steps than the bound allows.
+  TRegex longRun;
+  longRun.SetStepLimit(1000);
+  longRun.SetExpression("(a|b)*c");
+  longRun.SetInputString(std::string(10000, 'a') + "c");
+  EXPECT_EQ(SearchCode(longRun), 1017);
 }
 
 TEST(Bounds, DefaultStepBoundGrowsWithTheSubject) {

@@ -1,56 +1,86 @@
-// A program damaged after compilation makes the matcher raise its corruption errors instead
-// of reading or jumping anywhere.
+// A program damaged after compilation, as a stray write would damage it, makes the search raise
+// the matching corruption error instead of reading or jumping anywhere, with the search
+// shortcuts on and off.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 
 // Reaches the program block, which only the engine itself may change.
-class PatchableRegex : public TRegex {
+class DamagedRegex : public TRegex {
  public:
-  void Patch(int32_t offset, uint8_t value) { program[offset] = value; }
+  void Poke(int32_t offset, uint8_t value) { program[offset] = value; }
+  void PokeLink(int32_t nodeOffset, int32_t link) {
+    std::memcpy(program + nodeOffset + 1, &link, 4);
+  }
 };
 
 struct DamageRow {
+  const char* what;
   const char* pattern;
   const char* subject;
-  int32_t offset;  // of the byte to change, in the compiled program
-  uint8_t value;
+  void (*damage)(DamagedRegex&);
   int32_t code;
+  const char* message;
 };
 
 std::ostream& operator<<(std::ostream& os, const DamageRow& r) {
-  return os << "/" << r.pattern << "/ byte " << r.offset << " := " << int(r.value);
+  return os << r.what << " in /" << r.pattern << "/";
 }
 
-class DamagedProgram : public ::testing::TestWithParam<DamageRow> {};
+class DamagedProgram : public ::testing::TestWithParam<DamageRow> {
+ protected:
+  static tvf_test::Outcome SearchDamaged(const DamageRow& r, bool shortcuts) {
+    DamagedRegex re;
+    re.SetExpression(r.pattern);
+    re.SetInputString(r.subject);
+    re.Compile();
+    r.damage(re);
+    re.SetSearchShortcuts(shortcuts);
+    return tvf_test::Run(re);
+  }
+};
 
 TEST_P(DamagedProgram, RaisesItsError) {
   const DamageRow& r = GetParam();
-  PatchableRegex re;
-  re.SetExpression(r.pattern);
-  re.SetInputString(r.subject);
-  re.Compile();
-  re.Patch(r.offset, r.value);
-  try {
-    re.Exec();
-    FAIL() << "no error";
-  } catch (const ERegex& e) {
-    EXPECT_EQ(e.code, r.code);
+  for (bool shortcuts : {true, false}) {
+    SCOPED_TRACE(shortcuts ? "with the search shortcuts" : "without the search shortcuts");
+    const tvf_test::Outcome o = SearchDamaged(r, shortcuts);
+    EXPECT_EQ(o, tvf_test::Outcome::Error(r.code)) << o;
+    EXPECT_EQ(o.message, r.message);
   }
 }
 
 // "ab": opBranch at 1, opLiteral "ab" at 6 (link at 7), opEnd at 14.
-// "(a){2}": opLoopEntry at 6, opLoop at 33.  "a*": opStar at 6, its opLiteral at 11.
+// "a*": opBranch at 1, opStar at 6 with its operand at 11.
+// "(a){2}" and "(ab){2,3}x": opLoopEntry at 6, its opLoop further on.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Matcher, DamagedProgram, ::testing::Values(
-    DamageRow{"ab", "ab", 6, 4, 1001},      // a reserved opcode
-    DamageRow{"ab", "ab", 6, 39, 1001},     // what would open group 0
-    DamageRow{"ab", "ab", 6, 69, 1001},
-    DamageRow{"ab", "ab", 7, 0, 1002},      // the literal's chain ends before opEnd
-    DamageRow{"(a){2}", "aa", 6, 19, 1015}, // the loop node is reached without its entry
-    DamageRow{"a*", "aa", 11, 9, 1000}));   // RegRepeat given a node it cannot count
+    DamageRow{"magic byte", "ab", "ab", [](DamagedRegex& r) { r.Poke(0, 0); },
+              1004, "TRegex(exec): Corrupted Program"},
+    DamageRow{"reserved opcode", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 4); },
+              1001, "TRegex(exec): MatchPrim Memory Corruption"},
+    DamageRow{"opcode past the table", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 250); },
+              1001, "TRegex(exec): MatchPrim Memory Corruption"},
+    DamageRow{"what would open group 0", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 39); },
+              1001, "TRegex(exec): MatchPrim Memory Corruption"},
+    DamageRow{"what would close group 15", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 69); },
+              1001, "TRegex(exec): MatchPrim Memory Corruption"},
+    DamageRow{"chain cut before opEnd", "ab", "ab", [](DamagedRegex& r) { r.PokeLink(6, 0); },
+              1002, "TRegex(exec): MatchPrim Corrupted Pointers"},
+    DamageRow{"repeat of a branch", "a*", "aaa", [](DamagedRegex& r) { r.Poke(11, 6); },
+              1000, "TRegex(exec): RegRepeat Called Inappropriately"},
+    DamageRow{"repeat of an empty node", "a*", "aa", [](DamagedRegex& r) { r.Poke(11, 9); },
+              1000, "TRegex(exec): RegRepeat Called Inappropriately"},
+    DamageRow{"loop without entry", "(a){2}", "aa", [](DamagedRegex& r) { r.Poke(6, 19); },
+              1015, "TRegex(exec): Loop Without LoopEntry !"},
+    DamageRow{"bounded loop without entry", "(ab){2,3}x", "ababx",
+              [](DamagedRegex& r) { r.Poke(6, 19); },
+              1015, "TRegex(exec): Loop Without LoopEntry !"}));
 // clang-format on
 
 }  // namespace

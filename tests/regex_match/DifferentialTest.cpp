@@ -73,8 +73,8 @@ TEST(Differential, ShortcutsNeverChangeAnAnswer) {
     tvf_oracle::ByteSource source(seed);
     const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);
     for (int32_t offset : c.offsets) {
-      const auto with = tvf_oracle::RunTRegex(c.pattern, c.modifiers, c.subject, offset, true);
-      const auto without = tvf_oracle::RunTRegex(c.pattern, c.modifiers, c.subject, offset, false);
+      const auto with = tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, true);
+      const auto without = tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, false);
       ASSERT_EQ(with.Describe(), without.Describe())
           << "seed " << seed << ": " << tvf_oracle::DescribeCase(c) << " offset " << offset;
     }

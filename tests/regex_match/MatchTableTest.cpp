@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Oracle.h"
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 std::string Search(const Row& r, bool shortcuts) {
   uint32_t mods = modCyrillicRanges | modSingleLine | modGreedy;
   EXPECT_TRUE(TRegex::ParseModifierLetters(r.mods, std::char_traits<char>::length(r.mods), mods));
-  return tvf_oracle::RunTRegex(r.pattern, mods, r.subject, r.offset, shortcuts).Describe();
+  return tvf_test::RunTRegex(r.pattern, mods, r.subject, r.offset, shortcuts).Describe();
 }
 
 class MatchTable : public ::testing::TestWithParam<Row> {};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeHost.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
@@ -118,8 +118,7 @@ TEST_F(FindCommand, RegexSearch) {
        "error: TRegex(comp): Trailing \\ (pos 3)"},
       {"a runaway pattern ends in the error box", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0, 0,
        "(a+)+b", true, "error: TRegex(exec): Match Step Limit Exceeded."},
-      {"negative selection end searches from the start", "abc", 0, -5, "abc", true,
-       "sel 0 3"},
+      {"negative selection end searches from the start", "abc", 0, -5, "abc", true, "sel 0 3"},
   };
   RunTable(*this, cases, true);
 }

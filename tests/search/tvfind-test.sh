@@ -34,7 +34,7 @@ check 1 $'message: Could not find match\nremove-selection' --phrase BETA "$dir/d
 check 0 "select 18 20" --regex --phrase '\d+' "$dir/doc"
 check 0 "select 10 17" --regex --phrase '\ngamma' "$dir/doc"
 check 0 "select 27 27" --regex --no-wrap --sel-end 27 --phrase 'x*' "$dir/doc"
-check 1 "error: TRegex(comp): ParseReg Unmatched () (pos 2)" --regex --phrase 'a(' "$dir/doc"
+check 3 "error: TRegex(comp): ParseReg Unmatched () (pos 2)" --regex --phrase 'a(' "$dir/doc"
 check 0 "select 6 17" --phrase-file "$dir/two-lines" "$dir/doc"
 check 0 "select 6 17" --phrase-file "$dir/two-lines-crlf" "$dir/doc"
 check 1 "message: Enter a search phrase" --phrase '' "$dir/doc"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Oracle.h"
 #include "Regex.h"
+#include "SearchOutcome.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 
 std::string Search(const Row& r, bool shortcuts) {
   const uint32_t defaults = modCyrillicRanges | modSingleLine | modGreedy;
-  return tvf_oracle::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
+  return tvf_test::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
 }
 
 class Shortcut : public ::testing::TestWithParam<Row> {};
@@ -36,6 +36,7 @@ TEST_P(Shortcut, FindsTheSameWithoutShortcuts) {
 
 // A pattern that opens with a repeat of one character: a failed start inside the run it took
 // is hopeless only when the repeat is unbounded.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(LeadingRepeat, Shortcut, ::testing::Values(
     Row{"\\w+\\s+Holmes", "Mr Sherlock Holmes", 1, "match 0:4+15"},
     Row{"\\w{1,3}x", "aaaax", 1, "match 0:2+4"},       // bounded: the start at 2 matches
@@ -194,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(LiteralBehindFixedWidth, Shortcut, ::testing::Values(
     Row{"^[a-z]{2}x", "zabx", 1, "no match"},
     Row{".{3}ab", "ab ab ab", 1, "match 0:1+5"},
     Row{".{3}ab", "xyzzab", 2, "match 0:2+5"}));
+// clang-format on
 
 // The subject's length is the new subject's after SetInputString, also when the new one is
 // shorter or the buffer keeps its size.

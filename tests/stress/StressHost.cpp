@@ -11,7 +11,7 @@
 
 #include "FakeHost.h"
 #include "StressSupport.h"
-#include "search/Unit1.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
@@ -38,11 +38,13 @@ class StressHost : public ::testing::Test {
     EXPECT_TRUE(ui::headless::Click(form->bFind->Handle()));
     const auto& dialogs = ui::headless::Dialogs();
     EXPECT_LE(dialogs.size(), 1u);
-    if (dialogs.empty()) return "sel " + std::to_string(Fake().selStart) + " " + std::to_string(Fake().selEnd);
+    if (dialogs.empty())
+      return "sel " + std::to_string(Fake().selStart) + " " + std::to_string(Fake().selEnd);
     const auto& d = dialogs[0];
     if (d.kind == ui::headless::TDialogKind::Error) return "error: " + d.text;
     if (d.text == "Could not find match")
-      return !Fake().log.empty() && Fake().log.back() == "tvActiveEdRemoveSel" ? "not found" : "no removal";
+      return !Fake().log.empty() && Fake().log.back() == "tvActiveEdRemoveSel" ? "not found"
+                                                                               : "no removal";
     return "message: " + d.text;
   }
 
@@ -62,6 +64,7 @@ struct HostCase {
 
 TEST_F(StressHost, LengthsAndSelectionEndsAtTheExtremes) {
   const std::vector<HostCase> cases = {
+      // clang-format off
       // More announced than delivered: the text is what arrived, up to its NUL.
       {"announces 100 MB, delivers 3", "abc", 100000000, -1, 0, "abc", false, true, "sel 0 3"},
       {"announces 100 MB, delivers 3, regex", "abc", 100000000, -1, 0, "b|c", true, true, "sel 1 2"},
@@ -94,6 +97,7 @@ TEST_F(StressHost, LengthsAndSelectionEndsAtTheExtremes) {
       // A selection end inside the announced length but past a NUL lies beyond the text.
       {"selection end past a NUL, wrap", std::string("ab\0ab", 5), 5, -1, 4, "ab", true, true, "sel 0 2"},
       {"selection end past a NUL, no wrap", std::string("ab\0ab", 5), 5, -1, 4, "ab", false, false, "not found"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +131,8 @@ TEST_F(StressHost, LargeDocumentWithTheSelectionPastItsEnd) {
       {"needle", false, false, size + 10, "not found"},
       {"ne+dle", true, true, size + 10, "sel 0 6"},
       {"ne+dle", true, false, size, "not found"},
-      {"(x|y)+$", true, false, size - 3, "sel " + std::to_string(size - 3) + " " + std::to_string(size)},
+      {"(x|y)+$", true, false, size - 3,
+       "sel " + std::to_string(size - 3) + " " + std::to_string(size)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phrase);

@@ -144,10 +144,13 @@ TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutScanning) {
   // Found by the stress runs: every start position once counted the whole rest of the run
   // before it found the count below the minimum, n starts times n characters.
   EXPECT_EQ(tvf_stress::Search("a{99999999}", std::string(1000000, 'a')), Outcome::NoMatch());
-  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
-  EXPECT_EQ(tvf_stress::Search("(ab)\\1{99999999}", Make(Subject::kAB).substr(0, 1000000)), Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("[ab]{5000000}", Make(Subject::kAB).substr(0, 1000000)),
+            Outcome::NoMatch());
+  EXPECT_EQ(tvf_stress::Search("(ab)\\1{99999999}", Make(Subject::kAB).substr(0, 1000000)),
+            Outcome::NoMatch());
   // Where the rest is long enough the count is made as before.
-  EXPECT_EQ(tvf_stress::Search("a{999999}", "b" + std::string(1000000, 'a')), Outcome::Match(2, 999999));
+  EXPECT_EQ(tvf_stress::Search("a{999999}", "b" + std::string(1000000, 'a')),
+            Outcome::Match(2, 999999));
   EXPECT_EQ(tvf_stress::Search("(ab)\\1{3}", "xabababab"), Outcome::Match(2, 8));
 }
 

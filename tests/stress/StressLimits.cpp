@@ -1,9 +1,8 @@
-// The engine at its limits: group and loop-nesting counts, the largest brace counts, every
-// error code with its exact message, offsets around and beyond the subject, a NUL inside
-// the subject, and programs damaged after compilation.
+// The engine at its limits: group and loop-nesting counts, the largest brace counts, offsets
+// around and beyond the subject, a NUL inside the subject. (Every error code with its message
+// is in tests/regex_compile/ErrorsTest.cpp, damaged programs in tests/regex_match.)
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -176,216 +175,6 @@ TEST(StressBraces, CountsBeyondEightDigitsOrReversedAreErrors) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Every error code: the ones a pattern or a setting can cause, with their exact messages.
-
-TEST(StressErrors, EveryPatternErrorWithItsMessage) {
-  struct Case {
-    std::string pattern;
-    int32_t code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"(a(b)", 103, "TRegex(comp): ParseReg Unmatched () (pos 5)"},
-      {"ab)", 104, "TRegex(comp): ParseReg Unmatched () (pos 2)"},
-      {"()*", 106, "TRegex(comp): *+ Operand Could Be Empty (pos 2)"},
-      {"a**", 107, "TRegex(comp): Nested *?+ (pos 2)"},
-      {"\\xG1", 108, "TRegex(comp): Bad Hex Digit (pos 2)"},
-      {"[z-a]", 109, "TRegex(comp): Invalid [] Range (pos 3)"},
-      {"[\\", 110, "TRegex(comp): Parse Atom Trailing \\ (pos 2)"},
-      {"\\x", 111, "TRegex(comp): No Hex Code After \\x (pos 2)"},
-      {"\\x{100}", 112, "TRegex(comp): Hex Code After \\x Is Too Big (pos 5)"},
-      {"[", 113, "TRegex(comp): Unmatched [] (pos 1)"},
-      {"*a", 115, "TRegex(comp): ?+*{ Follows Nothing (pos 1)"},
-      {"a\\", 116, "TRegex(comp): Trailing \\ (pos 2)"},
-      {"(?#abc", 125, "TRegex(comp): Unclosed (?#Comment) (pos 6)"},
-      {"(?q)", 127, "TRegex(comp): Urecognized Modifier (pos 3)"},
-  };
-  for (const auto& c : cases) {
-    TRegex re;
-    re.SetExpression(c.pattern);
-    re.SetInputString("abc");
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(c.code)) << c.pattern;
-    EXPECT_EQ(o.message, c.message) << c.pattern;
-    EXPECT_EQ(re.LastError(), c.code) << c.pattern;
-    EXPECT_EQ(re.ErrorPosition(), 0) << c.pattern;
-    // A failed compilation leaves nothing half-built, and the next search fails the same way.
-    EXPECT_EQ(re.ProgramBytes(), nullptr) << c.pattern;
-    EXPECT_EQ(tvf_stress::Run(re).message, c.message) << c.pattern;
-  }
-}
-
-TEST(StressErrors, SettingsAndSearchErrors) {
-  {
-    TRegex re;
-    try {
-      re.SetLinePairedSeparator("aa");
-      ADD_FAILURE() << "no error for two equal separator characters";
-    } catch (const ERegex& e) {
-      EXPECT_EQ(e.code, 128);
-      EXPECT_EQ(e.patternPosition, 0);
-      EXPECT_STREQ(e.what(),
-                   "TRegex(comp): LinePairedSeparator must countain two different chars or no chars "
-                   "at all (pos 0)");
-    }
-  }
-  for (int32_t index : {0, 7, -1, std::numeric_limits<int32_t>::min()}) {
-    TRegex re;
-    try {
-      re.SetModifierFlag(index, true);
-      ADD_FAILURE() << "no error for modifier index " << index;
-    } catch (const ERegex& e) {
-      EXPECT_EQ(e.code, 1013);
-      EXPECT_STREQ(e.what(), "Unknown error");
-    }
-    EXPECT_EQ(re.Modifiers(), 14u) << index;
-  }
-  {
-    TRegex re;
-    re.SetInputString("abc");
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(1003));
-    EXPECT_EQ(o.message, "TRegex(exec): Not Assigned Expression Property");
-  }
-  {
-    TRegex re;
-    re.SetExpression("a");
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(1005));
-    EXPECT_EQ(o.message, "TRegex(exec): No Input String Specified");
-  }
-  {
-    TRegex re;
-    re.SetExpression("a");
-    re.SetInputString("abc");
-    const Outcome o = tvf_stress::Run(re, 0);
-    EXPECT_EQ(o, Outcome::Error(1006));
-    EXPECT_EQ(o.message, "TRegex(exec): Offset Must Be Greater Then 0");
-  }
-}
-
-TEST(StressErrors, BoundsEndRunawaySearchesWithTheirErrors) {
-  {
-    TRegex re;
-    re.SetExpression("(a+)+b");
-    re.SetInputString(std::string(30, 'a') + "!b");
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(1017));
-    EXPECT_EQ(o.message, "TRegex(exec): Match Step Limit Exceeded");
-  }
-  {
-    TRegex re;
-    re.SetBacktrackLimit(4096);
-    re.SetExpression("(a|b)*c");
-    re.SetInputString(std::string(100000, 'a') + "c");
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(1016));
-    EXPECT_EQ(o.message, "TRegex(exec): Backtrack Stack Exceeded");
-  }
-  {
-    // A step bound set by the caller holds for each attempt.
-    TRegex re;
-    re.SetStepLimit(1000);
-    re.SetExpression("(a|b)*c");
-    re.SetInputString(std::string(10000, 'a') + "c");
-    EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017));
-  }
-}
-
-// A test double that reaches the compiler's entry and damages a compiled program the way a
-// stray write would, to see that the matcher refuses it with an error instead of crashing.
-class DamagedRegex : public TRegex {
- public:
-  void Poke(int32_t offset, uint8_t value) { program[offset] = value; }
-  void PokeLink(int32_t nodeOffset, int32_t link) { std::memcpy(program + nodeOffset + 1, &link, 4); }
-  bool BuildWithoutPattern() { return BuildProgram(nullptr); }
-};
-
-TEST(StressErrors, DamagedProgramsAreRefusedWithTheirCodes) {
-  struct Case {
-    const char* what;
-    std::string pattern;
-    std::string subject;
-    void (*damage)(DamagedRegex&);
-    int32_t code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"magic byte", "ab", "ab", [](DamagedRegex& r) { r.Poke(0, 0); }, 1004,
-       "TRegex(exec): Corrupted Program"},
-      // "ab": opBranch at 1, opLiteral "ab" at 6, opEnd at 14.
-      {"reserved opcode", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 250); }, 1001,
-       "TRegex(exec): MatchPrim Memory Corruption"},
-      {"group-0 opcode", "ab", "ab", [](DamagedRegex& r) { r.Poke(6, 39); }, 1001,
-       "TRegex(exec): MatchPrim Memory Corruption"},
-      {"chain cut short", "ab", "ab", [](DamagedRegex& r) { r.PokeLink(6, 0); }, 1002,
-       "TRegex(exec): MatchPrim Corrupted Pointers"},
-      // "a*": opBranch at 1, opStar at 6 with its operand at 11.
-      {"repeat of a container", "a*", "aaa", [](DamagedRegex& r) { r.Poke(11, 6); }, 1000,
-       "TRegex(exec): RegRepeat Called Inappropriately"},
-      // "(ab){2,3}x": opLoopEntry at 6 turned into a comment leaves opLoop at 34 unentered.
-      {"loop without entry", "(ab){2,3}x", "ababx", [](DamagedRegex& r) { r.Poke(6, 19); }, 1015,
-       "TRegex(exec): Loop Without LoopEntry !"},
-  };
-  for (const auto& c : cases) {
-    DamagedRegex re;
-    re.SetExpression(c.pattern);
-    re.SetInputString(c.subject);
-    re.Compile();
-    c.damage(re);
-    re.SetSearchShortcuts(false);
-    const Outcome o = tvf_stress::Run(re);
-    EXPECT_EQ(o, Outcome::Error(c.code)) << c.what;
-    EXPECT_EQ(o.message, c.message) << c.what;
-  }
-  DamagedRegex re;
-  try {
-    re.BuildWithoutPattern();
-    ADD_FAILURE() << "no error for a missing pattern";
-  } catch (const ERegex& e) {
-    EXPECT_EQ(e.code, 100);
-    EXPECT_STREQ(e.what(), "TRegex(comp): Null Argument (pos 0)");
-  }
-}
-
-TEST(StressErrors, CodesNoInputRaisesStillHaveTheirWords) {
-  struct Case {
-    int32_t code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {101, "TRegex(comp): Regexp Too Big (pos 0)"},
-      {102, "TRegex(comp): ParseReg Too Many () (pos 0)"},
-      {105, "TRegex(comp): ParseReg Junk On End (pos 0)"},
-      {114, "TRegex(comp): Internal Urp (pos 0)"},
-      {117, "Unknown error (pos 0)"},
-      {119, "TRegex(comp): RarseAtom Internal Disaster (pos 0)"},
-      {126, "TRegex(comp): Complex Braces And Non-Greedy Loops Are Switched Off (pos 0)"},
-      {-1, "Unknown error (pos 0)"},
-      {1007, "TRegex(exec): ExecNext Without Exec[Pos]"},
-      {1008, "TRegex(exec): GetInputString Without InputString"},
-      {1011, "TRegex(dump): Corrupted Opcode"},
-      {1012, "Unknown error"},
-      {1016, "TRegex(exec): Backtrack Stack Exceeded"},
-      {1017, "TRegex(exec): Match Step Limit Exceeded"},
-      {2000, "TRegex(misc): Bad p-code imported"},
-      {std::numeric_limits<int32_t>::max(), "Unknown error"},
-      {std::numeric_limits<int32_t>::min(), "Unknown error (pos 0)"},
-  };
-  for (const auto& c : cases) {
-    TRegex re;
-    try {
-      re.RaiseError(c.code);
-    } catch (const ERegex& e) {
-      EXPECT_EQ(e.code, c.code);
-      EXPECT_EQ(e.patternPosition, 0);
-      EXPECT_EQ(std::string(e.what()), c.message) << c.code;
-    }
-    EXPECT_EQ(re.LastError(), c.code);
-  }
-}
-
-// ---------------------------------------------------------------------------------------
 // Offsets at the edges of the subject and of a 32-bit integer.
 
 TEST(StressOffsets, EdgesOfTheSubjectAndOfInt32) {
@@ -426,7 +215,8 @@ TEST(StressOffsets, EdgesOfTheSubjectAndOfInt32) {
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
       EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)
-          << c.pattern << " on \"" << c.subject << "\" from " << c.offset << (shortcuts ? "" : ", no shortcuts");
+          << c.pattern << " on \"" << c.subject << "\" from " << c.offset
+          << (shortcuts ? "" : ", no shortcuts");
     }
   }
 }
@@ -442,13 +232,14 @@ TEST(StressNul, SubjectEndsAtItsFirstNul) {
     Outcome expected;
   };
   const std::vector<Case> cases = {
-      {"ab", 1, Outcome::Match(1, 2)},   {"c", 1, Outcome::NoMatch()},
-      {"b$", 1, Outcome::Match(2, 1)},   {"$", 3, Outcome::Match(3, 0)},
-      {"$", 4, Outcome::NoMatch()},      {".*", 1, Outcome::Match(1, 2)},
-      {"[^a]+", 1, Outcome::Match(2, 1)},
-      {"(.)\\1*", 2, Outcome::Match(2, 1)}, {"b\\Z", 1, Outcome::Match(2, 1)},
+      {"ab", 1, Outcome::Match(1, 2)},    {"c", 1, Outcome::NoMatch()},
+      {"b$", 1, Outcome::Match(2, 1)},    {"$", 3, Outcome::Match(3, 0)},
+      {"$", 4, Outcome::NoMatch()},       {".*", 1, Outcome::Match(1, 2)},
+      {"[^a]+", 1, Outcome::Match(2, 1)}, {"(.)\\1*", 2, Outcome::Match(2, 1)},
+      {"b\\Z", 1, Outcome::Match(2, 1)},
   };
-  for (const auto& c : cases) EXPECT_EQ(Search(c.pattern, subject, c.offset), c.expected) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(Search(c.pattern, subject, c.offset), c.expected) << c.pattern;
 
   // The next subject of the same length (up to its NUL) reuses the buffer; nothing of the
   // old text may show through.
@@ -490,7 +281,8 @@ TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
       re.SetSearchShortcuts(shortcuts);
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
-      EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected) << c.pattern << (shortcuts ? "" : ", no shortcuts");
+      EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)
+          << c.pattern << (shortcuts ? "" : ", no shortcuts");
       EXPECT_EQ(re.MatchPosition(1), c.group1Position) << c.pattern;
       EXPECT_EQ(re.MatchLength(1), c.group1Length) << c.pattern;
     }

@@ -74,12 +74,40 @@ until_ok() {
 # Reverse video switched on before TEXT, colour codes in between allowed.
 highlighted() { screen_attrs | grep -qE $'\e\\[7m(\e\\[[0-9;]*m)*'"$1"; }
 status_has() { status | grep -qF -- "$1"; }
+# The status line ends in TEXT and is no wider than the screen: nothing cut off at the edge.
+status_ends_with() {
+  local line width
+  line=$(status)
+  line=${line%"${line##*[! ]}"}
+  width=$(tm display-message -p -t demo '#{window_width}')
+  [[ $line == *"$1" ]] && [ "${#line}" -le "$width" ]
+}
 keys() { tm send-keys -t demo "$@"; }
 typed() { tm send-keys -t demo -l "$1"; }
 # Empties the phrase box (the focus must be in it).
 clear_phrase() {
   local i
   for i in $(seq 1 20); do keys BSpace; done
+}
+# start_demo WIDTH HEIGHT TERM: tvterm on the test document in a fresh session of that size; its
+# exit status lands in $work/exit.
+start_demo() {
+  rm -f "$work/exit"
+  tm kill-session -t demo 2>/dev/null || true  # gone already when tvterm quit
+  tm new-session -d -s demo -x "$1" -y "$2" \
+    "env LANG=C.UTF-8 TERM=$3 '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
+}
+# quit_demo: Ctrl-Q, and tvterm must end with 0.
+quit_demo() {
+  keys C-q
+  local deadline=$((SECONDS + 15))
+  until [ -s "$work/exit" ]; do
+    [ $SECONDS -lt $deadline ] || fail "Ctrl-Q did not quit"
+    sleep 0.1
+  done
+  local code
+  code=$(cat "$work/exit")
+  [ "$code" = 0 ] || fail "tvterm exited with $code"
 }
 
 # --- Without a terminal there is a clear message instead of a garbled screen ----------------
@@ -97,8 +125,7 @@ grep -qF "needs a terminal" <<<"$out" || fail "no clear message without a termin
   printf 'Caf\351 au lait\r\n'  # Windows-1252, as the editor's text is
 } >"$work/doc.txt"
 
-tm new-session -d -s demo -x 120 -y 30 \
-  "env LANG=C.UTF-8 TERM=screen-256color '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
+start_demo 120 30 screen-256color
 
 wait_for "Search:"
 wait_for "[ Find ]"
@@ -174,38 +201,46 @@ typed 'Ne+dle'
 keys M-f
 wait_for 'Ln 204, Col 308'
 
-# --- Esc closes the search window, F2 brings it back as it was ----------------------------
+# --- Esc closes the search window, F2 brings it back as it was; the key hints follow ------
+# At 80 columns the hints fit whole at the status line's right end.
+until_ok "the hints for the shown window" status_ends_with "Alt-F find  Esc close  Ctrl-Q quit"
 keys Escape
 wait_gone "Search:"
+until_ok "the hints for the hidden window" \
+  status_ends_with "F2 search  arrows scroll  Ctrl-Q quit"
+status_has "Esc close" && fail "the hints still offer Esc with the window hidden"
 keys F2
 wait_for "Search:"
 wait_for "Ne+dle"
 wait_for "[x] Regex"
+until_ok "the hints for the shown window again" status_ends_with "Esc close  Ctrl-Q quit"
 
 # --- Ctrl-Q quits ---------------------------------------------------------------------------
-keys C-q
-deadline=$((SECONDS + 15))
-until [ -s "$work/exit" ]; do
-  [ $SECONDS -lt $deadline ] || fail "Ctrl-Q did not quit"
-  sleep 0.1
-done
-code=$(cat "$work/exit")
-[ "$code" = 0 ] || fail "tvterm exited with $code"
+quit_demo
+
 # --- A terminal without colours and without a Shift-Tab key in its description ---------------
-rm -f "$work/exit"
-tm kill-session -t demo 2>/dev/null || true  # gone already when tvterm quit
-tm new-session -d -s demo -x 100 -y 24 \
-  "env LANG=C.UTF-8 TERM=vt100 '$tvterm' --plugin '$plugin' '$work/doc.txt' 2>'$work/stderr'; echo \$? >'$work/exit'"
+start_demo 100 24 vt100
 wait_for "Search:"
 keys BTab
 typed 'shipped'
 keys M-f
 wait_for 'Sel 48-55  "shipped"'
 until_ok "the hit in reverse video without colours" highlighted shipped
-keys C-q
-deadline=$((SECONDS + 15))
-until [ -s "$work/exit" ]; do
-  [ $SECONDS -lt $deadline ] || fail "Ctrl-Q did not quit the vt100 session"
-  sleep 0.1
-done
+quit_demo
+
+# --- 80 x 24, a hit near the document's start that would lie under the window: scrolled
+# sideways, so that it ends just left of the window -------------------------------------------
+start_demo 80 24 screen-256color
+wait_for "Search:"
+# 80 columns are 400 pixels: the window's 291 pixels end 10 pixels left of the edge, at cell 20.
+[ "$(window_column)" = 20 ] || fail "the window is not at the top right: $(window_column)"
+keys BTab
+typed 'shipped'
+keys M-f
+wait_for 'Sel 48-55  "shipped"'
+# "shipped" takes the columns 15 to 21 of the second line; the window starts at 20.
+until_ok "the line scrolled sideways" eval 'screen | sed -n 2p | grep -q "^der 4711 was shipped"'
+until_ok "the hit highlighted beside the window" highlighted shipped
+until_ok "the hints whole at 80 columns" status_ends_with "Alt-F find  Esc close  Ctrl-Q quit"
+quit_demo
 echo "PASS"

@@ -7,8 +7,8 @@
 // area of 283 by 119.
 //
 // The tests need the Windows build (build/windows/bin) and Wine; without them they are
-// skipped, unless TVF_REQUIRE_WINDOWS is set (./run test sets it, having built both), in which
-// case they fail.
+// skipped, unless TVF_REQUIRE_WINDOWS is set, in which case they fail. The build registers them
+// only with TVF_WIN32_TESTS on, and then sets it for each (./run test builds both sides).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

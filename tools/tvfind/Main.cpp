@@ -1,46 +1,79 @@
 // tvfind: the plug-in's Find command over a file, through the same code the plug-in runs, with
 // the file as the editor's text. Prints what the host is told, one line each.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
+#include <new>
 #include <string>
 
 #include "FakeHost.h"
-#include "search/Unit1.h"
+#include "InputFile.h"
+#include "ProgramMain.h"
+#include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
 
-int Usage(const std::string& why) {
-  if (!why.empty()) std::cerr << "tvfind: " << why << "\n";
-  std::cerr << "usage: tvfind [--regex] [--no-wrap] [--sel-end N] (--phrase TEXT | --phrase-file F)"
-               " FILE\n";
-  return 2;
-}
+const char kUsage[] =
+    "usage: tvfind [--regex] [--no-wrap] [--sel-end N] (--phrase TEXT | --phrase-file F) FILE\n"
+    "       tvfind --help | --version\n";
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream all;
-  all << f.rdbuf();
-  out = all.str();
-  return true;
+const char kHelp[] =
+    "Runs the search plug-in's Find command over FILE (\"-\": standard input) as the editor's\n"
+    "text, through the code the plug-in runs, and prints what the editor is told:\n"
+    "  select START END        the selection the plug-in makes (0-based offsets)\n"
+    "  message: TEXT           a message box, such as \"Could not find match\"\n"
+    "  remove-selection        the plug-in removed the selection\n"
+    "  error: TEXT             the error box, such as a malformed pattern's\n"
+    "options:\n"
+    "  --regex                 \"Regex\" ticked: the phrase is a regular expression\n"
+    "  --no-wrap               \"Wrap at end of file\" unticked\n"
+    "  --sel-end N             where the editor's selection ends (0-based; default 0)\n"
+    "  --phrase TEXT           the phrase as typed\n"
+    "  --phrase-file F         the phrase from a file, its lines joined by CR LF as the phrase\n"
+    "                          box joins them\n"
+    "  --                      ends the options\n"
+    "  -h, --help              this text;  --version  the version\n"
+    "exit status: 0 a selection was made; 1 none (nothing found, or a message such as \"Enter a\n"
+    "search phrase\"); 2 a usage error, a file that cannot be read, or out of memory; 3 the\n"
+    "error box was shown (a malformed pattern, or a search that reached a bound of the engine).\n";
+
+int Usage(const std::string& why) { return UsageError("tvfind", why, kUsage); }
+
+int Failure(const std::string& why) {
+  std::cerr << "tvfind: " << why << "\n";
+  return 2;
 }
 
 // A phrase file's lines become the memo's lines, joined by CR LF whatever the file used; the line
 // break that ends the file's last line is not a line of its own.
 std::string MemoTextOfFile(const std::string& content) {
   std::string text;
+  text.reserve(content.size() + content.size() / 8);
   for (std::size_t i = 0; i < content.size(); ++i) {
     if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-    text += content[i] == '\n' ? std::string("\r\n") : std::string(1, content[i]);
+    if (content[i] == '\n')
+      text += "\r\n";
+    else
+      text += content[i];
   }
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
     text.resize(text.size() - 2);
   return text;
+}
+
+// Set when an allocation finds no room, whoever then catches the bad_alloc: the Find command
+// may show a box of its own for it, and the engine turns a backtrack stack it cannot grow into
+// one of its bounds. Either way the box is there because memory ran out.
+bool allocationFailed = false;
+
+// The new handler runs when an allocation finds no room. It notes that and steps aside, so
+// that operator new, which tries once more, throws bad_alloc as it would have.
+void NoteFailedAllocation() {
+  allocationFailed = true;
+  std::set_new_handler(nullptr);
 }
 
 std::string OneLine(const std::string& s) {
@@ -50,21 +83,32 @@ std::string OneLine(const std::string& s) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool regex = false, wrap = true, havePhrase = false;
+int Run(int argc, char** argv) {
+  bool regex = false, wrap = true, havePhrase = false, optionsDone = false;
   long long selEnd = 0;
-  std::string phrase, file;
+  std::string phrase, phraseFile, file;
+  bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+    const std::string a = argv[i];
     auto value = [&](std::string& v) {
       if (i + 1 >= argc) return false;
       v = argv[++i];
       return true;
     };
     std::string v;
-    if (a == "--regex") {
+    if (optionsDone || a.size() < 2 || a[0] != '-') {
+      if (haveFile) return Usage("one FILE");
+      file = a;
+      haveFile = true;
+    } else if (a == "--") {
+      optionsDone = true;
+    } else if (a == "-h" || a == "--help") {
+      std::cout << kUsage << kHelp;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "tvfind " << TVF_VERSION << "\n";
+      return 0;
+    } else if (a == "--regex") {
       regex = true;
     } else if (a == "--no-wrap") {
       wrap = false;
@@ -79,49 +123,70 @@ int main(int argc, char** argv) {
       if (havePhrase || !value(phrase)) return Usage("one --phrase or --phrase-file");
       havePhrase = true;
     } else if (a == "--phrase-file") {
-      std::string content;
-      if (havePhrase || !value(v)) return Usage("one --phrase or --phrase-file");
-      if (!ReadFile(v, content)) return Usage("cannot read " + v);
-      phrase = MemoTextOfFile(content);
+      if (havePhrase || !value(phraseFile)) return Usage("one --phrase or --phrase-file");
       havePhrase = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
     } else {
-      if (!file.empty()) return Usage("one FILE");
-      file = a;
+      return Usage("unknown option " + a);
     }
   }
-  if (!havePhrase || file.empty()) return Usage("");
-  std::string text;
-  if (!ReadFile(file, text)) return Usage("cannot read " + file);
-  if (text.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
-    return Usage(file + " is too large for an editor's text");
-
-  try {
-    Fake().Reset(text, static_cast<int32_t>(selEnd), static_cast<int32_t>(selEnd));
-    bool selected = false;
-    Fake().onCall = [&](const std::string& call) {
-      if (call.rfind("tvSetActiveEdSelEnd ", 0) == 0) {
-        std::cout << "select " << Fake().selStart << " " << Fake().selEnd << "\n";
-        selected = true;
-      } else if (call == "tvActiveEdRemoveSel") {
-        std::cout << "remove-selection\n";
-      }
-    };
-    ui::headless::SetDialogResponder([](const ui::headless::TDialogRecord& d) {
-      std::cout << (d.kind == ui::headless::TDialogKind::Error ? "error: " : "message: ")
-                << OneLine(d.text) << "\n";
-    });
-    TForm1 form(nullptr);
-    form.Handle();
-    form.edSearch->SetText(phrase);
-    form.cbWrap->SetChecked(wrap);
-    form.cbRegex->SetChecked(regex);
-    ui::headless::Click(form.bFind->Handle());
-    std::cout.flush();
-    return selected ? 0 : 1;
-  } catch (const std::exception& e) {
-    std::cerr << "tvfind: " << e.what() << "\n";
-    return 2;
+  if (!havePhrase) return Usage("no --phrase or --phrase-file");
+  if (!haveFile) return Usage("no FILE");
+  if (phraseFile == "-" && file == "-")
+    return Usage("standard input cannot hold both the phrase and the text");
+  std::string error;
+  if (!phraseFile.empty()) {
+    std::string content;
+    if (!ReadInputFile(phraseFile, content, error)) return Failure(error);
+    phrase = MemoTextOfFile(content);
   }
+
+  // The file's bytes become the editor's text without a copy of their own.
+  Fake().Reset(std::string(), static_cast<int32_t>(selEnd), static_cast<int32_t>(selEnd));
+  if (!ReadInputFile(file, Fake().text, error, kMaxTextLength)) return Failure(error);
+
+  bool selected = false, errorBox = false, outOfMemory = false;
+  Fake().onCall = [&](const std::string& call) {
+    if (call.rfind("tvSetActiveEdSelEnd ", 0) == 0) {
+      std::cout << "select " << Fake().selStart << " " << Fake().selEnd << "\n";
+      selected = true;
+    } else if (call == "tvActiveEdRemoveSel") {
+      std::cout << "remove-selection\n";
+    }
+  };
+  ui::headless::SetDialogResponder([&](const ui::headless::TDialogRecord& d) {
+    const bool isError = d.kind == ui::headless::TDialogKind::Error;
+    errorBox = errorBox || isError;
+    std::cout << (isError ? "error: " : "message: ") << OneLine(d.text) << "\n";
+  });
+  TForm1 form(nullptr);
+  form.Handle();
+  form.edSearch->SetText(phrase);
+  form.cbWrap->SetChecked(wrap);
+  form.cbRegex->SetChecked(regex);
+  // The plug-in would show running out of memory in its error box, as "std::bad_alloc." That is
+  // no answer for a shell: it is taken here, before the framework's guard, and said plainly.
+  ui::TNotifyEvent find = form.bFind->onClick;
+  form.bFind->onClick = [&](ui::TControl& sender) {
+    try {
+      if (find) find(sender);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
+  };
+  allocationFailed = false;
+  std::set_new_handler(NoteFailedAllocation);
+  ui::headless::Click(form.bFind->Handle());
+  std::set_new_handler(nullptr);
+  std::cout.flush();
+  if (outOfMemory || (errorBox && allocationFailed))
+    return Failure("out of memory running the Find command over " + InputName(file) + " (" +
+                   std::to_string(Fake().text.size()) + " bytes)");
+  if (errorBox) return 3;
+  return selected ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram("tvfind", [&] { return Run(argc, argv); });
 }

@@ -14,8 +14,9 @@ int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t
                     const std::string& subject);
 int RunCountCommand(const std::string& pattern, const std::string& mods,
                     const std::string& subject);
-// One output line for every input line, flushed after each.
-int RunBatchCommand(std::istream& in, std::ostream& out);
+// One output line for every input line, flushed after each; a line that cannot be read is
+// answered "E -1 0" and `diagnostics` gets a line saying which of its fields is wrong.
+int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics);
 
 // Applies modifier letters to `re`'s modifiers as an inline modifier group does; false when
 // a character is neither a modifier letter nor "-" (nothing is changed then).

@@ -2,40 +2,61 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "InputFile.h"
 #include "Program.h"
+#include "ProgramMain.h"
 #include "Regex.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: tvregex match [-m MODS] [--offset N] PATTERN [FILE]\n"
-    "       tvregex count [-m MODS] PATTERN [FILE]\n"
-    "       tvregex dump [-m MODS] [--hex] PATTERN\n"
+    "usage: tvregex match [-m MODS] [--offset N] (PATTERN | -f PATTERN_FILE) [FILE]\n"
+    "       tvregex count [-m MODS] (PATTERN | -f PATTERN_FILE) [FILE]\n"
+    "       tvregex dump [-m MODS] [--hex] (PATTERN | -f PATTERN_FILE)\n"
     "       tvregex batch\n"
-    "MODS: modifier letters applied to the defaults, e.g. i, m, -s, ix-g\n";
+    "       tvregex --help | --version\n";
 
-int UsageError(const std::string& why) {
-  std::cerr << "tvregex: " << why << "\n" << Usage;
+const char Help[] =
+    "The TRegex engine from the shell. The subject is FILE, or standard input when FILE is\n"
+    "absent or \"-\"; positions are 1-based.\n"
+    "  match   the first match at or after offset N (default 1): \"match POS LEN\", then\n"
+    "          \"group N POS LEN\" for each group that took part\n"
+    "  count   the number of successive matches (each search starts where the last ended,\n"
+    "          one further after an empty match)\n"
+    "  dump    the compiled program, node by node, and its start analysis; --hex: its bytes\n"
+    "  batch   lines \"PATTERN_HEX SUBJECT_HEX OFFSET MODS\" in (\"-\" for empty), one answer\n"
+    "          line out each: \"M\" and 15 pairs POS LEN, \"N\", or \"E CODE POS\"\n"
+    "options:\n"
+    "  -m MODS       modifier letters applied as an inline group applies them: i, m, -s, ix-g\n"
+    "  -f FILE       the pattern is FILE's bytes, less the line break that ends its last line\n"
+    "  --offset N    where match starts (1-based)\n"
+    "  --            ends the options, so that a PATTERN may begin with \"-\"\n"
+    "  -h, --help    this text;  --version  the version\n"
+    "exit status: 0 a match (or done), 1 no match, 2 an error: a usage error, a file that\n"
+    "cannot be read, a malformed pattern or another engine error (\"error CODE POS: MESSAGE\"),\n"
+    "or out of memory.\n";
+
+int UsageError(const std::string& why) { return ::UsageError("tvregex", why, Usage); }
+
+int InputError(const std::string& why) {
+  std::cerr << "tvregex: " << why << "\n";
   return 2;
 }
 
-bool ReadAll(std::istream& in, std::string& out) {
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool ReadSubject(const std::string& file, std::string& subject) {
-  if (file.empty() || file == "-") return ReadAll(std::cin, subject);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  return ReadAll(in, subject);
+// A pattern kept in a file ends with the line break of its last line, which the user did not
+// mean as part of the pattern; any other line break in it is kept.
+std::string PatternOfFile(std::string content) {
+  if (!content.empty() && content.back() == '\n') {
+    content.pop_back();
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+  }
+  return content;
 }
 
 bool ParseOffset(const std::string& text, int32_t& offset) {
@@ -75,11 +96,22 @@ int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex
 }
 
 int Run(int argc, char** argv) {
+  // Help and version are answered wherever they stand before "--", as other tools do.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+      std::cout << Usage << Help;
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      std::cout << "tvregex " << TVF_VERSION << "\n";
+      return 0;
+    }
+  }
   if (argc < 2) return UsageError("no command");
   const std::string command = argv[1];
   if (command == "batch") {
     if (argc != 2) return UsageError("batch takes no arguments");
-    return RunBatchCommand(std::cin, std::cout);
+    return RunBatchCommand(std::cin, std::cout, std::cerr);
   }
   if (command != "match" && command != "count" && command != "dump")
     return UsageError("unknown command " + command);
@@ -87,37 +119,61 @@ int Run(int argc, char** argv) {
   std::string mods;
   int32_t offset = 1;
   bool hex = false;
-  std::string positional[2];
-  int positionals = 0;
+  bool havePatternFile = false;
+  std::string patternFile;
+  std::vector<std::string> positional;
   bool optionsDone = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!optionsDone && arg == "--") {
+    const bool option = !optionsDone && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
       optionsDone = true;
-    } else if (!optionsDone && arg == "-m") {
+    } else if (arg == "-m") {
       if (++i == argc) return UsageError("-m needs MODS");
       mods = argv[i];
-    } else if (!optionsDone && arg == "--offset" && command == "match") {
+    } else if (arg == "-f") {
+      if (++i == argc) return UsageError("-f needs a PATTERN_FILE");
+      if (havePatternFile) return UsageError("one -f");
+      havePatternFile = true;
+      patternFile = argv[i];
+    } else if (arg == "--offset" && command == "match") {
       if (++i == argc || !ParseOffset(argv[i], offset))
         return UsageError("--offset needs a number");
-    } else if (!optionsDone && arg == "--hex" && command == "dump") {
+    } else if (arg == "--hex" && command == "dump") {
       hex = true;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-' && arg != "-" && positionals == 0) {
-      return UsageError("unknown option " + arg);
     } else {
-      if (positionals == 2) return UsageError("too many arguments");
-      positional[positionals++] = arg;
+      return UsageError("unknown option " + arg);
     }
   }
-  if (positionals == 0) return UsageError("no PATTERN");
-  if (command == "dump") {
-    if (positionals != 1) return UsageError("dump takes no FILE");
-    return RunDumpCommand(positional[0], mods, hex);
+  std::string pattern;
+  if (havePatternFile) {
+    std::string content, error;
+    if (!ReadInputFile(patternFile, content, error)) return InputError(error);
+    pattern = PatternOfFile(std::move(content));
+  } else {
+    if (positional.empty()) return UsageError("no PATTERN");
+    pattern = positional.front();
+    positional.erase(positional.begin());
   }
-  std::string subject;
-  if (!ReadSubject(positional[1], subject)) return UsageError("cannot read " + positional[1]);
-  if (command == "match") return RunMatchCommand(positional[0], mods, offset, subject);
-  return RunCountCommand(positional[0], mods, subject);
+  if (command == "dump") {
+    if (!positional.empty()) return UsageError("dump takes no FILE");
+    return RunDumpCommand(pattern, mods, hex);
+  }
+  if (positional.size() > 1) return UsageError("too many arguments");
+  const std::string file = positional.empty() ? "-" : positional.front();
+  if (havePatternFile && patternFile == "-" && file == "-")
+    return UsageError("standard input cannot hold both the pattern and the subject");
+  std::string subject, error;
+  if (!ReadInputFile(file, subject, error)) return InputError(error);
+  try {
+    if (command == "match") return RunMatchCommand(pattern, mods, offset, subject);
+    return RunCountCommand(pattern, mods, subject);
+  } catch (const std::bad_alloc&) {
+    return InputError("out of memory searching " + InputName(file) + " (" +
+                      std::to_string(subject.size()) + " bytes)");
+  }
 }
 
 }  // namespace
@@ -136,13 +192,12 @@ int ReportEngineError(const ERegex& e) {
 }
 
 int main(int argc, char** argv) {
-  // Nothing may escape as an unhandled exception: a fault of the engine is reported too.
-  try {
-    return Run(argc, argv);
-  } catch (const ERegex& e) {
-    return ReportEngineError(e);
-  } catch (const std::exception& e) {
-    std::cerr << "tvregex: internal error: " << e.what() << "\n";
-    return 2;
-  }
+  // A fault of the engine is reported as any engine error is.
+  return RunProgram("tvregex", [&] {
+    try {
+      return Run(argc, argv);
+    } catch (const ERegex& e) {
+      return ReportEngineError(e);
+    }
+  });
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "Regex.h"
@@ -21,14 +22,20 @@ int HexValue(char c) {
   return -1;
 }
 
-// "-" is the empty string; otherwise an even number of hex digits.
-bool DecodeHex(const std::string& hex, std::string& out) {
+// "-" is the empty string; otherwise an even number of hex digits. False with `why` set.
+bool DecodeHex(const std::string& hex, std::string& out, std::string& why) {
   out.clear();
   if (hex == "-") return true;
-  if (hex.empty() || hex.size() % 2 != 0) return false;
+  if (hex.size() % 2 != 0) {
+    why = "an odd number of hex digits";
+    return false;
+  }
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
+    if (high < 0 || low < 0) {
+      why = std::string("'") + hex[high < 0 ? i : i + 1] + "' is not a hex digit";
+      return false;
+    }
     out += static_cast<char>(high * 16 + low);
   }
   return true;
@@ -36,22 +43,33 @@ bool DecodeHex(const std::string& hex, std::string& out) {
 
 // One batch line's answer. A line that cannot be read (not four fields, bad hex, an offset
 // that is no number, unknown modifier letters) is answered "E -1 0", so that the caller
-// still gets exactly one line back for it.
-std::string AnswerBatchLine(const std::string& line) {
+// still gets exactly one line back for it; `why` then says which field is wrong.
+std::string AnswerBatchLine(const std::string& line, std::string& why) {
   static const char kUnreadable[] = "E -1 0";
-  std::istringstream fields(line);
-  std::string patternHex, subjectHex, offsetText, mods, extra;
-  if (!(fields >> patternHex >> subjectHex >> offsetText >> mods) || (fields >> extra))
+  static const char* const kFields[] = {"PATTERN_HEX", "SUBJECT_HEX", "OFFSET", "MODS"};
+  std::istringstream words(line);
+  std::vector<std::string> fields;
+  for (std::string w; words >> w;) fields.push_back(w);
+  if (fields.size() != 4) {
+    why = std::to_string(fields.size()) + " fields where 4 are wanted: " + kFields[0] + " " +
+          kFields[1] + " " + kFields[2] + " " + kFields[3];
     return kUnreadable;
-  std::string pattern, subject;
-  if (!DecodeHex(patternHex, pattern) || !DecodeHex(subjectHex, subject)) return kUnreadable;
+  }
+  auto wrong = [&](int field, const std::string& what) {
+    why = "field " + std::to_string(field + 1) + " (" + kFields[field] + "): " + what;
+    return kUnreadable;
+  };
+  std::string pattern, subject, hexWhy;
+  if (!DecodeHex(fields[0], pattern, hexWhy)) return wrong(0, hexWhy);
+  if (!DecodeHex(fields[1], subject, hexWhy)) return wrong(1, hexWhy);
   char* end = nullptr;
-  const long long offset = std::strtoll(offsetText.c_str(), &end, 10);
-  if (*end != '\0' || offset < INT32_MIN || offset > INT32_MAX) return kUnreadable;
-  if (mods == "-") mods.clear();
+  const long long offset = std::strtoll(fields[2].c_str(), &end, 10);
+  if (*end != '\0' || offset < INT32_MIN || offset > INT32_MAX)
+    return wrong(2, "not a 32-bit number: " + fields[2]);
+  std::string mods = fields[3] == "-" ? std::string() : fields[3];
 
   TRegex re;
-  if (!ApplyModifierLetters(re, mods)) return kUnreadable;
+  if (!ApplyModifierLetters(re, mods)) return wrong(3, "not modifier letters: " + mods);
   try {
     re.SetExpression(pattern);
     re.SetInputString(subject);
@@ -113,12 +131,14 @@ int RunCountCommand(const std::string& pattern, const std::string& mods,
   return 0;
 }
 
-int RunBatchCommand(std::istream& in, std::ostream& out) {
-  std::string line;
-  while (std::getline(in, line)) {
+int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics) {
+  std::string line, why;
+  for (long long number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << AnswerBatchLine(line) << "\n";
+    why.clear();
+    out << AnswerBatchLine(line, why) << "\n";
     out.flush();
+    if (!why.empty()) diagnostics << "tvregex: batch line " << number << ": " << why << "\n";
   }
   return 0;
 }

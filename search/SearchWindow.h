@@ -1,8 +1,8 @@
-// The search window TForm1 and the Find command behind its "&Find" button, with the library's
-// two globals.
+// The search window TForm1: its controls as the form description names them, and the Find
+// command behind its "&Find" button.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "ui/Controls.h"
@@ -23,8 +23,10 @@ class TForm1 : public ui::TForm {
   ui::TMemo* edSearch = nullptr;
   ui::TCheckBox* cbRegex = nullptr;
 
-  // The Find command: refuses an empty phrase and an empty editor, then searches plainly or by
-  // regular expression forward from the selection's end, wrapping when asked.
+  // The Find command (FindCommand.cpp): refuses an empty phrase and an empty editor, then
+  // searches plainly or by regular expression forward from the selection's end, wrapping when
+  // asked. Nothing in the code calls it by name: the description's "OnClick = bFindClick"
+  // binds it to the button, through the method registered under that name in the constructor.
   void bFindClick(ui::TControl& sender);
   // Selects the phrase's next occurrence, or reports that there is none.
   void PlainFind(const std::string& text);
@@ -36,10 +38,7 @@ class TForm1 : public ui::TForm {
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.
 void ReportNotFound();
 
-// The one search window, or nullptr; owned here, created by plgShow, destroyed by plgWinFree.
-extern TForm1* searchWindow;
-// The id the host last passed to plgSetId; 0 until then.
-extern int32_t pluginId;
-
-// The window's form description, embedded at build time.
-extern const char kForm1Description[];
+// The window's form description (SearchWindow.dfm), embedded at build time: its bytes and their
+// count, followed by a NUL.
+extern const char searchWindowFormText[];
+extern const std::size_t searchWindowFormSize;

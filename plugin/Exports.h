@@ -5,7 +5,7 @@
 // host is not C++ and an exception reaching it would end the host's process.
 #pragma once
 
-#include "TarvikAPITypes.h"
+#include "host/TarvikAPITypes.h"
 
 extern "C" {
 // The search window's handle, or 0 when there is no window.

@@ -1,30 +1,14 @@
-// The search window and the Find command: plain and regular-expression search from the selection.
-#include "Unit1.h"
-
+// The Find command: plain and regular-expression search forward from the editor's selection,
+// with the wrap pass and the miss report.
+#include <cstdint>
 #include <limits>
 #include <memory>
 
-#include "Regex.h"
+#include "SearchWindow.h"
 #include "TarvikFindUtils.h"
 #include "host/TarvikAPI.h"
-#include "ui/FormLoader.h"
+#include "regex/Regex.h"
 #include "ui/Forms.h"
-
-TForm1* searchWindow = nullptr;
-int32_t pluginId = 0;
-
-TForm1::TForm1(ui::TControl*) : ui::TForm("Form1") {
-  RegisterField("Panel1", Panel1);
-  RegisterField("bFind", bFind);
-  RegisterField("cbWrap", cbWrap);
-  RegisterField("Panel2", Panel2);
-  RegisterField("Label1", Label1);
-  RegisterField("Panel3", Panel3);
-  RegisterField("edSearch", edSearch);
-  RegisterField("cbRegex", cbRegex);
-  RegisterMethod("bFindClick", [this](ui::TControl& sender) { bFindClick(sender); });
-  ui::LoadFormDescription(*this, kForm1Description);
-}
 
 namespace {
 

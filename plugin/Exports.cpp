@@ -1,11 +1,10 @@
 // The library's exports: the search window's lifetime as the host drives it.
-#include "TarvikPlugin.h"
+#include "Exports.h"
 
 #include <memory>
-#include <stdexcept>
 
-#include "TarvikAPI.h"
-#include "search/Unit1.h"
+#include "PluginWindow.h"
+#include "host/TarvikAPI.h"
 
 extern "C" {
 

@@ -1,6 +1,8 @@
 # cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P EmbedText.cmake
-# Writes a C++ source that holds INPUT's bytes exactly (CR LF and bytes above 127 included) as
-# `extern const char SYMBOLText[]` and their count as `extern const std::size_t SYMBOLSize`.
+# Writes a C++ source that holds INPUT's bytes exactly (CR LF and bytes above 127 included),
+# followed by a NUL, as `extern const char SYMBOLText[]` and their count (without the NUL) as
+# `extern const std::size_t SYMBOLSize`. Bytes, not a raw string literal: no delimiter can
+# clash with the text, and no line end is rewritten on the way.
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, the prefix moved elsewhere (both the CMake package
+# and the .pc file must find their files from where they are), then examples/consumer built
+# against it with find_package (shared and static) and with pkg-config, and run.
+#   consumer-test.sh BUILD_DIR CONSUMER_SOURCE GENERATOR CXX BUILD_TYPE EXTRA_FLAGS
+set -euo pipefail
+build=$1 source=$2 generator=$3 cxx=$4 build_type=$5 flags=$6
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/first" >"$work/install.log" ||
+  fail "cmake --install: $(cat "$work/install.log")"
+mv "$work/first" "$work/prefix"
+prefix=$work/prefix
+
+# Exactly the public header, the version header, both libraries and the two package
+# descriptions: nothing of the engine's inside.
+config=$(tr '[:upper:]' '[:lower:]' <<<"${build_type:-noconfig}")
+expected="include/tregex/Regex.h
+include/tregex/TRegexVersion.h
+lib/cmake/TRegex/TRegexConfig.cmake
+lib/cmake/TRegex/TRegexConfigVersion.cmake
+lib/cmake/TRegex/TRegexTargets-$config.cmake
+lib/cmake/TRegex/TRegexTargets.cmake
+lib/libtregex.a
+lib/libtregex.so
+lib/libtregex.so.1
+lib/libtregex.so.1.0.0
+lib/pkgconfig/tregex.pc"
+installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+[ "$installed" = "$expected" ] || fail "installed files:
+$installed
+expected:
+$expected"
+grep -qx '#define TREGEX_VERSION_STRING "1.0.0"' "$prefix/include/tregex/TRegexVersion.h" ||
+  fail "TRegexVersion.h does not say 1.0.0"
+
+# What each build of the consumer must print: every match of an address, with its groups.
+pattern='(\w+)@(\w+)'
+text='mail ann@home, bob@work'
+want='TRegex 1.0.0
+match 6 8, group 1 6 3, group 2 10 4
+match 16 8, group 1 16 3, group 2 20 4'
+run_consumer() {
+  local what=$1 got
+  shift
+  got=$("$@" "$pattern" "$text") || fail "$what exited with $?"
+  [ "$got" = "$want" ] || fail "$what printed:
+$got
+expected:
+$want"
+}
+
+cmake -S "$source" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  >"$work/configure.log" 2>&1 || fail "configuring the consumer: $(cat "$work/configure.log")"
+cmake --build "$work/cmake-build" -j 2 >"$work/build.log" 2>&1 ||
+  fail "building the consumer: $(cat "$work/build.log")"
+run_consumer "consumer (TRegex::tregex)" "$work/cmake-build/consumer"
+run_consumer "consumer_static (TRegex::tregex_static)" "$work/cmake-build/consumer_static"
+readelf -d "$work/cmake-build/consumer" | grep -qF '[libtregex.so.1]' ||
+  fail "consumer does not load libtregex.so.1"
+if readelf -d "$work/cmake-build/consumer_static" | grep -qF libtregex; then
+  fail "consumer_static loads libtregex"
+fi
+
+# The same source through pkg-config alone.
+command -v pkg-config >/dev/null || fail "pkg-config is not installed (./run test installs it)"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+[ "$(pkg-config --modversion tregex)" = 1.0.0 ] || fail "pkg-config --modversion tregex"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++17 $flags "$source/main.cpp" -o "$work/pc-consumer" \
+  $(pkg-config --cflags --libs tregex) -Wl,-rpath,"$prefix/lib" 2>"$work/pc.log" ||
+  fail "compiling against tregex.pc: $(cat "$work/pc.log")"
+run_consumer "the consumer built through pkg-config" "$work/pc-consumer"
+echo "PASS"

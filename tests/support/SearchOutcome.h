@@ -1,0 +1,54 @@
+// One search's result as a value, so that tables state the expected match, no match or error
+// in one line, and two engines' answers compare with ==: what the suites, the PCRE2 oracle and
+// the fuzzers share.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "Regex.h"
+
+namespace tvf_test {
+
+// Group 0 (the whole match) and the 14 groups a pattern may open.
+constexpr int kSlots = 15;
+
+struct Outcome {
+  enum Kind { kNoMatch, kMatch, kError } kind = kNoMatch;
+  // kError: the engine's code (PCRE2's, negative, in the oracle).
+  int32_t code = 0;
+  // kError: the message as raised, for the reader; == does not compare it.
+  std::string message;
+  // kMatch: how many slots from group 0 on were recorded, and each one's 1-based position and
+  // length (-1 and -1 for a group that did not take part).
+  int32_t slots = 0;
+  int32_t position[kSlots];
+  int32_t length[kSlots];
+
+  Outcome();
+  // A match of group 0 alone, for tables that state only the whole match.
+  static Outcome Match(int32_t position, int32_t length);
+  static Outcome NoMatch() { return Outcome(); }
+  static Outcome Error(int32_t code);
+
+  bool operator==(const Outcome& other) const;
+  bool operator!=(const Outcome& other) const { return !(*this == other); }
+  // "no match", "error N", or "match 0:P+L 3:P+L ..." with the groups that took part.
+  std::string Describe() const;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o);
+
+// ExecPos(offset) on an object already set up, its first `slots` slots recorded; an ERegex
+// becomes kError with its code and message.
+Outcome Run(TRegex& re, int32_t offset = 1, int slots = 1);
+
+// A new object with the defaults, searching subject from offset; group 0 recorded.
+Outcome Search(const std::string& pattern, const std::string& subject, int32_t offset = 1);
+
+// A new object with the modifier word and the search shortcuts as given, every slot recorded.
+Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
+                  int32_t offset, bool searchShortcuts);
+
+}  // namespace tvf_test

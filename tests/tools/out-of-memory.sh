@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Running out of memory is said as such (exit 2), never an abort or an error box's text: under
+# ulimit -v, an input larger than the memory left, and a 64 MiB text that is read but whose
+# copies for the search do not fit.
+#   out-of-memory.sh TVREGEX TVFIND SANITIZED
+set -uo pipefail
+tvregex=$1 tvfind=$2 sanitized=$3
+if [ "$sanitized" = ON ]; then
+  # The sanitizers reserve terabytes of address space for their shadow memory at start-up.
+  echo "skipped: a sanitizer build cannot start under ulimit -v"
+  exit 77
+fi
+. "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"; rm -rf "$check_dir"' EXIT
+head -c $((64 << 20)) /dev/zero | tr '\0' a >"$dir/text"
+truncate -s 300M "$dir/large"
+
+# limited KB COMMAND...: COMMAND with its address space limited to KB kilobytes.
+limited() {
+  local kb=$1
+  shift
+  (ulimit -v "$kb" && exec "$@")
+}
+# 100 MB: room for the program and one copy of the 64 MiB text, not for a second one.
+check 2 "" "tvregex: out of memory reading $dir/large (314572800 bytes)" \
+  limited 100000 "$tvregex" count b "$dir/large"
+check 2 "" "tvregex: out of memory searching $dir/text (67108864 bytes)" \
+  limited 100000 "$tvregex" count b "$dir/text"
+check 2 "" "tvfind: out of memory reading $dir/large (314572800 bytes)" \
+  limited 100000 "$tvfind" --regex --phrase b "$dir/large"
+check 2 "" "tvfind: out of memory reading /dev/zero" \
+  limited 100000 "$tvfind" --phrase x /dev/zero
+# Inside the Find command the plug-in may word the failure in its error box, which tvfind then
+# prints as it prints any box: standard output is left open, the verdict is the status.
+for mode in --regex ""; do
+  check 2 "*" "tvfind: out of memory running the Find command over $dir/text (67108864 bytes)" \
+    limited 100000 "$tvfind" $mode --phrase b "$dir/text"
+done
+
+check_done
