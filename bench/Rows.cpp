@@ -111,7 +111,8 @@ std::vector<Row> Rows(const std::string& english) {
           ShortOn(R("pasted word list", "\\b(" + Alternation(DistinctWords(english, 1)) + ")\\b",
                     "English 256 KiB"),
                   64 * 1024, 16 * 1024)),
-      GivesUp(R("2 KB of .* pieces", DotStarPieces(english, 2048), "English 64 KiB")),
+      GivesUp(ShortOn(R("2 KB of .* pieces", DotStarPieces(english, 2048), "English 64 KiB"), 0,
+                      16 * 1024)),
   };
   return rows;
 }

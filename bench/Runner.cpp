@@ -144,6 +144,14 @@ bool Selected(const Options& opt, const Engine& engine) {
 
 enum : std::size_t { kTRegex, kPcre2, kJit, kRe2, kBoost, kStd, kEngines };
 
+// Under a sanitizer every engine runs many times slower. The check compares counts, which a
+// quarter of each haystack shows as well, and must end well within its test's time limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kCheckDivisor = 4;
+#else
+constexpr std::size_t kCheckDivisor = 1;
+#endif
+
 // The engine whose count stands for the row: the first in this order that answered on the
 // whole haystack. TRegex comes first, since the table is about it.
 constexpr std::size_t kReferenceOrder[] = {kTRegex, kPcre2, kRe2, kJit, kBoost, kStd};
@@ -164,7 +172,9 @@ struct Result {
 std::string HaystackFor(const Options& opt, const Row& row, THaystacks& haystacks,
                         std::string& name) {
   const std::string& whole = haystacks.Get(row.haystack);
-  const std::size_t cut = opt.check ? row.checkBytes : opt.quick ? row.quickBytes : 0;
+  const std::size_t cut = opt.check   ? row.checkBytes / kCheckDivisor
+                          : opt.quick ? row.quickBytes
+                                      : 0;
   if (cut && cut < whole.size()) {
     name = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(cut);
     return whole.substr(0, cut);
@@ -179,7 +189,8 @@ SlicePlan PlanFor(std::size_t e, const Options& opt, const Row& row) {
   if (opt.check || row.givesUp) {
     // Counts only, or a small haystack on which the point is whether an engine answers.
     plan.probe = false;
-    if (opt.check && e == kStd) plan.fixed = row.checkBytes ? row.checkBytes / 8 : 64 * 1024;
+    if (opt.check && e == kStd)
+      plan.fixed = (row.checkBytes ? row.checkBytes / 8 : 64 * 1024) / kCheckDivisor;
     return plan;
   }
   // std::regex always gets a slice sized for a short run; any engine whose run over the whole
@@ -473,7 +484,10 @@ int Main(int argc, char** argv) {
     std::cerr << "tvf_bench: cannot read the haystack " << opt.data << "\n";
     return 2;
   }
-  const double mb = opt.megabytes > 0 ? opt.megabytes : opt.check ? 1 : opt.quick ? 4 : 16;
+  const double mb = opt.megabytes > 0 ? opt.megabytes
+                    : opt.check       ? 1.0 / kCheckDivisor
+                    : opt.quick       ? 4
+                                      : 16;
   THaystacks haystacks(base, static_cast<std::size_t>(mb * 1048576.0));
 
   const Budget budget = opt.check ? Budget{1, 0} : opt.quick ? Budget{3, 0.5} : Budget{7, 4.0};
