@@ -14,6 +14,15 @@ find_program(CMAKE_RC_COMPILER NAMES ${tvf_mingw_prefix}-windres)
 find_program(TVF_DLLTOOL NAMES ${tvf_mingw_prefix}-dlltool REQUIRED)
 find_program(TVF_OBJDUMP NAMES ${tvf_mingw_prefix}-objdump)
 
+# Every Windows the editor runs on needs a processor with SSE2, so the DLL may use it: the search
+# driver's SSE2 scans are compiled in, and floating point uses the SSE registers rather than the
+# x87 stack. The editor (and Windows, for window procedures) may call in with the stack aligned
+# to 4 bytes only; -mstackrealign makes a function that keeps 16-byte SSE values on the stack
+# align it itself.
+# The top CMakeLists adds them as compile options (not as the flags' initial cache values), so that
+# a build folder configured before they changed gets them too.
+set(TVF_WIN32_CPU_FLAGS -msse2 -mfpmath=sse -mstackrealign)
+
 set(CMAKE_FIND_ROOT_PATH /usr/${tvf_mingw_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

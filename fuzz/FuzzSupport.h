@@ -21,11 +21,9 @@ namespace tvf_fuzz {
   __builtin_trap();
 }
 
-// The six modifier bits of one input byte, applied through the public indices 1..6 so that
-// the fuzzer reaches every combination, the defaults (r, s, g) switched off included.
-inline void ApplyModifierByte(TRegex& re, uint8_t bits) {
-  for (int32_t index = 1; index <= 6; ++index) re.SetModifierFlag(index, (bits >> (index - 1)) & 1);
-}
+// The six modifier bits of one input byte, so that the fuzzer reaches every combination, the
+// defaults (r, s, g) switched off included; the two bits above them are ignored.
+inline void ApplyModifierByte(TRegex& re, uint8_t bits) { re.SetModifiers(bits); }
 
 // Offsets worth reaching: small ones, the places around the end of the subject, and the
 // extremes of a 32-bit integer. `length` is the subject's length up to its first NUL.

@@ -18,8 +18,8 @@ using tvf_fuzz::Fault;
 namespace {
 
 struct Groups {
-  std::array<int32_t, 15> position{};
-  std::array<int32_t, 15> length{};
+  std::array<int32_t, kGroupSlots> position{};
+  std::array<int32_t, kGroupSlots> length{};
   bool operator==(const Groups& o) const { return position == o.position && length == o.length; }
 };
 
@@ -37,7 +37,7 @@ std::string Describe(const Answer& a) {
   if (a.kind == Answer::kError) return "error " + std::to_string(a.code);
   if (a.kind == Answer::kNoMatch) return "no match";
   std::string s = "match";
-  for (int n = 0; n < 15; ++n)
+  for (int n = 0; n < kGroupSlots; ++n)
     s += " " + std::to_string(a.groups.position[n]) + "," + std::to_string(a.groups.length[n]);
   return s;
 }
@@ -73,7 +73,7 @@ Answer Search(TRegex& re, int32_t offset, int32_t length, std::size_t patternLen
   try {
     if (!re.ExecPos(offset)) {
       a.kind = Answer::kNoMatch;
-      for (int n = 0; n < 15; ++n)
+      for (int n = 0; n < kGroupSlots; ++n)
         if (re.MatchPosition(n) != -1 || re.MatchLength(n) != -1)
           Fault("a search without a match left a group position");
       return a;
@@ -91,14 +91,14 @@ Answer Search(TRegex& re, int32_t offset, int32_t length, std::size_t patternLen
   if (offset < 1) Fault("a search below offset 1 answered instead of raising 1006");
   if (offset > length + 1) Fault("a search beyond the end of the subject found a match");
   a.kind = Answer::kMatch;
-  for (int n = 0; n < 15; ++n) {
+  for (int n = 0; n < kGroupSlots; ++n) {
     a.groups.position[n] = re.MatchPosition(n);
     a.groups.length[n] = re.MatchLength(n);
   }
   const int32_t p0 = a.groups.position[0], l0 = a.groups.length[0];
   if (p0 < offset || l0 < 0 || static_cast<int64_t>(p0) + l0 > static_cast<int64_t>(length) + 1)
     Fault("match outside the searched part of the subject", Describe(a));
-  for (int n = 1; n < 15; ++n) {
+  for (int n = 1; n <= kMaxGroups; ++n) {
     const int32_t p = a.groups.position[n], l = a.groups.length[n];
     if (p == -1 && l == -1) continue;
     // Matching moves only forward and records a group on the way it took, so every group
@@ -106,7 +106,7 @@ Answer Search(TRegex& re, int32_t offset, int32_t length, std::size_t patternLen
     if (p < p0 || l < 0 || static_cast<int64_t>(p) + l > static_cast<int64_t>(p0) + l0)
       Fault("group outside the whole match", Describe(a));
   }
-  if (re.MatchPosition(15) != -1 || re.MatchLength(-1) != -1)
+  if (re.MatchPosition(kGroupSlots) != -1 || re.MatchLength(-1) != -1)
     Fault("group index outside 0..14 answered");
   return a;
 }

@@ -31,3 +31,6 @@ int32_t TVAPI tvSetParentToMainWin(uint32_t handle);  // result not read
 // host announces a length below 1. A host that fills less of the buffer than it announced gives a
 // shorter text, never stray bytes: the buffer starts out zeroed.
 std::string FetchEditorText();
+// The same, into `buffer`, whose storage it reuses when that is large enough: a second fetch
+// of a large document then needs no second block of memory.
+void FetchEditorTextInto(std::string& buffer);

@@ -3,16 +3,14 @@
 
 #include <cstring>
 
-#include "Program.h"
+#include "Driver.h"
+#include "compile/Compiler.h"
+#include "program/ByteFormat.h"
+#include "program/Program.h"
 
 namespace {
 
 // The values every new object starts with.
-constexpr bool defaultCaseInsensitive = false;
-constexpr bool defaultCyrillicRanges = true;
-constexpr bool defaultSingleLine = true;
-constexpr bool defaultGreedy = true;
-constexpr bool defaultMultiLine = false;
 const char defaultSpaceChars[] = " \t\n\r\f";
 const char defaultWordChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 const char defaultLineSeparators[] = "\r\n";
@@ -41,11 +39,7 @@ int TCharSet::Count() const {
 }
 
 TRegex::TRegex() {
-  SetModifierFlag(1, defaultCaseInsensitive);
-  SetModifierFlag(2, defaultCyrillicRanges);
-  SetModifierFlag(3, defaultSingleLine);
-  SetModifierFlag(4, defaultGreedy);
-  SetModifierFlag(5, defaultMultiLine);
+  SetModifiers(kDefaultModifiers);
   spaceCharList = defaultSpaceChars;
   wordCharList = defaultWordChars;
   caseInverter = SwapCaseAnsi;
@@ -54,22 +48,16 @@ TRegex::TRegex() {
 }
 
 TRegex::~TRegex() {
-  delete[] program;
   delete[] expressionBuffer;
   delete[] inputBuffer;
 }
 
+// The start analysis, the tables and the plan belong to the program (several point into its
+// bytes), so they go with it rather than describe a program that no longer exists.
 void TRegex::DiscardProgram() {
-  delete[] program;
-  program = nullptr;
-  // The start analysis belongs to the program (mustLiteral even points into it), so it goes
-  // with it rather than describe a program that no longer exists.
-  mustLiteral = nullptr;
-  mustLiteralLength = 0;
-  firstChar = 0;
-  anchoredStart = 0;
-  firstCharSet.Clear();
-  searchPlanReady = false;
+  if (!program) return;
+  if (searchState) searchState->backtracker.Unbind();
+  program.reset();
 }
 
 void TRegex::SetExpression(const std::string& pattern) {
@@ -94,10 +82,7 @@ void TRegex::SetExpression(const std::string& pattern) {
 }
 
 void TRegex::SetInputString(const std::string& subject) {
-  for (int i = 0; i < 15; ++i) {
-    groupBegin[i] = nullptr;
-    groupEnd[i] = nullptr;
-  }
+  ResetGroups();
   const std::size_t n = subject.size();
   if (inputBuffer && std::strlen(inputBuffer) != n) {
     delete[] inputBuffer;
@@ -144,6 +129,11 @@ void TRegex::SetModifierFlag(int32_t index, bool value) {
     modifiers &= ~bit;
 }
 
+void TRegex::SetModifiers(uint32_t bits) {
+  modifiers = bits & (modCaseInsensitive | modCyrillicRanges | modSingleLine | modGreedy |
+                      modMultiLine | modExtended);
+}
+
 bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits) {
   bool on = true;
   for (std::size_t i = 0; i < count; ++i) {
@@ -187,38 +177,79 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
   return true;
 }
 
+void TRegex::ResetGroups() {
+  if (searchState) searchState->groups = TGroupSlots{};
+}
+
 int32_t TRegex::MatchPosition(int32_t n) const {
-  if (n < 0 || n > 14 || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
-  return static_cast<int32_t>(groupBegin[n] - inputBuffer) + 1;
+  if (!searchState) return -1;
+  const TGroupSlots& groups = searchState->groups;
+  if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
+  return static_cast<int32_t>(groups.begin[n] - inputBuffer) + 1;
 }
 
 int32_t TRegex::MatchLength(int32_t n) const {
-  if (n < 0 || n > 14 || !inputBuffer || !groupBegin[n] || !groupEnd[n]) return -1;
-  return static_cast<int32_t>(groupEnd[n] - groupBegin[n]);
+  if (!searchState) return -1;
+  const TGroupSlots& groups = searchState->groups;
+  if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
+  return static_cast<int32_t>(groups.end[n] - groups.begin[n]);
 }
 
-int32_t TRegex::ErrorPosition() const {
-  if (!parseStart || !parseCursor) return 0;
-  return static_cast<int32_t>(parseCursor - parseStart);
+int32_t TRegex::ErrorPosition() const { return compiling ? compiling->Position() : 0; }
+
+void TRegex::CompileExpression() {
+  if (!expressionBuffer) RaiseError(1003);
+  BuildProgram(expressionBuffer);
+}
+
+bool TRegex::BuildProgram(const char* pattern) {
+  DiscardProgram();
+  const TCompileSettings settings{modifiers,           spaceCharList,      wordCharList,
+                                  lineSeparatorList,   pairedSeparatorSet, pairedSeparatorHead,
+                                  pairedSeparatorTail, caseInverter,       caseInverterContext};
+  TCompiler compiler(*this, settings);
+  // While it runs, an error raised anywhere (the start analysis too) reads its cursor.
+  compiling = &compiler;
+  try {
+    program = compiler.Build(pattern);
+  } catch (...) {
+    compiling = nullptr;
+    expressionCompiled = false;
+    throw;
+  }
+  compiling = nullptr;
+  expressionCompiled = true;
+  return true;
 }
 
 bool TRegex::ProgramReady() {
   // Modifiers are compared here, not when they are set, so that a flag switched and switched
   // back between two searches keeps the program.
-  if (modifiers != programModifiers) DiscardProgram();
-  lineSeparatorSet.Clear();
-  for (char c : lineSeparatorList) lineSeparatorSet.Add(static_cast<uint8_t>(c));
+  if (program && modifiers != program->Modifiers()) DiscardProgram();
   if (!program) CompileExpression();
-  if (program) {
-    if (program[0] != ProgramMagic) RaiseError(1004);
-    return true;
-  }
-  return false;
+  if (!program) return false;
+  if (program->Bytes()[0] != ProgramMagic) RaiseError(1004);
+  return true;
 }
 
 void TRegex::Compile() { ProgramReady(); }
 
+const uint8_t* TRegex::ProgramBytes() const { return program ? program->Bytes() : nullptr; }
+
+int32_t TRegex::ProgramSize() const { return program ? program->Size() : 0; }
+
+char TRegex::FirstChar() const { return program ? program->start.firstChar : 0; }
+
+bool TRegex::AnchoredStart() const { return program && program->start.anchoredStart; }
+
 std::string TRegex::MustLiteral() const {
-  if (!program || !mustLiteral) return std::string();
-  return std::string(mustLiteral, static_cast<std::size_t>(mustLiteralLength));
+  if (!program || !program->start.mustLiteral) return std::string();
+  return std::string(program->start.mustLiteral,
+                     static_cast<std::size_t>(program->start.mustLiteralLength));
+}
+
+const TCharSet& TRegex::FirstCharSet() const {
+  // Without a program the set is empty, as the analysis of no program would be.
+  static const TCharSet none;
+  return program ? program->start.firstCharSet : none;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "SearchWindow.h"
 #include "TarvikFindUtils.h"
@@ -41,15 +43,22 @@ void TForm1::bFindClick(ui::TControl&) {
     ui::ShowMessage("Enter a search phrase");
     return;
   }
-  std::string text = FetchEditorText();
-  if (text.empty()) {
-    ui::ShowMessage("No input string available to search");
-    return;
+  // A 32-bit editor holding a large document may have no room left for the copies a Find makes.
+  // The box is shown once the copies are gone, so that it has room itself; the selection is
+  // set only after every copy was made, so it stays as it was.
+  try {
+    std::string text = FetchEditorText();
+    if (text.empty()) {
+      ui::ShowMessage("No input string available to search");
+      return;
+    }
+    if (cbRegex->Checked())
+      RegexFind(std::move(text));
+    else
+      PlainFind(text);
+  } catch (const std::bad_alloc&) {
+    ui::ShowException(std::string("Not enough memory to search this document."));
   }
-  if (cbRegex->Checked())
-    RegexFind(text);
-  else
-    PlainFind(text);
 }
 
 void TForm1::PlainFind(const std::string& text) {
@@ -64,13 +73,16 @@ void TForm1::PlainFind(const std::string& text) {
   ReportNotFound();
 }
 
-void TForm1::RegexFind(const std::string&) {
+void TForm1::RegexFind(std::string&& fetched) {
   std::string phrase = edSearch->Text();
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
-  // A fresh copy: the one searched is the text as it is now.
-  std::string text = FetchEditorText();
+  // A fresh copy: the one searched is the text as it is now. It is fetched into the command's
+  // copy, whose memory it takes over, so that at most two copies of the document, this one and
+  // the engine's, are ever held at once, and a large document costs no new block.
+  std::string text = std::move(fetched);
+  FetchEditorTextInto(text);
   regex->SetExpression(TranslateEscapes(phrase));
   regex->SetInputString(text);
   if (regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec())) {

@@ -31,8 +31,9 @@ class TForm1 : public ui::TForm {
   // Selects the phrase's next occurrence, or reports that there is none.
   void PlainFind(const std::string& text);
   // Selects the pattern's next match, or reports that there is none. Lets ERegex out for a
-  // malformed pattern, for the framework to show.
-  void RegexFind(const std::string& text);
+  // malformed pattern, for the framework to show. It searches a copy fetched afresh into the
+  // command's copy, handed over.
+  void RegexFind(std::string&& text);
 };
 
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.

@@ -15,6 +15,7 @@
 //   setid N              plgSetId(N) and its result
 //   calls                the plug-in's calls of the host functions since the last "calls"
 //   window | controls    the search window's place and state; its controls, in tab order
+//   fit                  whether each caption's text fits its control at the control's font
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
 //   key tab|enter|escape|alt+f   press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
@@ -22,6 +23,18 @@
 //   click "CAPTION"      click a button         close   the caption's close button
 //   resize W H | move X Y      the search window's outer size / place in its parent
 //   hold SECONDS FILE    report "ready", then wait until FILE exists (for screenshots)
+//   document memory|editor   where the host functions take the document from: a text held by
+//                        the host (then text, select and selection work on it) or the edit control
+//   fill BYTES "UNIT" "TAIL"   the held document: UNIT repeated, ending in TAIL, BYTES long
+//   load-file PATH MIB   the held document: the file repeated to MIB MiB, with the bench's hit
+//   memory               private bytes now, and their peak since the last "memory"
+//   address-space        the free stretches of 64 MB or more
+//   resources LABEL | resources-source   GDI and USER objects and private bytes; how counted
+//   log on|off           whether host calls are logged for "calls" (off for long runs)
+//   repeat N ... done    the lines between, N times (loops may nest)
+//   load | unload | classes   LoadLibrary, FreeLibrary (after plgWinFree); whether the window
+//                        classes of the last loaded plug-in are still registered
+//   bench ROW N          press "&Find" N times from an empty selection at 0, timing each
 //   quit
 #include "ScriptDriver.h"
 
@@ -29,11 +42,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FindList.h"
 #include "Host.h"
+#include "ProcessStats.h"
 
 namespace {
 
@@ -59,6 +75,13 @@ struct Driver {
   // hold: waiting for a file to appear
   std::string holdFile;
   DWORD holdUntil = 0;
+  // repeat: the first line of each open loop and the passes still to run
+  struct Loop {
+    size_t firstLine;
+    int remaining;
+  };
+  std::vector<Loop> loops;
+  HMODULE lastModule = nullptr;  // for "classes" after an unload
 };
 
 Driver g_driver;
@@ -286,6 +309,47 @@ void ReportControls(HWND parent, int depth) {
   }
 }
 
+// The caption as drawn: "&&" is one ampersand, a single "&" only underlines the next letter.
+std::string DrawnCaption(const std::string& caption) {
+  std::string drawn;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    drawn += caption[i];
+  }
+  return drawn;
+}
+
+// Whether each caption of the search window fits its control at the control's font: the text's
+// extent against the room the control leaves it (a check box keeps its box and a gap on the
+// left, as the system's button draws it; a push button its edges).
+void ReportCaptionFit() {
+  HWND form = SearchWindow();
+  std::vector<HWND> all;
+  if (form) CollectDescendants(form, all);
+  for (HWND h : all) {
+    const std::string kind = KindOf(h);
+    if (kind != "label" && kind != "check" && kind != "button") continue;
+    // Blanks at the end are drawn as nothing: "Search: " fits where "Search:" does.
+    std::string text = DrawnCaption(TextOf(h));
+    text.erase(text.find_last_not_of(' ') + 1);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SIZE digit = {};
+    GetTextExtentPoint32A(dc, "0", 1, &digit);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    RECT client = {};
+    GetClientRect(h, &client);
+    int room = client.right;
+    if (kind == "check") room -= 13 + digit.cx / 2;
+    if (kind == "button") room -= 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+    Report("fit " + kind + " " + Quote(TextOf(h)) + " needs " + std::to_string(extent.cx) +
+           " has " + std::to_string(room) + (extent.cx <= room ? " whole" : " clipped"));
+  }
+}
+
 void ReportWindow() {
   HWND form = SearchWindow();
   if (!form) {
@@ -419,6 +483,60 @@ bool KeystrokesPending() {
 
 int ToInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); }
 
+// The selection of the document the host functions serve.
+void SetSelection(int32_t start, int32_t end) {
+  if (g_host.memory.active) {
+    g_host.memory.selStart = start;
+    g_host.memory.selEnd = end;
+  } else {
+    SendMessageA(g_host.editor, EM_SETSEL, start, end);
+  }
+}
+
+std::string SelectionText() {
+  if (g_host.memory.active)
+    return std::to_string(g_host.memory.selStart) + " " + std::to_string(g_host.memory.selEnd);
+  DWORD s = 0, e = 0;
+  SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+               reinterpret_cast<LPARAM>(&e));
+  return std::to_string(s) + " " + std::to_string(e);
+}
+
+// A held document of `bytes` characters: `unit` repeated, ending in `tail`, made piece by piece
+// (each piece as long as the rest or 16 MiB) with no copy of the whole.
+bool FillDocument(size_t bytes, const std::string& unit, const std::string& tail) {
+  constexpr size_t kPiece = size_t(16) << 20;
+  MemoryDocument& m = g_host.memory;
+  m.Clear();
+  const size_t body = bytes > tail.size() ? bytes - tail.size() : 0;
+  try {
+    for (size_t at = 0; at < bytes;) {
+      std::string piece(std::min(kPiece, bytes - at), ' ');
+      for (size_t i = 0; i < piece.size(); ++i) {
+        const size_t pos = at + i;
+        piece[i] = pos < body ? (unit.empty() ? ' ' : unit[pos % unit.size()]) : tail[pos - body];
+      }
+      at += piece.size();
+      m.pieces.push_back(std::move(piece));
+    }
+  } catch (const std::bad_alloc&) {
+    m.Clear();
+    return false;
+  }
+  m.size = bytes;
+  return true;
+}
+
+std::string PluginClassesRegistered() {
+  std::string line = "classes";
+  for (const char* name : {"TvfForm", "TvfPanel"}) {
+    WNDCLASSA wc = {};
+    if (g_driver.lastModule && GetClassInfoA(g_driver.lastModule, name, &wc))
+      line += std::string(" ") + name;
+  }
+  return line == "classes" ? "classes none" : line;
+}
+
 // Runs one command; false with `error` set when the command cannot be carried out.
 bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   const std::string& cmd = w[0];
@@ -435,14 +553,17 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
 
   if (cmd == "text") {
     if (!need(1)) return false;
-    SetWindowTextA(g_host.editor, w[1].c_str());
+    if (g_host.memory.active)
+      g_host.memory.Assign(w[1]);
+    else
+      SetWindowTextA(g_host.editor, w[1].c_str());
   } else if (cmd == "editor-to-front") {
     // Puts the editor above its sibling, the search window, in the z-order.
     if (!need(0)) return false;
     SetWindowPos(g_host.editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else if (cmd == "select") {
     if (!need(2)) return false;
-    SendMessageA(g_host.editor, EM_SETSEL, ToInt(w[1]), ToInt(w[2]));
+    SetSelection(ToInt(w[1]), ToInt(w[2]));
   } else if (cmd == "main-client") {
     if (!need(2)) return false;
     RECT frame = {0, 0, ToInt(w[1]), ToInt(w[2])};
@@ -483,6 +604,9 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
   } else if (cmd == "window") {
     if (!need(0)) return false;
     ReportWindow();
+  } else if (cmd == "fit") {
+    if (!need(0)) return false;
+    ReportCaptionFit();
   } else if (cmd == "controls") {
     if (!need(0)) return false;
     HWND form = SearchWindow();
@@ -542,10 +666,7 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     Report(memo ? "memo " + Quote(TextOf(memo)) : "memo none");
   } else if (cmd == "selection") {
     if (!need(0)) return false;
-    DWORD s = 0, e = 0;
-    SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&s),
-                 reinterpret_cast<LPARAM>(&e));
-    Report("selection " + std::to_string(s) + " " + std::to_string(e));
+    Report("selection " + SelectionText());
   } else if (cmd == "check") {
     if (!need(2)) return false;
     HWND box = FindControl("check", w[1]);
@@ -589,6 +710,157 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
     RedrawWindow(g_host.mainWindow, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Report("ready");
+  } else if (cmd == "document") {
+    if (!need(1)) return false;
+    if (w[1] != "memory" && w[1] != "editor") {
+      error = "document takes memory or editor";
+      return false;
+    }
+    g_host.memory.active = w[1] == "memory";
+    if (!g_host.memory.active) g_host.memory.Clear();
+    SetWindowTextA(g_host.editor,
+                   g_host.memory.active ? "(The document is held in memory by the host.)" : "");
+  } else if (cmd == "fill") {
+    if (!need(3)) return false;
+    if (!g_host.memory.active) {
+      error = "fill needs document memory";
+      return false;
+    }
+    const double bytes = std::strtod(w[1].c_str(), nullptr);
+    if (!(bytes >= 1 && bytes < 2147483647.0)) {
+      error = "fill takes a size from 1 to 2147483646 bytes";
+      return false;
+    }
+    g_host.memory.selStart = g_host.memory.selEnd = 0;
+    if (FillDocument(static_cast<size_t>(bytes), w[2], w[3]))
+      Report("fill " + std::to_string(g_host.memory.size));
+    else
+      Report("fill failed: the host has no room for the document");
+  } else if (cmd == "load-file") {
+    if (!need(2)) return false;
+    if (!g_host.memory.active) {
+      error = "load-file needs document memory";
+      return false;
+    }
+    g_host.memory.Clear();
+    std::string document;
+    if (!BuildBenchDocument(w[1], ToInt(w[2]), document, error)) return false;
+    g_host.memory.Assign(std::move(document));
+    g_host.memory.selStart = g_host.memory.selEnd = 0;
+    Report("document " + std::to_string(g_host.memory.size));
+  } else if (cmd == "memory") {
+    if (!need(0)) return false;
+    const uint64_t now = PrivateBytes();
+    const uint64_t peak = TakePeakPrivateBytes();
+    Report("memory private " + std::to_string(now) + " peak " + std::to_string(peak));
+  } else if (cmd == "address-space") {
+    // The free stretches of the address space of 64 MB or more: what room a large document
+    // and the plug-in's copies of it have.
+    if (!need(0)) return false;
+    std::string line = "address-space";
+    MEMORY_BASIC_INFORMATION m;
+    for (const char* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m;
+         p = static_cast<const char*>(m.BaseAddress) + m.RegionSize) {
+      if (m.State == MEM_FREE && m.RegionSize >= (64u << 20)) {
+        char text[48];
+        std::snprintf(text, sizeof text, " %p+%uMB", m.BaseAddress,
+                      static_cast<unsigned>(m.RegionSize >> 20));
+        line += text;
+      }
+      if (static_cast<const char*>(m.BaseAddress) + m.RegionSize < p) break;
+    }
+    // Free stretches may also lie inside what Wine shows as reserved: the largest block a
+    // reservation still gets is the figure that counts.
+    size_t largest = 0;
+    for (size_t mb = 2000; mb >= 16 && !largest; mb -= 16) {
+      void* block = VirtualAlloc(nullptr, mb << 20, MEM_RESERVE, PAGE_NOACCESS);
+      if (block) {
+        largest = mb;
+        VirtualFree(block, 0, MEM_RELEASE);
+      }
+    }
+    Report(line + " largest-block " + std::to_string(largest) + "MB");
+  } else if (cmd == "resources") {
+    if (!need(1)) return false;
+    Report("resources " + w[1] + " gdi " + std::to_string(GdiObjects()) + " user " +
+           std::to_string(UserObjects()) + " private " + std::to_string(PrivateBytes()));
+  } else if (cmd == "resources-source") {
+    if (!need(0)) return false;
+    Report("resources-source " + ObjectCountSources());
+  } else if (cmd == "log") {
+    if (!need(1)) return false;
+    g_host.logCalls = w[1] == "on";
+    if (!g_host.logCalls) g_host.calls.clear();
+  } else if (cmd == "repeat") {
+    if (!need(1)) return false;
+    const int n = ToInt(w[1]);
+    if (n < 1) {
+      error = "repeat takes a count of 1 or more";
+      return false;
+    }
+    g_driver.loops.push_back({g_driver.next, n});
+  } else if (cmd == "done") {
+    if (!need(0)) return false;
+    if (g_driver.loops.empty()) {
+      error = "done without repeat";
+      return false;
+    }
+    if (--g_driver.loops.back().remaining > 0)
+      g_driver.next = g_driver.loops.back().firstLine;
+    else
+      g_driver.loops.pop_back();
+  } else if (cmd == "load") {
+    if (!need(0)) return false;
+    if (g_host.plugin.module) {
+      error = "the plug-in is loaded already";
+      return false;
+    }
+    g_host.loadError.clear();
+    LoadPlugin();
+    if (!needPlugin()) return false;
+    g_driver.lastModule = g_host.plugin.module;
+  } else if (cmd == "unload") {
+    if (!need(0) || !needPlugin()) return false;
+    UnloadPlugin();
+    g_host.loadError = "unloaded by the script";
+  } else if (cmd == "classes") {
+    if (!need(0)) return false;
+    Report(PluginClassesRegistered());
+  } else if (cmd == "bench") {
+    if (!need(2) || !needPlugin()) return false;
+    HWND button = FindControl("button", "&Find");
+    if (!button) {
+      error = "no button \"&Find\"";
+      return false;
+    }
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    std::string times;
+    const auto us = [&](int64_t from, int64_t to) {
+      return static_cast<long long>(
+          1e6 * static_cast<double>(to - from) / static_cast<double>(frequency.QuadPart) + 0.5);
+    };
+    const bool logging = g_host.logCalls;
+    for (int i = ToInt(w[2]); i > 0; --i) {
+      SetSelection(0, 0);
+      // The last press also logs its host calls, for the phases line below.
+      g_host.logCalls = logging || i == 1;
+      g_host.calls.clear();
+      QueryPerformanceCounter(&t0);
+      SendMessageA(button, BM_CLICK, 0, 0);
+      QueryPerformanceCounter(&t1);
+      times += " " + std::to_string(us(t0.QuadPart, t1.QuadPart));
+    }
+    Report("bench " + w[1] + " sel " + SelectionText() + " us" + times);
+    // When each host call of the last press began, in microseconds from the press: where the
+    // time goes (the fetches, the engine's copy, the search) without a probe in the plug-in.
+    std::string phases = "phases " + w[1];
+    for (const HostCall& c : g_host.calls)
+      phases +=
+          " " + c.text.substr(0, c.text.find('(')) + "@" + std::to_string(us(t0.QuadPart, c.stamp));
+    Report(phases + " end@" + std::to_string(us(t0.QuadPart, t1.QuadPart)));
+    g_host.logCalls = logging;
+    if (!logging) g_host.calls.clear();
   } else if (cmd == "quit") {
     if (!need(0)) return false;
     Finish(0);
@@ -601,16 +873,32 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
 
 }  // namespace
 
-void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath) {
+namespace {
+
+bool OpenReport(const std::string& outPath) {
   g_driver.out = stdout;
-  if (!outPath.empty()) {
-    g_driver.out = std::fopen(outPath.c_str(), "wb");
-    if (!g_driver.out) {
-      g_driver.exitCode = 2;
-      DestroyWindow(g_host.mainWindow);
-      return;
-    }
-  }
+  if (outPath.empty()) return true;
+  g_driver.out = std::fopen(outPath.c_str(), "wb");
+  if (g_driver.out) return true;
+  g_driver.exitCode = 2;
+  DestroyWindow(g_host.mainWindow);
+  return false;
+}
+
+void Begin(UINT watchdogMs) {
+  if (!g_host.loadError.empty()) Report("plugin-load-error " + Quote(g_host.loadError));
+  g_driver.lastModule = g_host.plugin.module;
+  g_host.logCalls = true;
+  g_driver.answerTimer = SetTimer(nullptr, 0, kAnswerPeriodMs, AnswerTimerProc);
+  g_driver.watchdogTimer = SetTimer(nullptr, 0, watchdogMs, WatchdogProc);
+  PostStep();
+}
+
+}  // namespace
+
+void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath,
+                       unsigned watchdogSeconds) {
+  if (!OpenReport(outPath)) return;
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
     Report("error: cannot read the script " + scriptPath);
@@ -622,11 +910,42 @@ void ScriptDriverStart(const std::string& scriptPath, const std::string& outPath
     if (!line.empty() && line.back() == '\r') line.pop_back();
     g_driver.lines.push_back(line);
   }
-  if (!g_host.loadError.empty()) Report("plugin-load-error " + Quote(g_host.loadError));
-  g_host.logCalls = true;
-  g_driver.answerTimer = SetTimer(nullptr, 0, kAnswerPeriodMs, AnswerTimerProc);
-  g_driver.watchdogTimer = SetTimer(nullptr, 0, kWatchdogMs, WatchdogProc);
-  PostStep();
+  Begin(watchdogSeconds ? watchdogSeconds * 1000 : kWatchdogMs);
+}
+
+void ScriptDriverStartBench(const std::string& listPath, const std::string& dataDir, int repeats,
+                            const std::string& outPath) {
+  if (!OpenReport(outPath)) return;
+  std::vector<TFindRow> rows;
+  std::string error;
+  if (!ReadFindList(listPath, rows, error)) {
+    Report("error: " + error);
+    Finish(2);
+    return;
+  }
+  // The same script a person would write: the document, then per row the check box, the
+  // phrase typed and the timed presses.
+  std::vector<std::string>& l = g_driver.lines;
+  l = {"document memory", "show", "log off"};
+  std::string document;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TFindRow& r = rows[i];
+    const std::string wanted = r.haystack + " " + std::to_string(r.mebibytes);
+    if (wanted != document)
+      l.push_back("load-file " + Quote(dataDir + "/" + r.haystack) + " " +
+                  std::to_string(r.mebibytes));
+    document = wanted;
+    l.push_back(std::string("check \"Regex\" ") + (r.regex ? "on" : "off"));
+    l.push_back("type " + Quote(r.phrase));
+    l.push_back("bench " + std::to_string(i) + " " + std::to_string(repeats));
+  }
+  l.push_back("quit");
+  // Many seconds per row on a slow machine: the watchdog is for a stuck run only.
+  Begin(3600u * 1000u);
+}
+
+void ScriptDriverDialogIdle(HWND box) {
+  if (!g_driver.finished && g_driver.out) AnswerMessageBox(box, 0);
 }
 
 void ScriptDriverStep() {

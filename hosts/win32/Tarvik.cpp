@@ -1,17 +1,23 @@
 // tarvik.exe: a small Win32 editor that loads tvfind.dll and exports the eight host functions.
 //
-//   tarvik.exe [--plugin PATH] [--script FILE --out FILE]
+//   tarvik.exe [--plugin PATH] [--script FILE [--watchdog SECONDS] --out FILE]
+//   tarvik.exe [--plugin PATH] --bench LIST --data DIR [--repeat N] --out FILE
 //
 // The active editor is one multi-line edit control filling the main window. "Plug-ins > Find"
 // calls plgSetId and plgShow. With --script the scripted driver (ScriptDriver.cpp) runs the
-// commands of FILE from the message loop and writes what it saw to the --out file.
+// commands of FILE from the message loop and writes what it saw to the --out file. With --bench
+// it runs the list of Finds (FindList.h) over documents held in memory and reports the time of
+// each press of "&Find".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Host.h"
+#include "ProcessStats.h"
 #include "ScriptDriver.h"
 #include "TarvikAPI.h"
 
@@ -26,7 +32,10 @@ const char kSampleText[] =
     "Type a phrase, tick Regex if it is a pattern, and press Find.\r\n";
 
 void Log(const std::string& text, HWND window = nullptr) {
-  if (g_host.logCalls) g_host.calls.push_back({text, window});
+  if (!g_host.logCalls) return;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  g_host.calls.push_back({text, window, now.QuadPart});
 }
 
 std::string ModuleDirectory() {
@@ -41,33 +50,6 @@ std::string ModuleDirectory() {
 template <typename Fn>
 Fn Export(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-void LoadPlugin() {
-  PluginExports& p = g_host.plugin;
-  p.module = LoadLibraryA(g_host.pluginPath.c_str());
-  if (!p.module) {
-    g_host.loadError = "LoadLibrary failed with error " + std::to_string(GetLastError());
-    return;
-  }
-  // By name, as the editor binds them; the scripted driver checks the ordinals separately.
-  p.plgGetWinHandle = Export<PlgGetWinHandleFn>(p.module, "plgGetWinHandle");
-  p.plgWinFree = Export<PlgWinFreeFn>(p.module, "plgWinFree");
-  p.plgShow = Export<PlgShowFn>(p.module, "plgShow");
-  p.plgSetId = Export<PlgSetIdFn>(p.module, "plgSetId");
-  if (!p.plgGetWinHandle || !p.plgWinFree || !p.plgShow || !p.plgSetId) {
-    g_host.loadError = "an export of the plug-in is missing";
-    FreeLibrary(p.module);
-    p = PluginExports{};
-  }
-}
-
-void UnloadPlugin() {
-  PluginExports& p = g_host.plugin;
-  if (!p.module) return;
-  p.plgWinFree();
-  FreeLibrary(p.module);
-  p = PluginExports{};
 }
 
 HMENU BuildMenu() {
@@ -142,11 +124,43 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       UnloadPlugin();
       PostQuitMessage(ScriptDriverExitCode());
       return 0;
+    case WM_ENTERIDLE:
+      // A message box owned by this window has emptied its queue: the scripted driver answers
+      // it now rather than on its next timer tick.
+      if (wParam == MSGF_DIALOGBOX) ScriptDriverDialogIdle(reinterpret_cast<HWND>(lParam));
+      return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
+
+void LoadPlugin() {
+  PluginExports& p = g_host.plugin;
+  p.module = LoadLibraryA(g_host.pluginPath.c_str());
+  if (!p.module) {
+    g_host.loadError = "LoadLibrary failed with error " + std::to_string(GetLastError());
+    return;
+  }
+  // By name, as the editor binds them; the scripted driver checks the ordinals separately.
+  p.plgGetWinHandle = Export<PlgGetWinHandleFn>(p.module, "plgGetWinHandle");
+  p.plgWinFree = Export<PlgWinFreeFn>(p.module, "plgWinFree");
+  p.plgShow = Export<PlgShowFn>(p.module, "plgShow");
+  p.plgSetId = Export<PlgSetIdFn>(p.module, "plgSetId");
+  if (!p.plgGetWinHandle || !p.plgWinFree || !p.plgShow || !p.plgSetId) {
+    g_host.loadError = "an export of the plug-in is missing";
+    FreeLibrary(p.module);
+    p = PluginExports{};
+  }
+}
+
+void UnloadPlugin() {
+  PluginExports& p = g_host.plugin;
+  if (!p.module) return;
+  p.plgWinFree();
+  FreeLibrary(p.module);
+  p = PluginExports{};
+}
 
 // --- The eight host functions, exported by name (the list is host/tarvik.def) -------------
 // All offsets count characters of the text that tvGetActiveEdText delivers: the edit control's
@@ -155,14 +169,26 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 extern "C" {
 
 int32_t TVAPI tvGetActiveEdTextLen() {
-  int32_t n = GetWindowTextLengthA(g_host.editor);
+  SamplePrivateBytes();
+  MemoryDocument& m = g_host.memory;
+  int32_t n = m.active ? static_cast<int32_t>(m.size) : GetWindowTextLengthA(g_host.editor);
   Log("tvGetActiveEdTextLen()=" + std::to_string(n));
   return n;
 }
 
 int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
+  // After the plug-in made its buffer: the moment its copies are largest.
+  SamplePrivateBytes();
   Log("tvGetActiveEdText(size " + std::to_string(size) + ")");
   if (!buffer || size < 1) return 0;
+  MemoryDocument& m = g_host.memory;
+  if (m.active) {
+    // As GetWindowTextA: at most size - 1 characters, always terminated.
+    std::size_t n = std::min(m.size, static_cast<std::size_t>(size) - 1);
+    m.CopyOut(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<int32_t>(n);
+  }
   // GetWindowTextA copies at most size - 1 characters and always terminates.
   int copied = GetWindowTextA(g_host.editor, buffer, size);
   if (copied <= 0) buffer[0] = '\0';
@@ -170,9 +196,13 @@ int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
 }
 
 int32_t TVAPI tvGetActiveEdSelEnd() {
+  SamplePrivateBytes();
   DWORD start = 0, end = 0;
-  SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
+  if (g_host.memory.active)
+    end = static_cast<DWORD>(g_host.memory.selEnd);
+  else
+    SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
   Log("tvGetActiveEdSelEnd()=" + std::to_string(end));
   return static_cast<int32_t>(end);
 }
@@ -180,12 +210,20 @@ int32_t TVAPI tvGetActiveEdSelEnd() {
 int32_t TVAPI tvSetActiveEdSelStart(int32_t offset) {
   Log("tvSetActiveEdSelStart(" + std::to_string(offset) + ")");
   // The selection is empty at its start until tvSetActiveEdSelEnd extends it.
-  SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(offset), static_cast<LPARAM>(offset));
+  if (g_host.memory.active)
+    g_host.memory.selStart = g_host.memory.selEnd = offset;
+  else
+    SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(offset),
+                 static_cast<LPARAM>(offset));
   return 0;
 }
 
 int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
   Log("tvSetActiveEdSelEnd(" + std::to_string(offset) + ")");
+  if (g_host.memory.active) {
+    g_host.memory.selEnd = offset;
+    return 0;
+  }
   DWORD start = 0;
   SendMessageA(g_host.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(offset));
@@ -196,6 +234,10 @@ int32_t TVAPI tvSetActiveEdSelEnd(int32_t offset) {
 int32_t TVAPI tvActiveEdRemoveSel() {
   Log("tvActiveEdRemoveSel()");
   // The caret stays where the selection ended.
+  if (g_host.memory.active) {
+    g_host.memory.selStart = g_host.memory.selEnd;
+    return 0;
+  }
   DWORD end = 0;
   SendMessageA(g_host.editor, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
   SendMessageA(g_host.editor, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
@@ -235,7 +277,9 @@ int32_t TVAPI tvSetParentToMainWin(uint32_t window) {
 }  // extern "C"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-  std::string scriptPath, outPath;
+  std::string scriptPath, outPath, benchList, benchData;
+  int benchRepeats = 5;
+  unsigned watchdogSeconds = 0;
   g_host.pluginPath = ModuleDirectory() + "tvfind.dll";
   for (int i = 1; i < __argc; ++i) {
     std::string arg = __argv[i];
@@ -246,6 +290,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       scriptPath = __argv[++i];
     } else if (arg == "--out" && hasValue) {
       outPath = __argv[++i];
+    } else if (arg == "--watchdog" && hasValue) {
+      watchdogSeconds = static_cast<unsigned>(std::strtoul(__argv[++i], nullptr, 10));
+    } else if (arg == "--bench" && hasValue) {
+      benchList = __argv[++i];
+    } else if (arg == "--data" && hasValue) {
+      benchData = __argv[++i];
+    } else if (arg == "--repeat" && hasValue) {
+      benchRepeats = std::max(1, std::atoi(__argv[++i]));
     } else {
       MessageBoxA(nullptr, ("Unknown argument: " + arg).c_str(), "Tarvik", MB_OK | MB_ICONERROR);
       return 2;
@@ -271,12 +323,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
                       frame.bottom - frame.top, nullptr, menu, instance, nullptr);
   if (!g_host.mainWindow) return 1;
   SetWindowTextA(g_host.editor, kSampleText);
-  ShowWindow(g_host.mainWindow, scriptPath.empty() ? showCommand : SW_SHOWNORMAL);
+  const bool driven = !scriptPath.empty() || !benchList.empty();
+  ShowWindow(g_host.mainWindow, driven ? SW_SHOWNORMAL : showCommand);
   UpdateWindow(g_host.mainWindow);
 
   LoadPlugin();
-  if (!scriptPath.empty()) {
-    ScriptDriverStart(scriptPath, outPath);
+  if (!benchList.empty()) {
+    ScriptDriverStartBench(benchList, benchData.empty() ? "." : benchData, benchRepeats, outPath);
+  } else if (!scriptPath.empty()) {
+    ScriptDriverStart(scriptPath, outPath, watchdogSeconds);
   } else if (!g_host.loadError.empty()) {
     MessageBoxA(g_host.mainWindow, ("The Find plug-in is not loaded: " + g_host.loadError).c_str(),
                 "Tarvik", MB_OK | MB_ICONWARNING);

@@ -4,7 +4,9 @@
 #
 #   tarvik-wine.sh BIN_DIR WORK_DIR SCRIPT OUT [SCREENSHOT.png]
 #
-# SCRIPT and OUT are file names inside WORK_DIR, where tarvik.exe runs. The Wine prefix is
+# SCRIPT and OUT are file names inside WORK_DIR, where tarvik.exe runs; a script that takes
+# longer than two minutes needs TVF_TARVIK_TIMEOUT=SECONDS. With TVF_TARVIK_BENCH_REPEAT=N,
+# SCRIPT is a list of Finds for tarvik.exe's bench mode, each pressed N times. The Wine prefix is
 # $TVF_WINEPREFIX or BIN_DIR/../wineprefix; it is created on first use, which takes a while.
 # Runs on one prefix are serialised, since each ends by stopping the prefix's wineserver.
 set -euo pipefail
@@ -14,9 +16,17 @@ if [ "${1:-}" = --inner ]; then
   shift
   bin=$1 script=$2 out=$3 shot=${4:-}
   rm -f release "$out"
-  # tarvik.exe ends a stuck script itself after two minutes; this is for a Wine that never
-  # gets that far.
-  timeout 300 wine "$bin/tarvik.exe" --script "$script" --out "$out" &
+  # tarvik.exe ends a stuck script itself (after two minutes, or TVF_TARVIK_TIMEOUT seconds);
+  # this is for a Wine that never gets that far.
+  limit=${TVF_TARVIK_TIMEOUT:-120}
+  if [ -n "${TVF_TARVIK_BENCH_REPEAT:-}" ]; then
+    # The bench mode: SCRIPT is the list of Finds, its haystacks in the same folder.
+    timeout 7200 wine "$bin/tarvik.exe" --bench "$script" --data . \
+      --repeat "$TVF_TARVIK_BENCH_REPEAT" --out "$out" &
+  else
+    timeout $((limit + 180)) wine "$bin/tarvik.exe" --script "$script" --watchdog "$limit" \
+      --out "$out" &
+  fi
   pid=$!
   if [ -n "$shot" ]; then
     for _ in $(seq 600); do
@@ -69,6 +79,20 @@ if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   xvfb bash -c 'wine reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f && wineserver -w' \
     >/dev/null 2>&1 || true
 fi
+
+# "MS Shell Dlg 2", the form's face, is Tahoma to Wine, and the caption buttons are drawn with
+# Marlett. Debian's fonts-wine has Wine's own Tahoma, whose widths are those the form was laid
+# out for, but this Wine does not look in its folder: the faces go into the prefix's Fonts.
+for face in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/$face" ]; then
+    if [ -f "/usr/share/wine/fonts/$face" ]; then
+      cp "/usr/share/wine/fonts/$face" "$WINEPREFIX/drive_c/windows/Fonts/"
+    else
+      echo "tarvik-wine: /usr/share/wine/fonts/$face is missing (Debian package fonts-wine):" \
+        "captions will be drawn in a wider face" >&2
+    fi
+  fi
+done
 
 cd "$work"
 xvfb -s "-screen 0 800x520x24" "$self" --inner "$bin" "$script" "$out" "$shot"

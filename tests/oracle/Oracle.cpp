@@ -231,7 +231,7 @@ class Generator {
       uint32_t bits = mods;
       TRegex::ParseModifierLetters(l.data(), l.size(), bits);
       mods = bits;
-    } else if (depth < 3 && groupsOpened < 14) {
+    } else if (depth < 3 && groupsOpened < kMaxGroups) {
       const int n = ++groupsOpened;
       Both("(");
       Alternation(depth + 1, width, empty);

@@ -120,7 +120,7 @@ class Generator {
       case 15:
         return Below(2) ? "\\e" : "\\t";
       default:
-        if (groups_ >= 14) return "a";
+        if (groups_ >= kMaxGroups) return "a";
         ++groups_;
         return "(" + Alternation(depth + 1) + ")";
     }
@@ -135,7 +135,7 @@ struct Configuration {
 std::string Describe(bool matched, const int32_t* pos, const int32_t* len) {
   if (!matched) return "no match";
   std::string s = "match";
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < kGroupSlots; ++i) {
     if (pos[i] < 0) continue;
     s += " " + std::to_string(i) + ":" + std::to_string(pos[i]) + "+" + std::to_string(len[i]);
   }
@@ -184,7 +184,7 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
       const int32_t offset = 1 + gen.Below(static_cast<int>(subject.size()) + 1);
       for (bool shortcuts : {true, false}) {
         ProgramView re;
-        for (int32_t i = 1; i <= 6; ++i) re.SetModifierFlag(i, (config.modifiers >> (i - 1)) & 1);
+        re.SetModifiers(config.modifiers);
         re.SetLinePairedSeparator(config.pair);
         re.SetSearchShortcuts(shortcuts);
         re.SetExpression(pattern);
@@ -198,8 +198,8 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
         }
         try {
           const bool matched = re.ExecPos(offset);
-          int32_t pos[15], len[15];
-          for (int i = 0; i < 15; ++i) {
+          int32_t pos[kGroupSlots], len[kGroupSlots];
+          for (int i = 0; i < kGroupSlots; ++i) {
             pos[i] = re.MatchPosition(i);
             len[i] = re.MatchLength(i);
           }

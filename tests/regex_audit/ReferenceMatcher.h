@@ -18,20 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
 #include "Regex.h"
+#include "RegexTestAccess.h"
+#include "program/ByteFormat.h"
 
 namespace tvf_audit {
 
 // The object state the reference needs, read from a TRegex that has compiled its pattern.
 class ProgramView : public TRegex {
  public:
-  const uint8_t* Bytes() const { return program; }
-  int32_t Size() const { return programSize; }
-  char Head() const { return pairedSeparatorHead; }
-  char Tail() const { return pairedSeparatorTail; }
-  const std::string& WordChars() const { return wordCharList; }
-  const std::string& LineSeparators() const { return lineSeparatorList; }
+  const uint8_t* Bytes() const { return ProgramBytes(); }
+  int32_t Size() const { return ProgramSize(); }
+  char Head() const { return TRegexTestAccess::PairedSeparatorHead(*this); }
+  char Tail() const { return TRegexTestAccess::PairedSeparatorTail(*this); }
+  const std::string& WordChars() const { return TRegexTestAccess::WordChars(*this); }
+  const std::string& LineSeparators() const { return TRegexTestAccess::LineSeparators(*this); }
 };
 
 // Thrown when the reference has spent its budget: the case is too costly to judge.
@@ -43,8 +44,8 @@ struct ReferenceError {
 
 struct ReferenceResult {
   bool matched = false;
-  int32_t position[15];
-  int32_t length[15];
+  int32_t position[kGroupSlots];
+  int32_t length[kGroupSlots];
 };
 
 class ReferenceMatcher {
@@ -63,7 +64,7 @@ class ReferenceMatcher {
   ReferenceResult Search(const std::string& subjectText, int32_t offset) {
     subject_ = subjectText.substr(0, subjectText.find('\0'));
     ReferenceResult result;
-    for (int i = 0; i < 15; ++i) result.position[i] = result.length[i] = -1;
+    for (int i = 0; i < kGroupSlots; ++i) result.position[i] = result.length[i] = -1;
     const char* base = subject_.c_str();
     start_ = base;
     end_ = base + subject_.size();
@@ -75,7 +76,7 @@ class ReferenceMatcher {
         result.matched = true;
         s_.begin[0] = p;
         s_.end[0] = s_.cursor;
-        for (int n = 0; n < 15; ++n) {
+        for (int n = 0; n < kGroupSlots; ++n) {
           if (s_.begin[n] && s_.end[n]) {
             result.position[n] = static_cast<int32_t>(s_.begin[n] - base) + 1;
             result.length[n] = static_cast<int32_t>(s_.end[n] - s_.begin[n]);
@@ -90,11 +91,11 @@ class ReferenceMatcher {
  private:
   struct State {
     const char* cursor = nullptr;
-    const char* begin[15] = {};
-    const char* end[15] = {};
+    const char* begin[kGroupSlots] = {};
+    const char* end[kGroupSlots] = {};
     int32_t depth = 0;
-    int32_t counters[12] = {};
-    const char* passStart[12] = {};
+    int32_t counters[kMaxLoopDepth + 1] = {};  // 1..kMaxLoopDepth
+    const char* passStart[kMaxLoopDepth + 1] = {};
     std::map<int32_t, const char*> generalPass;  // opBack offset -> where its pass began
   };
 
@@ -346,7 +347,7 @@ class ReferenceMatcher {
         case opBracesLazy:
           return Repeat(node);
         case opLoopEntry: {
-          if (s_.depth + 1 > 10) throw ReferenceError{1014};
+          if (s_.depth + 1 > kMaxLoopDepth) throw ReferenceError{1014};
           ++s_.depth;
           s_.counters[s_.depth] = 0;
           s_.passStart[s_.depth] = nullptr;

@@ -4,28 +4,28 @@
 #include <cstdio>
 #include <string>
 
-#include "Program.h"
 #include "Regex.h"
+#include "RegexTestAccess.h"
+#include "program/ByteFormat.h"
 
-// Reads the protected state the tests check; changes nothing in behaviour.
+// Reads the inner state the tests check; changes nothing in behaviour.
 class InspectRegex : public TRegex {
  public:
-  const uint8_t* EmitCursor() const { return emitCursor; }
-  uint8_t* Program() { return program; }
-  int32_t Size() const { return programSize; }
-  bool ExpressionCompiled() const { return expressionCompiled; }
-  bool PairOn() const { return pairedSeparatorSet; }
-  char PairHead() const { return pairedSeparatorHead; }
-  char PairTail() const { return pairedSeparatorTail; }
-  const char* InputBuffer() const { return inputBuffer; }
-  const char* ExpressionBuffer() const { return expressionBuffer; }
+  uint8_t* Program() { return TRegexTestAccess::ProgramBytes(*this); }
+  int32_t Size() const { return ProgramSize(); }
+  bool ExpressionCompiled() const { return TRegexTestAccess::ExpressionCompiled(*this); }
+  bool PairOn() const { return TRegexTestAccess::PairedSeparatorOn(*this); }
+  char PairHead() const { return TRegexTestAccess::PairedSeparatorHead(*this); }
+  char PairTail() const { return TRegexTestAccess::PairedSeparatorTail(*this); }
+  const char* InputBuffer() const { return TRegexTestAccess::InputBuffer(*this); }
+  const char* ExpressionBuffer() const { return TRegexTestAccess::ExpressionBuffer(*this); }
 };
 
 // Applies modifier letters ("i", "-g", "x") the way the tools do.
 inline void ApplyMods(TRegex& re, const std::string& mods) {
   uint32_t bits = re.Modifiers();
   TRegex::ParseModifierLetters(mods.data(), mods.size(), bits);
-  for (int32_t i = 1; i <= 6; ++i) re.SetModifierFlag(i, (bits >> (i - 1)) & 1);
+  re.SetModifiers(bits);
 }
 
 inline std::string Hex(const uint8_t* p, int32_t n) {

@@ -6,6 +6,7 @@
 
 #include "CompileFixture.h"
 #include "PatternGenerator.h"
+#include "program/Dump.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ void ExpectWellFormed(InspectRegex& re) {
   const uint8_t* p = re.Program();
   const int32_t size = re.Size();
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(re.EmitCursor(), p + size) << "emitCursor is not at program + programSize";
   ASSERT_EQ(p[0], ProgramMagic);
   std::vector<bool> starts(static_cast<std::size_t>(size) + 1, false);
   int32_t off = 1;

@@ -124,8 +124,8 @@ TEST(CompileErrors, NearMissesCompile) {
 TEST(CompileErrors, NullArgument) {
   class Direct : public TRegex {
    public:
-    bool Build(const char* p) { return BuildProgram(p); }
-    bool Compiled() const { return expressionCompiled; }
+    bool Build(const char* p) { return TRegexTestAccess::BuildProgram(*this, p); }
+    bool Compiled() const { return TRegexTestAccess::ExpressionCompiled(*this); }
   };
   Direct re;
   try {
@@ -281,7 +281,7 @@ TEST(ErrorText, RaiseErrorSuffix) {
 TEST(SetBuilderChecks, ThrowInternalErrorNotERegex) {
   class EmptyWords : public TRegex {
    public:
-    EmptyWords() { wordCharList.clear(); }
+    EmptyWords() { TRegexTestAccess::WordChars(*this).clear(); }
   };
   EmptyWords re;
   re.SetExpression("\\w");

@@ -145,6 +145,22 @@ TEST(Settings, Defaults) {
   }
 }
 
+// The whole word at once: only the six modifier bits are kept, and a change takes effect at
+// the next search, as one made flag by flag does.
+TEST(Settings, SetModifiers) {
+  TRegex re;
+  re.SetModifiers(modCaseInsensitive | modMultiLine | 0x40 | 0x80000000u);
+  EXPECT_EQ(re.Modifiers(), 17u);
+  const bool expected[] = {true, false, false, false, true, false};
+  for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(re.ModifierFlag(i), expected[i - 1]) << i;
+  re.SetExpression("a");
+  re.SetInputString("A");
+  EXPECT_TRUE(re.Exec());
+  re.SetModifiers(kDefaultModifiers);
+  EXPECT_EQ(re.Modifiers(), 14u);
+  EXPECT_FALSE(re.Exec());
+}
+
 TEST(Settings, ParseModifierLetters) {
   const struct {
     const char* letters;

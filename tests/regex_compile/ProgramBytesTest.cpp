@@ -157,7 +157,7 @@ TEST(ProgramBytes, ExtendedSyntax) {
 TEST(ProgramBytes, LineAnchorsNeedASeparator) {
   class NoSeparators : public TRegex {
    public:
-    NoSeparators() { lineSeparatorList.clear(); }
+    NoSeparators() { TRegexTestAccess::LineSeparators(*this).clear(); }
   };
   NoSeparators re;
   re.SetModifierFlag(5, true);

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "Executor.h"
 #include "Regex.h"
+#include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
 namespace {
@@ -103,5 +105,66 @@ TEST(Bounds, DeepGeneralLoopNeedsNoNativeStack) {
   EXPECT_EQ(re.MatchLength(0), 400001);
   EXPECT_EQ(re.MatchPosition(1), 399999);
 }
+
+// The backtracker as an executor: it tries the starts from..lastStart only, and where it meets
+// a bound it gives up at the start it was trying, every earlier one having failed, so that
+// another executor could take the same search on from there.
+struct RangeRow {
+  const char* what;
+  const char* pattern;
+  std::string subject;
+  bool shortcuts;
+  int64_t searchSteps;  // 0: the default, and so below
+  int64_t attemptSteps;
+  std::size_t stackBytes;
+  int32_t from, lastStart;  // 1-based
+  TExecResult result;
+  int32_t at;    // kMatch: where the match begins; kGaveUp: where the search would resume
+  int32_t code;  // kGaveUp: the bound met
+};
+
+std::ostream& operator<<(std::ostream& os, const RangeRow& r) { return os << r.what; }
+
+class BacktrackRange : public ::testing::TestWithParam<RangeRow> {};
+
+TEST_P(BacktrackRange, TriesTheRangeAndResumesWhereItGaveUp) {
+  const RangeRow& r = GetParam();
+  TRegex re;
+  re.SetExpression(r.pattern);
+  re.SetInputString(r.subject);
+  re.SetSearchShortcuts(r.shortcuts);
+  re.SetSearchStepLimit(r.searchSteps);
+  re.SetStepLimit(r.attemptSteps);
+  if (r.stackBytes) re.SetBacktrackLimit(r.stackBytes);
+  const char* resumeAt = nullptr;
+  const TExecResult result = TRegexTestAccess::BacktrackRange(re, r.from, r.lastStart, &resumeAt);
+  ASSERT_EQ(static_cast<int>(result), static_cast<int>(r.result));
+  if (result == TExecResult::kMatch) {
+    EXPECT_EQ(re.MatchPosition(0), r.at);
+  } else if (result == TExecResult::kGaveUp) {
+    ASSERT_NE(resumeAt, nullptr);
+    EXPECT_EQ(resumeAt - TRegexTestAccess::InputBuffer(re) + 1, r.at);
+    EXPECT_EQ(TRegexTestAccess::GaveUpCode(re), r.code);
+  }
+}
+
+// "aab" costs two steps at each start where it fails: a search bound of 5 lets two starts
+// fail and gives up at the third.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Executor, BacktrackRange, ::testing::Values(
+    RangeRow{"last start excluded", "b", "aab", true, 0, 0, 0, 1, 2, TExecResult::kNoMatch, 0, 0},
+    RangeRow{"last start included", "b", "aab", true, 0, 0, 0, 1, 3, TExecResult::kMatch, 3, 0},
+    RangeRow{"every start, last excluded", "b", "aab", false, 0, 0, 0, 1, 2,
+             TExecResult::kNoMatch, 0, 0},
+    RangeRow{"one start", "b", "aab", false, 0, 0, 0, 3, 3, TExecResult::kMatch, 3, 0},
+    RangeRow{"search steps, third start", "aab", "xxxxxx", false, 5, 0, 0, 1, 7,
+             TExecResult::kGaveUp, 3, 1017},
+    RangeRow{"search steps, from the third", "aab", "xxxxxx", false, 5, 0, 0, 3, 7,
+             TExecResult::kGaveUp, 5, 1017},
+    RangeRow{"attempt steps, first start", "(a|b)*c", "ababab", false, 0, 10, 0, 1, 7,
+             TExecResult::kGaveUp, 1, 1017},
+    RangeRow{"stack, first start", "(a|b)*c", std::string(2000, 'a') + "c", true, 0, 0, 4096,
+             1, 2002, TExecResult::kGaveUp, 1, 1016}));
+// clang-format on
 
 }  // namespace

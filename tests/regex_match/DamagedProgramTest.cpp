@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
 namespace {
@@ -13,9 +14,11 @@ namespace {
 // Reaches the program block, which only the engine itself may change.
 class DamagedRegex : public TRegex {
  public:
-  void Poke(int32_t offset, uint8_t value) { program[offset] = value; }
+  void Poke(int32_t offset, uint8_t value) {
+    TRegexTestAccess::ProgramBytes(*this)[offset] = value;
+  }
   void PokeLink(int32_t nodeOffset, int32_t link) {
-    std::memcpy(program + nodeOffset + 1, &link, 4);
+    std::memcpy(TRegexTestAccess::ProgramBytes(*this) + nodeOffset + 1, &link, 4);
   }
 };
 

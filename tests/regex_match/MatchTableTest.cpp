@@ -181,7 +181,7 @@ TEST(MatchState, FailedSearchLeavesNoGroups) {
   ASSERT_TRUE(re.Exec());
   EXPECT_EQ(re.MatchPosition(1), 1);
   EXPECT_FALSE(re.ExecPos(2));
-  for (int n = 0; n < 15; ++n) {
+  for (int n = 0; n < kGroupSlots; ++n) {
     EXPECT_EQ(re.MatchPosition(n), -1) << n;
     EXPECT_EQ(re.MatchLength(n), -1) << n;
   }

@@ -267,6 +267,21 @@ TEST_F(FindCommand, OddHostLengths) {
   EXPECT_EQ(Outcome(), "sel 2 3");
 }
 
+// RegexFind fetches into the memory of the command's copy: what it searches is the second
+// fetch alone, here shorter than the first, with nothing of the first left behind.
+TEST_F(FindCommand, SecondFetchKeepsNothingOfTheFirst) {
+  Fake().Reset("abcdefghij");
+  int fetches = 0;
+  // Called as each fetch begins, before its copy.
+  Fake().onCall = [&fetches](const std::string& line) {
+    if (line.rfind("tvGetActiveEdText ", 0) == 0 && ++fetches == 2) Fake().deliverAtMost = 3;
+  };
+  Press("e", true, true);
+  Fake().onCall = nullptr;
+  EXPECT_EQ(fetches, 2);
+  EXPECT_EQ(Outcome(), "not found");
+}
+
 TEST_F(FindCommand, SeveralMegabytes) {
   std::string text(6 << 20, 'a');
   text += "needle";

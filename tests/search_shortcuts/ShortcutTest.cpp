@@ -219,6 +219,20 @@ TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
   EXPECT_FALSE(re.ExecPos(3));
 }
 
+// The pairs of leading characters are gathered from a bounded number of alternatives; an
+// alternation longer than that must not lose the starts of the alternatives left out.
+TEST(ShortcutPairs, EveryAlternativeOfALongAlternationIsFound) {
+  for (const int count : {4095, 4096, 4097, 5000}) {
+    std::string pattern;
+    for (int i = 0; i < count; ++i)
+      pattern += std::string(1, "abcd"[i % 4]) + "b" + std::to_string(i) + "|";
+    pattern += "zq";
+    const Row row{pattern.c_str(), "xx zq yy", 1, "match 0:4+2"};
+    EXPECT_EQ(Search(row, true), row.expected) << count << " alternatives before the last";
+    EXPECT_EQ(Search(row, false), row.expected) << count << " alternatives before the last";
+  }
+}
+
 // Literals of common letters only are found sixteen starts at a time: every occurrence, at
 // any place in a block, across blocks and in the last few starts, from any offset, must be the
 // one std::string::find gives, also where two of its letters stand but not the whole literal.

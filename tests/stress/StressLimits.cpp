@@ -22,6 +22,7 @@ std::string Repeat(const std::string& s, int n) {
 
 // ---------------------------------------------------------------------------------------
 // Groups: fourteen are the most a pattern may open.
+static_assert(kMaxGroups == 14 && kGroupSlots == 15, "the bound the tests below are written for");
 
 TEST(StressGroups, FourteenGroupsSideBySideAllRecorded) {
   TRegex re;
@@ -30,11 +31,11 @@ TEST(StressGroups, FourteenGroupsSideBySideAllRecorded) {
   ASSERT_TRUE(re.Exec());
   EXPECT_EQ(re.MatchPosition(0), 3);
   EXPECT_EQ(re.MatchLength(0), 14);
-  for (int n = 1; n <= 14; ++n) {
+  for (int n = 1; n <= kMaxGroups; ++n) {
     EXPECT_EQ(re.MatchPosition(n), 2 + n) << "group " << n;
     EXPECT_EQ(re.MatchLength(n), 1) << "group " << n;
   }
-  EXPECT_EQ(re.MatchPosition(15), -1);
+  EXPECT_EQ(re.MatchPosition(kGroupSlots), -1);
 }
 
 TEST(StressGroups, FourteenNestedGroupsShareOneSpan) {
@@ -42,7 +43,7 @@ TEST(StressGroups, FourteenNestedGroupsShareOneSpan) {
   re.SetExpression(Repeat("(", 14) + "ab" + Repeat(")", 14));
   re.SetInputString("-ab-");
   ASSERT_TRUE(re.Exec());
-  for (int n = 0; n <= 14; ++n) {
+  for (int n = 0; n <= kMaxGroups; ++n) {
     EXPECT_EQ(re.MatchPosition(n), 2) << "group " << n;
     EXPECT_EQ(re.MatchLength(n), 2) << "group " << n;
   }
@@ -76,6 +77,7 @@ TEST(StressGroups, BackReferencesAmongFourteenGroups) {
 
 // ---------------------------------------------------------------------------------------
 // Complex loops: ten may be active at once; the eleventh raises 1014 when it becomes active.
+static_assert(kMaxLoopDepth == 10, "the bound the tests below are written for");
 
 std::string NestedLoops(int depth, const std::string& body, const std::string& quantifier) {
   return Repeat("(", depth) + body + Repeat(")" + quantifier, depth);

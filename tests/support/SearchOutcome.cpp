@@ -80,9 +80,7 @@ Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::str
                   int32_t offset, bool searchShortcuts) {
   TRegex re;
   try {
-    for (int index = 1; index <= 6; ++index) {
-      re.SetModifierFlag(index, (modifiers >> (index - 1)) & 1);
-    }
+    re.SetModifiers(modifiers);
     re.SetSearchShortcuts(searchShortcuts);
     re.SetExpression(pattern);
     re.SetInputString(subject);

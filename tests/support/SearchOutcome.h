@@ -11,8 +11,8 @@
 
 namespace tvf_test {
 
-// Group 0 (the whole match) and the 14 groups a pattern may open.
-constexpr int kSlots = 15;
+// Group 0 (the whole match) and the kMaxGroups groups a pattern may open.
+constexpr int kSlots = kGroupSlots;
 
 struct Outcome {
   enum Kind { kNoMatch, kMatch, kError } kind = kNoMatch;

@@ -29,6 +29,7 @@ const std::string kBinDir = TVF_WIN32_BIN_DIR;
 const std::string kRunner = TVF_TARVIK_WINE;
 const std::string kObjdump = TVF_MINGW_OBJDUMP;
 const std::string kRunRoot = TVF_WIN32_RUN_DIR;
+const std::string kSourceDir = TVF_SOURCE_DIR;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -104,9 +105,11 @@ class Win32Binaries : public testing::Test {
     TVF_SKIP_OR_FAIL_IF_MISSING(Exists(kObjdump) ? "" : kObjdump + " is absent");
   }
 
+  // objdump -p of a file in the bin folder, or of a path.
   static std::string Objdump(const std::string& file) {
     int status = 0;
-    std::string out = Capture("'" + kObjdump + "' -p '" + kBinDir + "/" + file + "'", &status);
+    const std::string path = file.find('/') == std::string::npos ? kBinDir + "/" + file : file;
+    std::string out = Capture("'" + kObjdump + "' -p '" + path + "'", &status);
     EXPECT_EQ(status, 0) << "objdump -p " << file;
     return out;
   }
@@ -195,10 +198,105 @@ TEST_F(Win32Binaries, DllAndHostNeedOnlySystemDlls) {
   }
 }
 
+// The search driver's SSE2 scans are compiled only where the compiler may use SSE2: a Windows
+// preset that lost its processor flags would still build and pass, only slower.
+TEST_F(Win32Binaries, DllCarriesTheSse2Scans) {
+  int status = 0;
+  std::string code =
+      Capture("'" + kObjdump + "' -d --no-show-raw-insn '" + kBinDir + "/tvfind.dll'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(code.find("pmovmskb"), std::string::npos) << "no SSE2 byte-mask instruction";
+}
+
 TEST_F(Win32Binaries, HostExportsTheEightFunctionsByName) {
   std::set<std::string> names;
   for (const auto& [ordinal, name] : Exports(Objdump("tarvik.exe"))) names.insert(name);
   EXPECT_EQ(names, kHostFunctions);
+}
+
+// --- The release ------------------------------------------------------------------------
+
+class Win32Release : public Win32Binaries {
+ protected:
+  void SetUp() override {
+    Win32Binaries::SetUp();
+    char pattern[] = "/tmp/tvf-release-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  // Runs the release step with this licence file; its output and status.
+  std::string MakeRelease(const std::string& licence, int* status) {
+    return Capture("'" + kSourceDir + "/hosts/win32/make-release.sh' '" + kSourceDir + "' '" +
+                       kBinDir + "' '" + dir + "/out' '" + licence + "' 2>&1",
+                   status);
+  }
+  std::string dir;
+};
+
+TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
+  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\n";
+  int status = 0;
+  std::string said = MakeRelease(dir + "/LICENSE", &status);
+  ASSERT_EQ(status, 0) << said;
+  const std::string name = std::string("tvfind-") + TVF_PROJECT_VERSION + "-win32";
+  const std::string zip = dir + "/out/" + name + ".zip";
+  ASSERT_TRUE(Exists(zip)) << said;
+
+  std::set<std::string> entries;
+  for (const std::string& line :
+       Lines(Capture("cd '" + dir + "' && cmake -E tar tf '" + zip + "'", &status)))
+    entries.insert(line);
+  EXPECT_EQ(entries, (std::set<std::string>{name + "/", name + "/INSTALL.txt", name + "/LICENSE",
+                                            name + "/tvfind.dll"}));
+  Capture("cd '" + dir + "' && cmake -E tar xf '" + zip + "'", &status);
+  ASSERT_EQ(status, 0);
+  const std::string dll = dir + "/" + name + "/tvfind.dll";
+
+  std::ifstream licence(dir + "/" + name + "/LICENSE", std::ios::binary);
+  std::stringstream licenceText;
+  licenceText << licence.rdbuf();
+  EXPECT_EQ(licenceText.str(), "A licence for the test.\n");
+  std::ifstream install(dir + "/" + name + "/INSTALL.txt", std::ios::binary);
+  std::stringstream installText;
+  installText << install.rdbuf();
+  for (const std::string& words :
+       {std::string("tvfind ") + TVF_PROJECT_VERSION,
+        std::string("Copy tvfind.dll into the folder"),
+        std::string("Nothing but the DLLs that every Windows has"), std::string("SSE2")})
+    EXPECT_NE(installText.str().find(words), std::string::npos) << words;
+
+  // Stripped: no debug sections, and far smaller than the build's DLL.
+  std::string sections = Capture("'" + kObjdump + "' -h '" + dll + "'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(sections.find(".debug"), std::string::npos) << sections;
+  struct stat built, stripped;
+  ASSERT_EQ(stat((kBinDir + "/tvfind.dll").c_str(), &built), 0);
+  ASSERT_EQ(stat(dll.c_str(), &stripped), 0);
+  EXPECT_LT(stripped.st_size, built.st_size / 4);
+
+  // And the checks of the build's DLL still hold for it.
+  const std::string dump = Objdump(dll);
+  std::map<int, std::string> expected = {
+      {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
+  EXPECT_EQ(Exports(dump), expected);
+  for (const auto& [from, names] : Imports(dump)) {
+    if (from == "tarvik.exe") {
+      EXPECT_EQ(names, kHostFunctions);
+      continue;
+    }
+    EXPECT_EQ(kSystemDlls.count(Lower(from)), 1u) << "imports " << from;
+  }
+}
+
+TEST_F(Win32Release, StopsWithoutALicence) {
+  int status = 0;
+  std::string said = MakeRelease(dir + "/no-such-LICENSE", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(said.find("no licence file at " + dir + "/no-such-LICENSE"), std::string::npos) << said;
+  EXPECT_FALSE(Exists(dir + "/out"));
 }
 
 // --- Scenarios under Wine -----------------------------------------------------------------
@@ -212,6 +310,26 @@ struct Scenario {
 // Names the scenario in failure messages instead of dumping its bytes.
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
+// Runs a tarvik.exe script in a folder of its own; the report, or a failure.
+std::string RunScript(const std::string& name, const std::string& script, int* status,
+                      int timeoutSeconds = 0) {
+  std::string dir = kRunRoot + "/" + name;
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+  std::remove((dir + "/report.txt").c_str());
+  std::string limit =
+      timeoutSeconds ? "TVF_TARVIK_TIMEOUT=" + std::to_string(timeoutSeconds) + " " : "";
+  std::string log = Capture(
+      limit + "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1",
+      status);
+  std::ifstream in(dir + "/report.txt", std::ios::binary);
+  std::stringstream report;
+  report << in.rdbuf();
+  if (*status != 0)
+    ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
+  return report.str();
+}
+
 class Win32EndToEnd : public testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
@@ -219,20 +337,8 @@ class Win32EndToEnd : public testing::TestWithParam<Scenario> {
     TVF_SKIP_OR_FAIL_IF_MISSING(MissingForWine());
   }
 
-  // Runs the script in a folder of its own; the report's lines, or a failure.
   static std::string Run(const std::string& name, const std::string& script, int* status) {
-    std::string dir = kRunRoot + "/" + name;
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    std::ofstream(dir + "/script.txt", std::ios::binary) << script;
-    std::remove((dir + "/report.txt").c_str());
-    std::string log = Capture(
-        "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1", status);
-    std::ifstream in(dir + "/report.txt", std::ios::binary);
-    std::stringstream report;
-    report << in.rdbuf();
-    if (*status != 0)
-      ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
-    return report.str();
+    return RunScript(name, script, status);
   }
 };
 
@@ -538,6 +644,21 @@ selection 2 2
 end
 )--"},
 
+    // Every caption's text fits its control at the form's font, Tahoma under Wine (fonts-wine):
+    // the label is exactly as wide as "Search:" (its trailing blank draws nothing), and the
+    // long check box has a pixel to spare.
+    {"CaptionsFitTheirControls",
+     R"--(show
+fit
+quit
+)--",
+     R"--(fit button "&Find" needs 23 has 77 whole
+fit check "Wrap at end of file" needs 98 has 99 whole
+fit check "Regex" needs 33 has 81 whole
+fit label "Search: " needs 40 has 40 whole
+end
+)--"},
+
     // An empty match selects nothing, at the match, and is found again by the next Find.
     {"MessagesAndEmptyMatch",
      R"--(text "abc"
@@ -569,5 +690,265 @@ INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(kScenarios),
                          [](const testing::TestParamInfo<Scenario>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- Documents of hundreds of megabytes ---------------------------------------------------
+//
+// The host holds the document itself (document memory), as an editor holds a large file, and
+// the eight host functions serve it. The plug-in's copies (the Find command's fetch, RegexFind's
+// fetch and the engine's copy, the first released before the second is made) must fit beside
+// it in the 2 GB of a 32-bit process; where they do not, the Find ends with the memory box, the
+// selection as it was, and the editor still works.
+
+// The document ends in this tail, so that a Find runs over nearly all of it to reach its hit.
+const std::string kLargeTail = "Professor Moriarty, 1894-05-04.\r\nThe end.\r\n";
+const std::string kNoMemoryBox =
+    R"(dialog title "tvfind" icon error buttons "OK" text "Not enough memory to search this document.")";
+
+// "memory private N peak N" -> the peak.
+uint64_t PeakOf(const std::string& line) {
+  size_t at = line.find(" peak ");
+  return at == std::string::npos ? 0 : std::strtoull(line.c_str() + at + 6, nullptr, 10);
+}
+
+std::string Megabytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  return text;
+}
+
+// Opens a document of `megabytes` million characters and runs a plain and a regex Find from a
+// selection at 5..9, each finding the tail's hit or ending with the memory box; then a Find on a
+// small document. `mustFit`: the copies must fit, so both Finds must select their hit.
+void RunLargeDocument(int megabytes, bool mustFit) {
+  const uint64_t bytes = uint64_t(megabytes) * 1000000;
+  const uint64_t hit = bytes - kLargeTail.size();
+  std::string script =
+      "log off\n"
+      "document memory\n"
+      "memory\n"
+      "fill " +
+      std::to_string(bytes) +
+      " \"The quick brown fox jumps over the lazy dog.\\r\\n\" "
+      "\"Professor Moriarty, 1894-05-04.\\r\\nThe end.\\r\\n\"\n"
+      "memory\n"
+      "show\n"
+      "type \"Moriarty\"\n"
+      "select 5 9\n"
+      "click \"&Find\"\n"
+      "selection\n"
+      "memory\n"
+      "check \"Regex\" on\n"
+      "type \"Prof\\\\w+\\\\s+Moriarty, \\\\d{4}-\\\\d\\\\d-\\\\d\\\\d\"\n"
+      "select 5 9\n"
+      "click \"&Find\"\n"
+      "selection\n"
+      "memory\n"
+      "text \"a small needle\"\n"
+      "select 0 0\n"
+      "type \"ne+dle\"\n"
+      "click \"&Find\"\n"
+      "selection\n"
+      "quit\n";
+  int status = 0;
+  std::vector<std::string> lines =
+      Lines(RunScript("LargeDocument" + std::to_string(megabytes), script, &status, 900));
+  ASSERT_EQ(status, 0);
+  // memory, fill, memory, then each Find's outcome and memory line, then the small Find.
+  size_t i = 0;
+  auto next = [&]() { return i < lines.size() ? lines[i++] : std::string("(no more lines)"); };
+  const uint64_t before = PeakOf(next());
+  ASSERT_EQ(next(), "fill " + std::to_string(bytes)) << "the host could not hold the document";
+  const uint64_t held = PeakOf(next());
+  struct Find {
+    const char* name;
+    uint64_t start, length;
+  };
+  const Find finds[] = {{"plain", hit + 10, 8}, {"regex", hit, 30}};
+  std::string summary;
+  for (const Find& f : finds) {
+    std::string outcome = next();
+    if (outcome == kNoMemoryBox) {
+      EXPECT_FALSE(mustFit) << f.name << " Find: " << outcome;
+      EXPECT_EQ(next(), "selection 5 9") << "the selection must stay as it was";
+      summary += std::string(", ") + f.name + " Find: not enough memory";
+    } else {
+      EXPECT_EQ(outcome,
+                "selection " + std::to_string(f.start) + " " + std::to_string(f.start + f.length))
+          << f.name << " Find";
+      summary += std::string(", ") + f.name + " Find: selected";
+    }
+    summary += ", peak private " + Megabytes(PeakOf(next()));
+  }
+  EXPECT_EQ(next(), "selection 8 14") << "the Find after it, on a small document";
+  EXPECT_EQ(next(), "end");
+  std::printf("document of %d MB: private bytes %s before it, peak %s holding it%s\n", megabytes,
+              Megabytes(before).c_str(), Megabytes(held).c_str(), summary.c_str());
+}
+
+class Win32Documents : public testing::Test {
+ protected:
+  void SetUp() override {
+    TVF_SKIP_OR_FAIL_IF_MISSING(MissingForDll());
+    TVF_SKIP_OR_FAIL_IF_MISSING(MissingForWine());
+  }
+};
+using Win32LargeDocuments = Win32Documents;
+
+// Three copies of 100 MB (the host's and the plug-in's two) fit in any case.
+TEST_F(Win32Documents, HundredMegabytes) { RunLargeDocument(100, true); }
+TEST_F(Win32LargeDocuments, FourHundredMegabytes) { RunLargeDocument(400, false); }
+TEST_F(Win32LargeDocuments, SevenHundredMegabytes) { RunLargeDocument(700, false); }
+
+// --- The soak: thousands of Finds, window and library cycles ------------------------------
+//
+// The editor keeps the plug-in for hours. After the first cycles of each kind, the process's
+// GDI and USER objects and its private bytes must stay where they were.
+
+const char kSoakText[] =
+    "Mr. Sherlock Holmes lived at 221B Baker Street with Dr. Watson.\r\n"
+    "He was quietly sure of it; Holmes was not.\r\n";
+const char kNotFound[] =
+    "dialog title \"tvfind\" icon none buttons \"OK\" text \"Could not find match\"\n"
+    "selection 0 0";
+
+struct SoakFind {
+  bool regex;
+  const char* phrase;  // as typed
+  const char* report;  // what the Find, from an empty selection at 0, reports
+};
+
+// Found and not found, plain and regex; one malformed pattern in twenty.
+const SoakFind kSoakFinds[] = {
+    {false, "Holmes", "selection 13 19"},
+    {false, "Moriarty", kNotFound},
+    {true, "Wat(son|kins)", "selection 56 62"},
+    {true, "(?i)baker\\s+street", "selection 34 46"},
+    {true, "\\d{4}-\\d\\d", kNotFound},
+    {false, "street", kNotFound},
+    {true, "q\\w+ly", "selection 72 79"},
+    {true, "\\bH\\w+", "selection 13 19"},
+    {true, "221B|Baker", "selection 29 33"},
+    {false, "Dr. ", "selection 52 56"},
+    {true, "H\\w+s was", "selection 92 102"},
+    {true, "[.;]\\s+\\w+", "selection 2 12"},
+    {false, "Lestrade", kNotFound},
+    {true, "(?m)^He", "selection 65 67"},
+    {true, "s\\b", "selection 18 19"},
+    {true, "\\w+\\.$", kNotFound},
+    {false, "it;", "selection 88 91"},
+    {true, "(\\w)\\1", "selection 29 31"},
+    {true, "x+y", kNotFound},
+    {true, "(Hol",
+     "dialog title \"tvfind\" icon error buttons \"OK\" text \"TRegex(comp): ParseReg Unmatched () "
+     "(pos 4)\"\n"
+     "selection 0 0"},
+};
+
+struct SoakPlan {
+  int findCycles, warmFindCycles;  // cycles of the twenty Finds above
+  int showCycles, warmShowCycles;  // plgShow then plgWinFree
+  int loadCycles, warmLoadCycles;  // FreeLibrary, LoadLibrary, plgShow, plgWinFree
+};
+
+// "resources LABEL gdi N user N private N"
+struct Resources {
+  std::string label;
+  long long gdi = -1, user = -1, privateBytes = -1;
+};
+
+Resources ParseResources(const std::string& line) {
+  Resources r;
+  std::istringstream in(line);
+  std::string word, key;
+  in >> word >> r.label;
+  long long value;
+  while (in >> key >> value) {
+    if (key == "gdi") r.gdi = value;
+    if (key == "user") r.user = value;
+    if (key == "private") r.privateBytes = value;
+  }
+  return r;
+}
+
+void RunSoak(const std::string& name, const SoakPlan& plan, int timeoutSeconds) {
+  // A string in the script's quotes and escapes.
+  auto quoted = [](const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) {
+      if (c == '\r' || c == '\n') {
+        q += c == '\r' ? "\\r" : "\\n";
+        continue;
+      }
+      if (c == '\\' || c == '"') q += '\\';
+      q += c;
+    }
+    return q + "\"";
+  };
+  std::string block, expectedBlock;
+  for (const SoakFind& f : kSoakFinds) {
+    block += std::string("select 0 0\ncheck \"Regex\" ") + (f.regex ? "on" : "off") + "\ntype " +
+             quoted(f.phrase) + "\nclick \"&Find\"\nselection\n";
+    expectedBlock += std::string(f.report) + "\n";
+  }
+  auto repeat = [](int n, const std::string& body) {
+    return n > 0 ? "repeat " + std::to_string(n) + "\n" + body + "done\n" : std::string();
+  };
+  const std::string showFree = "show\nfree\n";
+  const std::string loadCycle = "unload\nload\nshow\nfree\n";
+  std::string script = "log off\ntext " + quoted(kSoakText) + "\nshow\nresources-source\n";
+  script += repeat(plan.warmFindCycles, block) + "resources finds-warm\n";
+  script += repeat(plan.findCycles - plan.warmFindCycles, block) + "resources finds-end\n";
+  script += "free\n";
+  script += repeat(plan.warmShowCycles, showFree) + "resources show-warm\n";
+  script += repeat(plan.showCycles - plan.warmShowCycles, showFree) + "resources show-end\n";
+  script += repeat(plan.warmLoadCycles, loadCycle) + "resources load-warm\n";
+  script += repeat(plan.loadCycles - plan.warmLoadCycles, loadCycle) + "resources load-end\n";
+  script += "unload\nclasses\nload\nquit\n";
+
+  int status = 0;
+  std::string report = RunScript(name, script, &status, timeoutSeconds);
+  ASSERT_EQ(status, 0);
+  std::map<std::string, Resources> resources;
+  std::string rest, source;
+  for (const std::string& line : Lines(report)) {
+    if (line.rfind("resources-source ", 0) == 0) {
+      source = line.substr(17);
+    } else if (line.rfind("resources ", 0) == 0) {
+      Resources r = ParseResources(line);
+      resources[r.label] = r;
+      std::printf("%s: %s\n", name.c_str(), line.c_str());
+    } else {
+      rest += line + "\n";
+    }
+  }
+  std::printf("%s: counted by %s\n", name.c_str(), source.c_str());
+  std::string expected;
+  for (int i = 0; i < plan.findCycles; ++i) expected += expectedBlock;
+  expected += "classes none\nend\n";
+  EXPECT_TRUE(rest == expected) << "the Finds' outcomes differ from what each must show";
+
+  // What may still grow once the first cycles have run: nothing of the handles, and of the
+  // private bytes what the system's heap may keep when it reuses blocks of another size.
+  const long long kObjectAllowance = 2, kPrivateAllowance = 256 * 1024;
+  for (const char* phase : {"finds", "show", "load"}) {
+    SCOPED_TRACE(phase);
+    const Resources& warm = resources[std::string(phase) + "-warm"];
+    const Resources& end = resources[std::string(phase) + "-end"];
+    ASSERT_GE(warm.gdi, 0) << "GDI objects could not be counted";
+    ASSERT_GE(warm.user, 0) << "USER objects could not be counted";
+    EXPECT_LE(end.gdi - warm.gdi, kObjectAllowance) << "GDI objects";
+    EXPECT_LE(end.user - warm.user, kObjectAllowance) << "USER objects";
+    EXPECT_LE(end.privateBytes - warm.privateBytes, kPrivateAllowance) << "private bytes";
+  }
+}
+
+class Win32Soak : public Win32Documents {};
+using Win32LargeSoak = Win32Soak;
+
+TEST_F(Win32Soak, HundredsOfFindsAndCycles) { RunSoak("SoakShort", {20, 5, 100, 20, 20, 5}, 600); }
+
+TEST_F(Win32LargeSoak, TenThousandFindsThousandWindowsTwoHundredLoads) {
+  RunSoak("SoakLong", {500, 50, 1000, 100, 200, 20}, 3000);
+}
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 #include "Commands.h"
 #include "InputFile.h"
-#include "Program.h"
 #include "ProgramMain.h"
 #include "Regex.h"
+#include "program/Dump.h"
 
 namespace {
 
@@ -181,8 +181,7 @@ int Run(int argc, char** argv) {
 bool ApplyModifierLetters(TRegex& re, const std::string& mods) {
   uint32_t bits = re.Modifiers();
   if (!TRegex::ParseModifierLetters(mods.data(), mods.size(), bits)) return false;
-  for (int32_t index = 1; index <= 6; ++index)
-    re.SetModifierFlag(index, (bits & (uint32_t(1) << (index - 1))) != 0);
+  re.SetModifiers(bits);
   return true;
 }
 

@@ -78,7 +78,7 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
     return "E " + std::to_string(e.code) + " " + std::to_string(e.patternPosition);
   }
   std::string answer = "M";
-  for (int32_t n = 0; n < 15; ++n) {
+  for (int32_t n = 0; n < kGroupSlots; ++n) {
     answer += " " + std::to_string(re.MatchPosition(n)) + " " + std::to_string(re.MatchLength(n));
   }
   return answer;
@@ -101,7 +101,7 @@ int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t
     return ReportEngineError(e);
   }
   std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0) << "\n";
-  for (int32_t n = 1; n < 15; ++n) {
+  for (int32_t n = 1; n <= kMaxGroups; ++n) {
     if (re.MatchPosition(n) < 0) continue;
     std::cout << "group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n) << "\n";
   }

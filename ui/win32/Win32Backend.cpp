@@ -368,6 +368,13 @@ class Win32Backend : public TBackend {
     // The library is being unloaded: the hook must not outlive its code.
     if (g_keyboardHook) UnhookWindowsHookEx(g_keyboardHook);
     g_keyboardHook = nullptr;
+    // Nor its window classes: the system keeps a DLL's classes after it is unloaded, and a
+    // reload (perhaps at another address) would find them registered with a window procedure
+    // that is no longer there.
+    if (registered_) {
+      UnregisterClassA(kFormClass, ThisModule());
+      UnregisterClassA(kPanelClass, ThisModule());
+    }
   }
 
   THandle CreateNativeWindow(TForm& form) override {

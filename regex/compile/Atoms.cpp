@@ -1,8 +1,9 @@
 // ParseAtom: literal runs, escapes, anchors, the dot, groups, comments and inline modifiers.
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
+#include "compile/Compiler.h"
+#include "program/ByteFormat.h"
 
 namespace {
 
@@ -22,31 +23,30 @@ constexpr RunStopTable kRunStops{};
 bool IsRunStop(char c) { return kRunStops.stops[static_cast<uint8_t>(c)]; }
 // Whitespace under modExtended: exactly TAB, LF, CR and space (not VT or FF).
 bool IsExtendedSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-bool IsQuantifierChar(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
 }  // namespace
 
-uint8_t* TRegex::EmitLiteralChar(char c, uint32_t& flags) {
+uint8_t* TCompiler::EmitLiteralChar(char c, uint32_t& flags) {
   flags |= flagHasWidth | flagSimple;
   if (c == '\0') {
     // A literal string ends at its first 0, so code 0 cannot be a literal: an empty literal
     // would match at the end of the subject. A class of the one member 0 matches only code 0,
     // which a subject never holds before its end.
-    uint8_t* node = EmitOp(opAnyOfTiny);
-    for (int i = 0; i < TinySetSize; ++i) EmitByte(0);
+    uint8_t* node = emit.EmitOp(opAnyOfTiny);
+    for (int i = 0; i < TinySetSize; ++i) emit.EmitByte(0);
     return node;
   }
-  uint8_t* node = EmitOp((parseModifiers & modCaseInsensitive) ? opLiteralCI : opLiteral);
-  EmitByte(static_cast<uint8_t>(c));
-  EmitByte(0);
+  uint8_t* node = emit.EmitOp((parseModifiers & modCaseInsensitive) ? opLiteralCI : opLiteral);
+  emit.EmitByte(static_cast<uint8_t>(c));
+  emit.EmitByte(0);
   return node;
 }
 
-uint8_t* TRegex::ParseAtom(uint32_t& flags) {
+uint8_t* TCompiler::ParseAtom(uint32_t& flags) {
   flags = 0;
   const char c = *parseCursor++;
-  const bool lineModes =
-      (parseModifiers & modMultiLine) && (!lineSeparatorList.empty() || pairedSeparatorSet);
+  const bool lineModes = (parseModifiers & modMultiLine) &&
+                         (!settings.lineSeparators.empty() || settings.pairedSeparatorSet);
   switch (c) {
     case '\0':
     case ')':
@@ -59,16 +59,16 @@ uint8_t* TRegex::ParseAtom(uint32_t& flags) {
       RaiseError(115);
       return nullptr;
     case '^':
-      return EmitOp(lineModes ? opLineStartML : opLineStart);
+      return emit.EmitOp(lineModes ? opLineStartML : opLineStart);
     case '$':
-      return EmitOp(lineModes ? opLineEndML : opLineEnd);
+      return emit.EmitOp(lineModes ? opLineEndML : opLineEnd);
     case '.':
       if (parseModifiers & modSingleLine) {
         flags |= flagHasWidth | flagSimple;
-        return EmitOp(opAnyChar);
+        return emit.EmitOp(opAnyChar);
       }
       flags |= flagHasWidth;
-      return EmitOp(opAnyCharML);
+      return emit.EmitOp(opAnyCharML);
     case '(':
       return ParseParenthesis(flags);
     case '[':
@@ -82,24 +82,24 @@ uint8_t* TRegex::ParseAtom(uint32_t& flags) {
   }
 }
 
-uint8_t* TRegex::ParseParenthesis(uint32_t& flags) {
+uint8_t* TCompiler::ParseParenthesis(uint32_t& flags) {
   if (parseCursor[0] == '?' && parseCursor[1] == '#') {
     parseCursor += 2;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
     if (*parseCursor == '\0') RaiseError(125);
     ++parseCursor;
-    return EmitOp(opComment);
+    return emit.EmitOp(opComment);
   }
   if (parseCursor[0] == '?') {
     ++parseCursor;
     const char* letters = parseCursor;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
     if (*parseCursor == '\0') RaiseError(127);
-    if (!ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
-                              parseModifiers))
+    if (!TRegex::ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
+                                      parseModifiers))
       RaiseError(127);
     ++parseCursor;
-    return EmitOp(opComment);
+    return emit.EmitOp(opComment);
   }
   uint32_t groupFlags = 0;
   uint8_t* node = ParseReg(true, groupFlags);
@@ -109,7 +109,7 @@ uint8_t* TRegex::ParseParenthesis(uint32_t& flags) {
   return node;
 }
 
-uint8_t* TRegex::ParseEscape(uint32_t& flags) {
+uint8_t* TCompiler::ParseEscape(uint32_t& flags) {
   if (*parseCursor == '\0') RaiseError(116);
   uint8_t* node = nullptr;
   const char c = *parseCursor;
@@ -123,38 +123,38 @@ uint8_t* TRegex::ParseEscape(uint32_t& flags) {
     case '7':
     case '8':
     case '9':
-      node = EmitOp((parseModifiers & modCaseInsensitive) ? opBackRefCI : opBackRef);
-      EmitByte(static_cast<uint8_t>(c - '0'));
+      node = emit.EmitOp((parseModifiers & modCaseInsensitive) ? opBackRefCI : opBackRef);
+      emit.EmitByte(static_cast<uint8_t>(c - '0'));
       flags |= flagHasWidth | flagSimple;
       break;
     case 'A':
-      node = EmitOp(opLineStart);
+      node = emit.EmitOp(opLineStart);
       break;
     case 'Z':
-      node = EmitOp(opLineEnd);
+      node = emit.EmitOp(opLineEnd);
       break;
     case 'b':
-      node = EmitOp(opWordBoundary);
+      node = emit.EmitOp(opWordBoundary);
       break;
     case 'B':
-      node = EmitOp(opNotWordBoundary);
+      node = emit.EmitOp(opNotWordBoundary);
       break;
     case 'd':
-      node = EmitOp(opDigit);
+      node = emit.EmitOp(opDigit);
       flags |= flagHasWidth | flagSimple;
       break;
     case 'D':
-      node = EmitOp(opNotDigit);
+      node = emit.EmitOp(opNotDigit);
       flags |= flagHasWidth | flagSimple;
       break;
     case 's':
     case 'S':
-      node = EmitSetEscape(spaceCharList, c == 'S');
+      node = EmitSetEscape(settings.spaceChars, c == 'S');
       flags |= flagHasWidth | flagSimple;
       break;
     case 'w':
     case 'W':
-      node = EmitSetEscape(wordCharList, c == 'W');
+      node = EmitSetEscape(settings.wordChars, c == 'W');
       flags |= flagHasWidth | flagSimple;
       break;
     default:
@@ -165,16 +165,16 @@ uint8_t* TRegex::ParseEscape(uint32_t& flags) {
   return node;
 }
 
-uint8_t* TRegex::ParseLiteralRun(uint32_t& flags) {
+uint8_t* TCompiler::ParseLiteralRun(uint32_t& flags) {
   const bool extended = (parseModifiers & modExtended) != 0;
   if (extended && *parseCursor == '#') {
     while (*parseCursor != '\0' && *parseCursor != '\r' && *parseCursor != '\n') ++parseCursor;
     while (*parseCursor == '\r' || *parseCursor == '\n') ++parseCursor;
-    return EmitOp(opComment);
+    return emit.EmitOp(opComment);
   }
   if (extended && IsExtendedSpace(*parseCursor)) {
     while (IsExtendedSpace(*parseCursor)) ++parseCursor;
-    return EmitOp(opComment);
+    return emit.EmitOp(opComment);
   }
 
   auto runLength = [](const char* p) {
@@ -193,14 +193,14 @@ uint8_t* TRegex::ParseLiteralRun(uint32_t& flags) {
   flags |= flagHasWidth;
   if (length == 1) flags |= flagSimple;
 
-  uint8_t* node = EmitOp((parseModifiers & modCaseInsensitive) ? opLiteralCI : opLiteral);
+  uint8_t* node = emit.EmitOp((parseModifiers & modCaseInsensitive) ? opLiteralCI : opLiteral);
   for (int32_t i = 0; i < length; ++i) {
     const char c = *parseCursor;
     // The rest of the run is left to the next atom, which begins the comment.
     if (extended && c == '#') break;
-    if (!(extended && IsExtendedSpace(c))) EmitByte(static_cast<uint8_t>(c));
+    if (!(extended && IsExtendedSpace(c))) emit.EmitByte(static_cast<uint8_t>(c));
     ++parseCursor;
   }
-  EmitByte(0);
+  emit.EmitByte(0);
   return node;
 }

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <string>
 
+#include "Regex.h"
+
 class TRegex;
 
 // First byte of every program; ProgramReady refuses a program without it (error 1004).
@@ -32,6 +34,8 @@ constexpr uint8_t ProgramMagic = 216;
 
 // The maximum stored for "{n,}" and for lazy complex "*" and "+".
 constexpr int32_t UnboundedMax = 2147483646;
+// The maximum of "*" and "+" on a simple node, which store no counts: above every stored one.
+constexpr int32_t kRepeatUnbounded = 2147483647;
 
 // Node layout.
 constexpr int32_t NodeHeaderSize = 5;     // opcode + link; the operand starts here
@@ -74,16 +78,21 @@ enum : uint8_t {
   opAnyCharML = 36,        // any character but a line separator
   opWordBoundary = 37,     // at a word boundary
   opNotWordBoundary = 38,  // not at a word boundary
-  opOpen = 40,             // opOpen + n - 1, n = 1..14: records where group n begins
+  opOpen = 40,             // opOpen + n - 1, n = 1..kMaxGroups: records where group n begins
   opOpenLast = 53,
-  opClose = 55,  // opClose + n - 1, n = 1..14: records where group n ends
+  opClose = 55,  // opClose + n - 1, n = 1..kMaxGroups: records where group n ends
   opCloseLast = 68,
 };
+
+static_assert(opOpenLast - opOpen + 1 == kMaxGroups && opCloseLast - opClose + 1 == kMaxGroups,
+              "one opOpen and one opClose per group");
 
 constexpr uint8_t OpOpenOf(int32_t group) { return static_cast<uint8_t>(opOpen + group - 1); }
 constexpr uint8_t OpCloseOf(int32_t group) { return static_cast<uint8_t>(opClose + group - 1); }
 constexpr bool IsOpOpen(uint8_t op) { return op >= opOpen && op <= opOpenLast; }
 constexpr bool IsOpClose(uint8_t op) { return op >= opClose && op <= opCloseLast; }
+// The characters opDigit takes (and opNotDigit refuses); code 0, the subject's end, is none.
+constexpr bool IsDigitByte(uint8_t c) { return c >= '0' && c <= '9'; }
 // The one-character nodes that a simple repeat counts (besides back-references, which count
 // copies of a text).
 constexpr bool IsOneCharRepeatOperand(uint8_t op) {
@@ -140,22 +149,88 @@ inline uint8_t* RepeatOperand(uint8_t* node) {
   return (node[0] == opBraces || node[0] == opBracesLazy) ? node + BracesHeaderSize
                                                           : node + NodeHeaderSize;
 }
+inline const uint8_t* RepeatOperand(const uint8_t* node) {
+  return (node[0] == opBraces || node[0] == opBracesLazy) ? node + BracesHeaderSize
+                                                          : node + NodeHeaderSize;
+}
+// The six simple repeats, opStar .. opBracesLazy, each wrapping one simple node.
+constexpr bool IsSimpleRepeat(uint8_t op) {
+  return op == opStar || op == opPlus || op == opBraces || op == opStarLazy || op == opPlusLazy ||
+         op == opBracesLazy;
+}
+constexpr bool IsGreedyRepeat(uint8_t op) { return op == opStar || op == opPlus || op == opBraces; }
+// A simple repeat's counts: braces store theirs; "*" is 0.., "+" 1.., both without a bound.
+struct TRepeatBounds {
+  int32_t min;
+  int32_t max;
+};
+inline TRepeatBounds RepeatBounds(const uint8_t* node) {
+  const uint8_t op = OpCode(node);
+  if (op == opBraces || op == opBracesLazy) return {RepeatMin(node), RepeatMax(node)};
+  return {op == opPlus || op == opPlusLazy ? 1 : 0, kRepeatUnbounded};
+}
 // opLoop, opLoopLazy: the (negative) distance from the loop node to the body's first node.
 inline int32_t LoopBodyOffset(const uint8_t* node) { return ReadInt32(node + 13); }
 inline uint8_t* LoopBody(uint8_t* node) { return node + LoopBodyOffset(node); }
+inline const uint8_t* LoopBody(const uint8_t* node) { return node + LoopBodyOffset(node); }
 // opBackRef, opBackRefCI: the group number.
 inline uint8_t BackRefGroup(const uint8_t* node) { return node[NodeHeaderSize]; }
+// The node its link leads to, or nullptr where the link is 0.
+inline uint8_t* Successor(uint8_t* node) {
+  const int32_t link = NodeLink(node);
+  return link == 0 ? nullptr : node + link;
+}
+inline const uint8_t* Successor(const uint8_t* node) {
+  const int32_t link = NodeLink(node);
+  return link == 0 ? nullptr : node + link;
+}
+
+// Bytes of a node in address order: a container's operand nodes follow its header and count
+// as nodes of their own. A literal's string is searched for its 0 no further than `end`; one
+// without it gets a size that reaches past `end`, so a caller that walks the block sees the node
+// does not fit.
+inline int32_t NodeSize(const uint8_t* node, const uint8_t* end) {
+  switch (OpCode(node)) {
+    case opLiteral:
+    case opLiteralCI: {
+      const uint8_t* p = node + NodeHeaderSize;
+      while (p < end && *p) ++p;
+      return static_cast<int32_t>(p - node) + 1;
+    }
+    case opAnyOfTiny:
+    case opAnyButTiny:
+      return NodeHeaderSize + TinySetSize;
+    case opAnyOfSet:
+      return NodeHeaderSize + FullSetSize;
+    case opBackRef:
+    case opBackRefCI:
+      return NodeHeaderSize + 1;
+    case opBraces:
+    case opBracesLazy:
+      return BracesHeaderSize;
+    case opLoop:
+    case opLoopLazy:
+      return NodeHeaderSize + LoopOperandSize;
+    default:
+      return NodeHeaderSize;
+  }
+}
 
 // True for the values that name an opcode (group opcodes included).
-bool IsKnownOpcode(uint8_t op);
-// The opcode's name ("opBranch", "opOpen3", ...); "reserved42" for a reserved value.
-std::string OpcodeName(uint8_t op);
-
-// One node per line (offset, opcode name, link target, operand), nodes in address order.
-// Stops at the block's end or at a reserved opcode (which it names); never reads past `size`.
-std::string DumpProgram(const uint8_t* program, int32_t size);
-// The start analysis of `re`'s current program: firstChar, anchoredStart, mustLiteral and
-// firstCharSet, one per line.
-std::string DumpStartAnalysis(const TRegex& re);
-// A set as a bracket expression of ranges, non-printable codes as \xNN ("[0-9A-Z_a-z]").
-std::string DescribeCharSet(const uint8_t* bits32);
+constexpr bool IsKnownOpcode(uint8_t op) {
+  switch (op) {
+    case 4:
+    case 5:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 21:
+    case 22:
+    case 39:
+    case 54:
+      return false;
+    default:
+      return op <= opCloseLast;
+  }
+}

@@ -1,7 +1,8 @@
 // Character escapes: the control letters and the two hexadecimal forms.
 #include "Regex.h"
+#include "compile/Compiler.h"
 
-uint8_t TRegex::HexDigitValue(char c) {
+uint8_t TCompiler::HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
@@ -11,7 +12,7 @@ uint8_t TRegex::HexDigitValue(char c) {
 
 // Called on the character after a backslash (never the end); leaves the cursor on the
 // escape's last character, which the caller steps past.
-char TRegex::DecodeEscapeChar() {
+char TCompiler::DecodeEscapeChar() {
   switch (*parseCursor) {
     case 'a':
       return '\a';

@@ -2,8 +2,9 @@
 // Cyrillic range rule settled at compile time.
 #include <cstring>
 
-#include "Program.h"
 #include "Regex.h"
+#include "compile/Compiler.h"
+#include "program/ByteFormat.h"
 
 namespace {
 
@@ -34,25 +35,21 @@ bool IsShorthandLetter(char c) {
 
 // One set node from open to finish. Both passes make the same additions, so they reach the
 // same member count and therefore the same operand size.
-struct TRegex::SetBuilder {
-  explicit SetBuilder(TRegex& owner) : re(owner) {}
+struct TCompiler::TSetBuilder {
+  explicit TSetBuilder(TCompiler& owner) : compiler(owner) {}
 
-  TRegex& re;
+  TCompiler& compiler;
   TCharSet setMembers;
   int setMemberCount = 0;
   uint8_t RangeChMin = 255;
   uint8_t RangeChMax = 0;
   bool caseFold = false;
   uint8_t* node = nullptr;
-  uint8_t* operandStart = nullptr;
-  int32_t sizeAtOpen = 0;
   uint8_t rangeStartChar = 0;
   bool rangeAllowed = false;
 
   uint8_t* OpenSetNode(bool negated, bool fold) {
-    node = re.EmitOp(negated ? opAnyButTiny : opAnyOfTiny);
-    operandStart = re.emitCursor;
-    sizeAtOpen = re.programSize;
+    node = compiler.emit.EmitOp(negated ? opAnyButTiny : opAnyOfTiny);
     setMembers.Clear();
     setMemberCount = 0;
     RangeChMin = 255;
@@ -75,7 +72,7 @@ struct TRegex::SetBuilder {
   void EmitRangeC(uint8_t c) {
     rangeAllowed = false;
     MarkSetMember(c);
-    if (caseFold) MarkSetMember(static_cast<uint8_t>(re.InvertCase(static_cast<char>(c))));
+    if (caseFold) MarkSetMember(static_cast<uint8_t>(compiler.InvertCase(static_cast<char>(c))));
   }
 
   void AddSingleSetChar(uint8_t c) {
@@ -93,13 +90,10 @@ struct TRegex::SetBuilder {
       throw ERegexInternal("TRegex.ParseAtom(subroutine EmitRangeC): empty range");
     if (RangeChMin > RangeChMax)
       throw ERegexInternal("TRegex.ParseAtom(subroutine EmitRangeC): RangeChMin > RangeChMax");
+    // Nothing is emitted between the header and here, so the operand follows the header.
     const int32_t operandSize = setMemberCount <= 3 ? TinySetSize : FullSetSize;
-    if (re.Sizing()) {
-      re.programSize = sizeAtOpen + operandSize;
-      return;
-    }
-    if (operandStart + operandSize > re.program + re.programSize)
-      throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");
+    uint8_t* operandStart = compiler.emit.EmitRaw(operandSize);
+    if (!operandStart) return;  // sizing
     if (operandSize == TinySetSize) {
       // Members in ascending order, found a byte of the set at a time: most bytes are empty.
       int written = 0;
@@ -118,26 +112,25 @@ struct TRegex::SetBuilder {
       node[0] = opAnyOfSet;
       std::memcpy(operandStart, setMembers.bits, FullSetSize);
     }
-    re.emitCursor = operandStart + operandSize;
   }
 };
 
-uint8_t* TRegex::EmitSetEscape(const std::string& members, bool negated) {
+uint8_t* TCompiler::EmitSetEscape(const std::string& members, bool negated) {
   // \s and \w never fold case, not even under modCaseInsensitive.
-  SetBuilder set(*this);
+  TSetBuilder set(*this);
   uint8_t* node = set.OpenSetNode(negated, false);
   set.AddSetChars(members);
   set.FinishSet();
   return node;
 }
 
-uint8_t* TRegex::ParseClass() {
+uint8_t* TCompiler::ParseClass() {
   bool negated = false;
   if (*parseCursor == '^') {
     negated = true;
     ++parseCursor;
   }
-  SetBuilder set(*this);
+  TSetBuilder set(*this);
   uint8_t* node = set.OpenSetNode(negated, (parseModifiers & modCaseInsensitive) != 0);
   if (*parseCursor == ']') {
     set.AddSingleSetChar(']');
@@ -186,10 +179,10 @@ uint8_t* TRegex::ParseClass() {
           set.AddSetChars(Digits);
           break;
         case 's':
-          set.AddSetChars(spaceCharList);
+          set.AddSetChars(settings.spaceChars);
           break;
         case 'w':
-          set.AddSetChars(wordCharList);
+          set.AddSetChars(settings.wordChars);
           break;
         default:
           set.AddSingleSetChar(static_cast<uint8_t>(DecodeEscapeChar()));

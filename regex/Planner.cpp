@@ -1,0 +1,297 @@
+// The planner: the node tables, the word set and the search plan of a program, each part of
+// the plan worked out by its own step.
+#include "Planner.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Scans.h"
+#include "program/ByteFormat.h"
+#include "program/Program.h"
+
+namespace {
+
+// The alternatives of an alternation whose leading pairs are gathered into a table.
+constexpr int32_t kMaxPairAlternatives = 4096;
+
+class TPlanner {
+ public:
+  explicit TPlanner(TProgram& program)
+      : program(program),
+        bytes(program.Bytes()),
+        size(program.Size()),
+        nodes(program.nodes),
+        plan(program.plan) {}
+
+  void Plan();
+
+ private:
+  // Offsets, not pointers, are checked: a damaged link may lead anywhere.
+  bool Fits(int64_t offset, int64_t count) const { return offset >= 1 && offset + count <= size; }
+  bool Inside(const uint8_t* node, int64_t count) const { return Fits(node - bytes, count); }
+  bool PassBegins(const uint8_t* node) const {
+    return nodes.loopPassNode[static_cast<std::size_t>(node - bytes)] >= 0;
+  }
+  // The literal's length at `node` when its 0 lies inside the program, or -1.
+  int64_t LiteralLength(const uint8_t* node) const;
+
+  const uint8_t* OnlyAlternative() const;
+  void PlanLeadLiteral(const uint8_t* first);
+  void PlanStartChars();
+  void PlanWordStart(const uint8_t* first);
+  void PlanStartPairs();
+  void PlanOffsetLiteral(const uint8_t* first);
+  void PlanLeadRepeat();
+
+  TProgram& program;
+  const uint8_t* bytes;
+  int32_t size;
+  const TNodeTables& nodes;
+  TSearchPlan& plan;
+};
+
+int64_t TPlanner::LiteralLength(const uint8_t* node) const {
+  const auto* text = reinterpret_cast<const char*>(node + NodeHeaderSize);
+  const void* nul =
+      std::memchr(text, 0, static_cast<std::size_t>(bytes + size - node) - NodeHeaderSize);
+  return nul ? static_cast<const char*>(nul) - text : -1;
+}
+
+// The first node of the only alternative, or nullptr when the pattern has several.
+const uint8_t* TPlanner::OnlyAlternative() const {
+  if (size >= 1 + 2 * NodeHeaderSize && OpCode(bytes + 1) == opBranch) {
+    const int32_t link = NodeLink(bytes + 1);
+    const int32_t next = 1 + link;
+    if (link > 0 && next < size && OpCode(bytes + next) != opBranch)
+      return bytes + 1 + NodeHeaderSize;
+  }
+  return nullptr;
+}
+
+// A leading case-sensitive literal of two or more characters is found by its own scan; when it
+// is the whole pattern, an occurrence is the match, with no attempt to run.
+void TPlanner::PlanLeadLiteral(const uint8_t* first) {
+  if (!first || OpCode(first) != opLiteral || !Inside(first, NodeHeaderSize + 1)) return;
+  const int64_t length = LiteralLength(first);
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (n < 2) return;
+  plan.startKind = TSearchPlan::kStartLiteral;
+  plan.leadScan = PlanLiteralScan(reinterpret_cast<const char*>(first + NodeHeaderSize), n);
+  const int32_t link = NodeLink(first);
+  plan.leadLiteralIsPattern =
+      link > 0 && Fits((first - bytes) + int64_t{link}, 1) && OpCode(first + link) == opEnd &&
+      NodeLink(bytes + 1) == static_cast<int32_t>(first + link - (bytes + 1));
+}
+
+// Otherwise the start analysis: the program's first character, or the first-character set by
+// the number of its members.
+void TPlanner::PlanStartChars() {
+  const TStartAnalysis& start = program.start;
+  plan.startAtEnd = start.firstCharSet.Has(0);
+  if (plan.startKind == TSearchPlan::kStartEveryPosition && start.firstChar != 0) {
+    // The program's first character: the set, if it says more, is not needed.
+    plan.startKind = TSearchPlan::kStartOneChar;
+    const auto c = static_cast<uint8_t>(start.firstChar);
+    plan.startChars[0] = plan.startChars[1] = plan.startChars[2] = c;
+    plan.startAtEnd = false;
+  } else if (plan.startKind == TSearchPlan::kStartEveryPosition) {
+    const int count = start.firstCharSet.Count();
+    if (count >= 1 && count <= 3) {
+      plan.startCharCount = 0;
+      for (int c = 0; c < 256; ++c) {
+        if (start.firstCharSet.Has(static_cast<uint8_t>(c)))
+          plan.startChars[plan.startCharCount++] = static_cast<uint8_t>(c);
+      }
+      for (int32_t i = plan.startCharCount; i < 3; ++i) plan.startChars[i] = plan.startChars[0];
+      plan.startKind = count == 1 ? TSearchPlan::kStartOneChar : TSearchPlan::kStartFewChars;
+    } else if (count > 3) {
+      plan.startKind = TSearchPlan::kStartSet;
+    }
+  }
+  for (int c = 0; c < 256; ++c)
+    plan.startTable[c] = start.firstCharSet.Has(static_cast<uint8_t>(c));
+}
+
+// With a word character at p, "\b" holds at p exactly where the character before is none (or p
+// is the subject's start).
+void TPlanner::PlanWordStart(const uint8_t* first) {
+  plan.leadWordStart = false;
+  if (!first || OpCode(first) != opWordBoundary ||
+      plan.startKind == TSearchPlan::kStartEveryPosition || plan.startAtEnd)
+    return;
+  plan.leadWordStart = true;
+  for (int i = 0; i < 32; ++i) {
+    if (program.start.firstCharSet.bits[i] & ~program.match.wordCharSet.bits[i])
+      plan.leadWordStart = false;
+  }
+}
+
+// An alternation of literals ("Sherlock|Holmes|..."): the second character rules out most of
+// the places where a first one stands, which are common when the names are many or of either
+// case.
+void TPlanner::PlanStartPairs() {
+  plan.startPairs.clear();
+  if (plan.startKind != TSearchPlan::kStartSet) return;
+  std::vector<uint8_t> pairs(256 * 256 / 8, 0);
+  const TMatchSettings& match = program.match;
+  int64_t at = 1;
+  for (int32_t alternatives = 0;; ++alternatives) {
+    // Beyond this many the table is not worth making; one that left the rest out would rule
+    // out their starts, so there is none.
+    if (alternatives == kMaxPairAlternatives) return;
+    if (!Fits(at, NodeHeaderSize) || OpCode(bytes + at) != opBranch || PassBegins(bytes + at))
+      return;
+    const int64_t lit = LeadLiteralAt(bytes, size, at + NodeHeaderSize, 2);
+    if (lit < 0) return;
+    const uint8_t a = bytes[lit + NodeHeaderSize];
+    const uint8_t b = bytes[lit + NodeHeaderSize + 1];
+    const bool ci = OpCode(bytes + lit) == opLiteralCI;
+    const uint8_t firsts[2] = {
+        a, ci ? static_cast<uint8_t>(match.InvertCase(static_cast<char>(a))) : a};
+    const uint8_t seconds[2] = {
+        b, ci ? static_cast<uint8_t>(match.InvertCase(static_cast<char>(b))) : b};
+    for (const uint8_t x : firsts) {
+      for (const uint8_t y : seconds) {
+        const unsigned bit = unsigned{x} << 8 | y;
+        pairs[bit >> 3] = static_cast<uint8_t>(pairs[bit >> 3] | 1u << (bit & 7));
+      }
+    }
+    const int32_t link = NodeLink(bytes + at);
+    if (link <= 0 || !Fits(at + int64_t{link}, 1)) return;
+    if (OpCode(bytes + at + link) != opBranch) break;  // the last alternative
+    at += link;
+  }
+  plan.startPairs = std::move(pairs);
+  plan.startKind = TSearchPlan::kStartPairs;
+}
+
+// A literal behind nodes of a fixed width: where the first-character set is large, the
+// literal, found by a scan at its offset, stops at far fewer places.
+void TPlanner::PlanOffsetLiteral(const uint8_t* first) {
+  plan.anchorScan = TLiteralScan{};
+  if (!first || (plan.startKind != TSearchPlan::kStartSet &&
+                 plan.startKind != TSearchPlan::kStartEveryPosition))
+    return;
+  int64_t offset = 0;
+  const uint8_t* at = first;
+  for (int32_t hops = 0; hops < 64 && Inside(at, NodeHeaderSize) && offset < (1 << 20); ++hops) {
+    if (PassBegins(at)) return;
+    const uint8_t op = OpCode(at);
+    int64_t width = -1;  // what the node consumes, or -1 where that is not one fixed number
+    if (op == opLiteral || op == opLiteralCI) {
+      if (LeadLiteralAt(bytes, size, at - bytes, 1) != at - bytes) return;
+      const int64_t n = LiteralLength(at);
+      if (n < 0) return;
+      if (op == opLiteral && offset >= 1) {
+        plan.anchorScan = PlanLiteralScan(reinterpret_cast<const char*>(at + NodeHeaderSize),
+                                          static_cast<std::size_t>(n));
+        plan.anchorOffset = static_cast<int32_t>(offset);
+        plan.anchorCheckFirst = plan.startKind == TSearchPlan::kStartSet;
+        plan.startKind = TSearchPlan::kStartOffsetLiteral;
+        return;
+      }
+      width = n;
+    } else if (op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit) {
+      width = 1;
+    } else if (op == opAnyOfTiny || op == opAnyButTiny) {
+      if (Inside(at, NodeHeaderSize + TinySetSize)) width = 1;
+    } else if (op == opAnyOfSet) {
+      if (Inside(at, NodeHeaderSize + FullSetSize)) width = 1;
+    } else if (op == opBraces || op == opBracesLazy) {
+      if (Inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at) &&
+          IsOneCharRepeatOperand(OpCode(RepeatOperand(at))))
+        width = RepeatMin(at);
+    } else if (op == opComment || op == opEmpty || op == opWordBoundary ||
+               op == opNotWordBoundary || op == opLineStart || op == opLineEnd ||
+               op == opLineStartML || op == opLineEndML || IsOpOpen(op) || IsOpClose(op)) {
+      width = 0;
+    }
+    if (width < 0) return;
+    offset += width;
+    const int32_t link = NodeLink(at);
+    if (link <= 0 || !Fits((at - bytes) + int64_t{link}, NodeHeaderSize)) return;
+    at += link;
+  }
+}
+
+// The leading repeat: the first node that consumes, reached from the start along one way only,
+// through nodes that consume nothing and whose effects cannot tell two starts apart. A group's
+// begin differs between starts, which matters only to a back-reference; a loop pass's start
+// differs too, which matters only where a pass may end where it began, so a loop on the way
+// must make at least one pass and the repeat must take a character. A node where a pass of a
+// general loop begins is met again with other pass slots: the walk stops.
+void TPlanner::PlanLeadRepeat() {
+  plan.leadRepeat = nullptr;
+  const uint8_t* node = bytes + 1;
+  bool mustConsume = false;
+  for (int32_t hops = 0; hops < 64 && Inside(node, NodeHeaderSize); ++hops) {
+    const uint8_t op = OpCode(node);
+    if (PassBegins(node)) return;
+    if (op == opBranch) {
+      const int32_t link = NodeLink(node);
+      if (link != 0 && (!Fits((node - bytes) + int64_t{link}, NodeHeaderSize) ||
+                        OpCode(node + link) == opBranch))
+        return;
+      node += NodeHeaderSize;
+      continue;
+    }
+    if (op == opComment || op == opEmpty || (IsOpOpen(op) && !nodes.hasBackReferences)) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0 || !Fits((node - bytes) + int64_t{link}, NodeHeaderSize)) return;
+      node += link;
+      continue;
+    }
+    if (op == opLoopEntry) {
+      const int32_t link = NodeLink(node);
+      if (link <= 0 || !Fits((node - bytes) + int64_t{link}, NodeHeaderSize + LoopOperandSize))
+        return;
+      const uint8_t* loop = node + link;
+      if ((OpCode(loop) != opLoop && OpCode(loop) != opLoopLazy) || RepeatMin(loop) < 1) return;
+      const int64_t body = (loop - bytes) + int64_t{LoopBodyOffset(loop)};
+      if (body <= node - bytes || body >= loop - bytes) return;
+      node = bytes + body;
+      mustConsume = true;
+      continue;
+    }
+    if (!Inside(node, BracesHeaderSize + NodeHeaderSize) || !IsSimpleRepeat(op)) return;
+    const TRepeatBounds counts = RepeatBounds(node);
+    if (counts.max < UnboundedMax || (mustConsume && counts.min < 1)) return;
+    // Back-references count copies of a text that an attempt sets.
+    if (IsOneCharRepeatOperand(OpCode(RepeatOperand(node)))) plan.leadRepeat = node;
+    return;
+  }
+}
+
+void TPlanner::Plan() {
+  const uint8_t* first = OnlyAlternative();
+  const TStartAnalysis& start = program.start;
+  plan.mustScan =
+      start.mustLiteral && start.mustLiteralLength > 0
+          ? PlanLiteralScan(start.mustLiteral, static_cast<std::size_t>(start.mustLiteralLength))
+          : TLiteralScan{};
+  plan.startKind = TSearchPlan::kStartEveryPosition;
+  plan.leadLiteralIsPattern = false;
+  plan.leadScan = TLiteralScan{};
+  PlanLeadLiteral(first);
+  PlanStartChars();
+  PlanWordStart(first);
+  PlanStartPairs();
+  PlanOffsetLiteral(first);
+  PlanLeadRepeat();
+}
+
+}  // namespace
+
+void PlanSearch(TProgram& program, const std::string& wordChars) {
+  const TMatchSettings& match = program.match;
+  MapNodes(program.Bytes(), program.Size(), match.caseInverter, match.caseInverterContext,
+           program.nodes);
+  TCharSet& words = program.match.wordCharSet;
+  words.Clear();
+  for (char w : wordChars) {
+    if (w != 0) words.Add(static_cast<uint8_t>(w));
+  }
+  TPlanner(program).Plan();
+  program.planned = true;
+}

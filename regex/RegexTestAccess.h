@@ -1,0 +1,46 @@
+// Test-only access to a TRegex's inside: its program bytes, its buffers and character lists,
+// and its executor on a range of starts.
+//
+// Tests and tools that check the engine from within (damaged programs, the compiler's entry
+// without a pattern, settings no public call changes) use these; the plug-in never does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Executor.h"
+#include "Regex.h"
+#include "program/Program.h"
+
+struct TRegexTestAccess {
+  // The compiled program, writable so that a test can damage it as a stray write would; nullptr
+  // when there is none.
+  static uint8_t* ProgramBytes(TRegex& re) { return re.program ? re.program->Bytes() : nullptr; }
+  // The compiler's entry as CompileExpression calls it, but with any pattern (nullptr too).
+  static bool BuildProgram(TRegex& re, const char* pattern) { return re.BuildProgram(pattern); }
+  static bool ExpressionCompiled(const TRegex& re) { return re.expressionCompiled; }
+  static const char* ExpressionBuffer(const TRegex& re) { return re.expressionBuffer; }
+  static const char* InputBuffer(const TRegex& re) { return re.inputBuffer; }
+  static bool PairedSeparatorOn(const TRegex& re) { return re.pairedSeparatorSet; }
+  static char PairedSeparatorHead(const TRegex& re) { return re.pairedSeparatorHead; }
+  static char PairedSeparatorTail(const TRegex& re) { return re.pairedSeparatorTail; }
+  // The character lists that no public call changes, for a test to empty or change. The
+  // program, compiled with the old lists, goes: the next search compiles with the new ones.
+  static std::string& WordChars(TRegex& re) {
+    re.DiscardProgram();
+    return re.wordCharList;
+  }
+  static std::string& LineSeparators(TRegex& re) {
+    re.DiscardProgram();
+    return re.lineSeparatorList;
+  }
+  static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
+  static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
+  // One search by the backtracking executor over the starts from..lastStart (1-based), prepared
+  // as ExecPos prepares its search (the program compiled and planned, the bounds set) but with
+  // no shortcut of the driver's own; the slots are the object's, read by MatchPosition.
+  static TExecResult BacktrackRange(TRegex& re, int32_t from, int32_t lastStart,
+                                    const char** resumeAt);
+  // After BacktrackRange gave up: the error code of the bound it met.
+  static int32_t GaveUpCode(const TRegex& re);
+};

@@ -1,0 +1,48 @@
+// The scans of the search plan: a literal in the subject (how it is looked for is planned once
+// per program), and one of up to three characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "program/SearchPlan.h"
+
+// How the literal of n characters at `text` is looked for: memchr on a byte seldom met, where
+// it has one; otherwise, since memchr would stop at every common byte, sixteen starts at a time
+// on the two seldomest bytes.
+TLiteralScan PlanLiteralScan(const char* text, std::size_t n);
+
+// The first occurrence of the literal in [scan, end), or nullptr.
+const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& literal);
+
+// The first place in [scan, end) where a first character of `firsts` (a byte per code) stands
+// before a second one that `pairs` (a bit per pair, first * 256 + second) has with it, or
+// nullptr. Out of line, so that its loop, where a long alternation spends its search, keeps
+// one layout whatever surrounds its callers.
+const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,
+                          const uint8_t* pairs);
+
+// The first character in [scan, end) equal to one of a, b, c, or end.
+inline const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+  while (end - scan >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan));
+    const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                    _mm_cmpeq_epi8(x, vc));
+    const int mask = _mm_movemask_epi8(eq);
+    if (mask != 0) return scan + __builtin_ctz(static_cast<unsigned>(mask));
+    scan += 16;
+  }
+#endif
+  for (; scan < end; ++scan) {
+    const auto x = static_cast<uint8_t>(*scan);
+    if (x == a || x == b || x == c) return scan;
+  }
+  return end;
+}

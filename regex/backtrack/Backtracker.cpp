@@ -1,0 +1,179 @@
+// The backtracking executor's search: the start loop over the positions the plan leaves, one
+// attempt at each, and the growth of the backtrack stack.
+#include "backtrack/Backtracker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Scans.h"
+#include "program/ByteFormat.h"
+#include "program/Program.h"
+
+TBacktracker::TBacktracker(TRegex& owner) : owner(owner) {}
+
+void TBacktracker::Bind(const TProgram& bound) {
+  program = bound.Bytes();
+  programSize = bound.Size();
+  nodes = &bound.nodes;
+  plan = &bound.plan;
+  match = &bound.match;
+  anchoredStart = bound.start.anchoredStart;
+  pairHead = static_cast<uint8_t>(match->pairedSeparatorHead);
+  pairTail = match->pairedSeparatorTail ? static_cast<uint8_t>(match->pairedSeparatorTail) : 256;
+  // The pass slots of another program: sized afresh, all none.
+  backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
+  passSlotsDirty = false;
+}
+
+void TBacktracker::Unbind() {
+  program = nullptr;
+  programSize = 0;
+  nodes = nullptr;
+  plan = nullptr;
+  match = nullptr;
+  backPassSlot.clear();
+  passSlotsDirty = false;
+}
+
+// The next start worth an attempt at or after p, or end + 1 for none. The subject's end itself
+// is a candidate only where the first-character set allows code 0 (which also stands for the
+// end) or where no set limits the starts.
+TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, const char* p,
+                                                          const char* end) const {
+  switch (startKind) {
+    case TSearchPlan::kStartLiteral:
+      p = FindLiteral(p, end, plan->leadScan);
+      return p ? p : end + 1;
+    case TSearchPlan::kStartOneChar:
+      if (p < end) {
+        const void* hit = std::memchr(p, plan->startChars[0], static_cast<std::size_t>(end - p));
+        p = hit ? static_cast<const char*>(hit) : end;
+      }
+      return p == end && !plan->startAtEnd ? end + 1 : p;
+    case TSearchPlan::kStartFewChars:
+      p = FindOneOf(p, end, plan->startChars[0], plan->startChars[1], plan->startChars[2]);
+      return p == end && !plan->startAtEnd ? end + 1 : p;
+    case TSearchPlan::kStartSet:
+      while (p < end && !plan->startTable[static_cast<uint8_t>(*p)]) ++p;
+      return p == end && !plan->startAtEnd ? end + 1 : p;
+    case TSearchPlan::kStartPairs:
+      p = FindPairStart(p, end, plan->startTable, plan->startPairs.data());
+      return p ? p : end + 1;  // every alternative needs two characters
+    case TSearchPlan::kStartOffsetLiteral:
+      for (;;) {
+        if (end - p <= plan->anchorOffset) return end + 1;  // the literal no longer fits
+        const char* hit = FindLiteral(p + plan->anchorOffset, end, plan->anchorScan);
+        if (!hit) return end + 1;
+        p = hit - plan->anchorOffset;
+        if (!plan->anchorCheckFirst || plan->startTable[static_cast<uint8_t>(*p)]) return p;
+        ++p;
+      }
+    default:
+      return p;
+  }
+}
+
+TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
+  const char* const end = inputEnd;
+  const char* const last = range.lastStart;
+  // A failed attempt leaves every group slot as it found it (none), so no attempt below needs
+  // the slots cleared after it.
+  if (!bounds.shortcuts) {
+    for (const char* p = range.from;; ++p) {
+      if (TryMatchAt(p)) return true;
+      if (p == last) return false;
+    }
+  }
+  if (anchoredStart) {
+    return TryMatchAt(range.from);
+  }
+  // Read once: the attempts below may write anything, as far as the compiler knows.
+  const uint8_t startKind = plan->startKind;
+  const bool leadWordStart = plan->leadWordStart;
+  const uint8_t* const leadRepeat = plan->leadRepeat;
+  const char* p = range.from;
+  for (;;) {
+    p = NextCandidate(startKind, p, end);
+    if (p > last) return false;
+    if (leadWordStart && p > inputStart && p < end &&
+        match->wordCharSet.Has(static_cast<uint8_t>(p[-1]))) {
+      // Inside a run of word characters (p, a start the scan found, is one of them): none of
+      // its places can begin a match.
+      do ++p;
+      while (p < end && match->wordCharSet.Has(static_cast<uint8_t>(*p)));
+      continue;
+    }
+    if (TryMatchAt(p)) return true;
+    if (leadRepeat && p < end) {
+      // Every way from a start inside the run counted from p ends at a place that the failed
+      // attempt at p already tried with the same state, so none can match.
+      if (leadRunEnd)
+        p = leadRunEnd;
+      else
+        p += RegRepeat(RepeatOperand(leadRepeat), p, kRepeatUnbounded);
+    }
+    if (p == end) return false;
+    ++p;
+  }
+}
+
+TExecResult TBacktracker::Search(const TSearchRange& range, TGroupSlots& slots,
+                                 const char** resumeAt) {
+  groups = &slots;
+  inputStart = range.subjectStart;
+  inputEnd = range.subjectEnd;
+  // No loop is active. The counters and pass starts of the loops are left as the last search
+  // left them: a loop's entry sets both before anything reads them.
+  loopDepth = 0;
+  // A failed attempt hands the pass slots back as it found them; a match or a search that did
+  // not end normally may leave some set, and only then are they cleared.
+  if (passSlotsDirty) std::fill(backPassSlot.begin(), backPassSlot.end(), nullptr);
+  passSlotsDirty = nodes->hasGeneralLoops;
+  pushLimit = 0;  // the first push of the search checks the current bound
+  searchStepsLeft = bounds.searchSteps;
+  leadRunFrom = range.from;  // where a search that gives up before its first attempt resumes
+  try {
+    if (FindFirstMatch(range)) return TExecResult::kMatch;
+  } catch (const TBoundMet& met) {
+    gaveUpCode = met.code;
+    // No start before the attempt under way can match: each one failed.
+    if (resumeAt) *resumeAt = leadRunFrom;
+    return TExecResult::kGaveUp;
+  }
+  passSlotsDirty = false;
+  return TExecResult::kNoMatch;
+}
+
+bool TBacktracker::TryMatchAt(const char* position) {
+  leadRunFrom = position;
+  leadRunEnd = nullptr;
+  stack.clear();
+  const char* matchEnd = position;
+  if (!MatchPrim(program + 1, matchEnd)) return false;
+  groups->begin[0] = position;
+  groups->end[0] = matchEnd;
+  return true;
+}
+
+// Called when the stack has reached pushLimit: grows the storage, or gives up with 1016 when
+// the bound is what has been reached. The storage kept from an earlier search may exceed a
+// bound set since; the push limit, not the capacity, is what counts.
+void TBacktracker::GrowStack() {
+  const std::size_t maxFrames = bounds.stackBytes / sizeof(TFrame);
+  const std::size_t size = stack.size();
+  if (size >= maxFrames) GiveUp(1016);
+  if (size >= stack.capacity()) {
+    std::size_t capacity = stack.capacity() * 2;
+    if (capacity < 256) capacity = 256;
+    if (capacity > maxFrames) capacity = maxFrames;
+    try {
+      stack.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+      // A 32-bit host may have no room left below the bound: to the caller that is the same
+      // as reaching it, and the search ends the same way.
+      GiveUp(1016);
+    }
+  }
+  pushLimit = std::min(stack.capacity(), maxFrames);
+}

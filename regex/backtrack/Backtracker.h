@@ -1,0 +1,171 @@
+// TBacktracker: the backtracking executor, an interpreter of the program bytes with an
+// explicit stack, and the first executor behind TExecutor.
+//
+// It tries start positions in order (passing over the ones the search plan rules out) and at
+// each runs MatchPrim, which walks the program the way the recursive description of the
+// matcher does, but never recurses: where the description would call itself for a choice, it
+// pushes a choice frame and goes on with the first way; where it would write state and put it
+// back after a failed call, it pushes an undo record before writing. Failing pops the stack:
+// undo records are applied until a choice frame comes up, which then resumes with the state
+// exactly as it was when the choice was made. So every way sees the group slots, the loop
+// depth and counters and the cursor of its own way, and the order of the ways, and therefore
+// the first match found, is that of the recursive description.
+//
+// What a search may cost is bounded before it starts (TBacktrackBounds): the stack's bytes and
+// the steps of each attempt and of the whole search. Meeting a bound ends the search with
+// kGaveUp; GaveUpCode() says which bound (1016 for the stack, 1017 for the steps). A damaged
+// program (errors 1000, 1001, 1002) and the loop errors (1014, 1015) are raised through the
+// owning TRegex's RaiseError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Executor.h"
+#include "Raise.h"
+#include "Regex.h"
+
+// The interpreter's handlers and the start loop are inlined where they are used, so that the
+// search runs as one loop with its state in registers.
+#if defined(__GNUC__)
+#define TVF_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TVF_ALWAYS_INLINE inline
+#endif
+
+class TProgram;
+struct TMatchSettings;
+struct TNodeTables;
+struct TSearchPlan;
+
+// The bounds and switches of one search, worked out by the driver from the object's settings.
+struct TBacktrackBounds {
+  std::size_t stackBytes = 0;  // the backtrack stack may grow to this many bytes
+  int64_t attemptSteps = 0;    // the steps one start position may spend
+  int64_t searchSteps = 0;     // the steps all start positions of the search may spend together
+  bool shortcuts = true;       // pass over the starts the plan rules out (off: try every one)
+};
+
+class TBacktracker final : public TExecutor {
+ public:
+  explicit TBacktracker(TRegex& owner);
+  TBacktracker(const TBacktracker&) = delete;
+  TBacktracker& operator=(const TBacktracker&) = delete;
+
+  const char* Name() const override { return "backtrack"; }
+  // The slots must come in with every slot none, as the driver hands them over: the matcher
+  // writes only the groups its way takes part in, and every failed attempt hands them back as
+  // it found them, so that on kMatch every slot is filled.
+  // Binds a program, once it is planned, for every search until it is discarded (Unbind): the
+  // executor keeps pointers into it.
+  void Bind(const TProgram& program);
+  void Unbind();
+  // The bounds of the searches that follow.
+  void SetBounds(const TBacktrackBounds& searchBounds) { bounds = searchBounds; }
+  TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
+  // After kGaveUp: the error code of the bound that was met.
+  int32_t GaveUpCode() const { return gaveUpCode; }
+
+ private:
+  // The kinds of frame on the backtrack stack. Two sorts share it:
+  enum TFrameKind : uint8_t {
+    // Choice points: each a way not yet tried, resumed with the cursor at `position`.
+    kTryBranch,     // the alternative of `node` (an opBranch) and the ones after it
+    kRepeatGreedy,  // simple repeat `node`: the counts a, a - 1, ... down to its minimum
+    kRepeatLazy,    // simple repeat `node`: the counts a, a + 1, ... up to b (the run)
+    kLoopLeave,     // greedy loop `node`: leave the loop instead of the pass just begun
+    kLoopPass,      // lazy loop `node`: begin another pass after the rest has failed
+    // Undo records, popped on the way back to a choice point so that every way resumes with
+    // exactly the state it saw when the choice was made:
+    kUndoGroupBegin,   // groups.begin[a] := position   ("undo capture")
+    kUndoGroupEnd,     // groups.end[a] := position
+    kUndoLoopDepth,    // loopDepth := a
+    kUndoLoopCounter,  // loopCounters[a] := b
+    kUndoPassStart,    // loopPassStart[a] := position
+    kUndoBackSlot,     // backPassSlot[a] := position
+  };
+  // One frame. Bound: the stack holds at most stackBytes / sizeof(TFrame) frames (32 bytes each
+  // on a 64-bit build, 20 on a 32-bit one); one more push gives up with 1016. Its storage is
+  // kept between attempts and searches, so that no attempt allocates once it has grown.
+  struct TFrame {
+    const uint8_t* node;
+    const char* position;
+    int32_t a;
+    int32_t b;
+    uint8_t kind;
+  };
+  // Thrown where a bound is met, deep inside a match; caught by Search, which gives up.
+  struct TBoundMet {
+    int32_t code;
+  };
+
+  // The start loop (Backtracker.cpp).
+  bool FindFirstMatch(const TSearchRange& range);
+  const char* NextCandidate(uint8_t startKind, const char* p, const char* end) const;
+  bool TryMatchAt(const char* position);
+  // The interpreter (Matcher.cpp) and its handlers per opcode family.
+  bool MatchPrim(const uint8_t* node, const char*& matchEnd);
+  bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
+  bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
+  const uint8_t* EnterBranch(const uint8_t* node, const char* cursor, uint8_t c);
+  const uint8_t* FollowBack(const uint8_t* node, const char* cursor);
+  const uint8_t* EnterRepeat(const uint8_t* node, const char*& cursor, int64_t& stepsLeft);
+  const uint8_t* ResumeRepeat(const TFrame& frame, const char*& cursor);
+  void EnterLoop();
+  bool LoopWantsPass(const uint8_t* node, const char* cursor);
+  const uint8_t* BeginPass(const uint8_t* node, const char* cursor);
+  void EnterGroup(uint8_t op, const uint8_t* node, const char* cursor);
+  const uint8_t* Backtrack(std::size_t base, const char*& cursor, int64_t& stepsLeft);
+  // The count of a simple repeat from `from` (Repeat.cpp).
+  int32_t RegRepeat(const uint8_t* node, const char* from, int32_t max);
+  // The stack.
+  void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
+  void GrowStack();
+  void BeginGeneralPass(int32_t slot, const char* position);
+  [[noreturn]] void RaiseError(int32_t code) { RaiseThrough(owner, code); }
+  [[noreturn]] static void GiveUp(int32_t code) { throw TBoundMet{code}; }
+
+  TRegex& owner;  // raises the errors and words them
+  // The bound program and what hangs off it.
+  const uint8_t* program = nullptr;
+  int32_t programSize = 0;
+  const TNodeTables* nodes = nullptr;
+  const TSearchPlan* plan = nullptr;
+  const TMatchSettings* match = nullptr;
+  bool anchoredStart = false;  // the program can match at the search's first start only
+  // The paired separator's two characters as the anchors compare them: a tail of code 0 would
+  // be met at the terminator, as if the subject's end were a character of it; such a pair never
+  // stands complete inside the subject, so it gets a value that no character equals.
+  uint8_t pairHead = 0;
+  int pairTail = 256;
+  TBacktrackBounds bounds;
+
+  // The search.
+  TGroupSlots* groups = nullptr;
+  const char* inputStart = nullptr;
+  const char* inputEnd = nullptr;
+  int64_t searchStepsLeft = 0;  // what the attempts of this search have not spent yet
+  int32_t gaveUpCode = 0;
+  // The attempt's start (where a search that gives up resumes), and where the leading repeat's
+  // count from it ended (nullptr until the attempt has counted it there): the start loop passes
+  // over that run without counting it again.
+  const char* leadRunFrom = nullptr;
+  const char* leadRunEnd = nullptr;
+
+  // The state of a match, besides the group slots.
+  std::vector<TFrame> stack;
+  // Pushes up to this size need no check: the smaller of the capacity and the bound.
+  std::size_t pushLimit = 0;
+  int32_t loopDepth = 0;                         // active complex loops, 0..kMaxLoopDepth
+  int32_t loopCounters[kMaxLoopDepth + 1] = {};  // passes begun, by depth 1..kMaxLoopDepth
+  // Where the current pass of the complex loop at each depth began; none before its first
+  // pass. A pass that ends where it began consumed nothing and ends the loop.
+  const char* loopPassStart[kMaxLoopDepth + 1] = {};
+  // backPassSlot[k] is where the current pass of the general loop whose opBack is at offset k
+  // began on the current way, or none; sized to the program.
+  std::vector<const char*> backPassSlot;
+  // A failed attempt hands the pass slots back as it found them; a match or a search that gave
+  // up or raised may leave some set, and the next search clears them first.
+  bool passSlotsDirty = false;
+};

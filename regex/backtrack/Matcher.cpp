@@ -1,0 +1,540 @@
+// The matcher: MatchPrim, a dispatch over the opcodes, with one handler per opcode family
+// (characters and classes, assertions, alternation and general loops, simple repeats, complex
+// loops, groups) and the way back to the last choice. Every handler is forced inline and lives
+// in this one file, so the interpreter's loop stays one function with the state in registers.
+#include <algorithm>
+#include <cstring>
+
+#include "backtrack/Backtracker.h"
+#include "program/ByteFormat.h"
+#include "program/Program.h"
+
+namespace {
+
+// The character that must follow a simple repeat for a count to be worth a try: the first
+// character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
+inline uint8_t LookAheadChar(const uint8_t* successor) {
+  return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
+}
+
+// The count search of a simple repeat, the same for its first try and for every resumption.
+// From count k, each copy `step` characters long, the greedy form goes down and the lazy form
+// up to the first count after which the successor can begin: the character there must be the
+// look-ahead character and a member of the look-ahead set, where the repeat has them. A greedy
+// result below `min`, or a lazy one above `max`, means no count is left.
+TVF_ALWAYS_INLINE int32_t GreedyCount(const char* start, int32_t k, int32_t min,
+                                      std::ptrdiff_t step, uint8_t ahead,
+                                      const TCharSet* aheadSet) {
+  while (k >= min && ahead && static_cast<uint8_t>(start[k * step]) != ahead) --k;
+  if (aheadSet)
+    while (k >= min && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) --k;
+  return k;
+}
+TVF_ALWAYS_INLINE int32_t LazyCount(const char* start, int32_t k, int32_t max, std::ptrdiff_t step,
+                                    uint8_t ahead, const TCharSet* aheadSet) {
+  while (k <= max && ahead && static_cast<uint8_t>(start[k * step]) != ahead) ++k;
+  if (aheadSet)
+    while (k <= max && !aheadSet->Has(static_cast<uint8_t>(start[k * step]))) ++k;
+  return k;
+}
+
+}  // namespace
+
+TVF_ALWAYS_INLINE void TBacktracker::PushFrame(uint8_t kind, const uint8_t* node,
+                                               const char* position, int32_t a, int32_t b) {
+  if (stack.size() >= pushLimit) GrowStack();
+  stack.push_back(TFrame{node, position, a, b, kind});
+}
+
+TVF_ALWAYS_INLINE void TBacktracker::BeginGeneralPass(int32_t slot, const char* position) {
+  PushFrame(kUndoBackSlot, nullptr, backPassSlot[static_cast<std::size_t>(slot)], slot, 0);
+  backPassSlot[static_cast<std::size_t>(slot)] = position;
+}
+
+// Characters and classes: true when the node takes what stands at the cursor, which it then
+// passes; c is the character at the cursor (0 exactly at the end).
+TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* node,
+                                                    const char*& cursor, uint8_t c) {
+  switch (op) {
+    case opAnyChar:
+      if (cursor == inputEnd) return false;
+      break;
+    case opAnyCharML:
+      if (cursor == inputEnd || match->lineSeparatorSet.Has(c)) return false;
+      if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return false;
+      break;
+    case opDigit:
+      if (!IsDigitByte(c)) return false;  // code 0 at the end is no digit
+      break;
+    case opNotDigit:
+      if (cursor == inputEnd || IsDigitByte(c)) return false;
+      break;
+    case opAnyOfTiny:
+      if (cursor == inputEnd || (c != node[5] && c != node[6] && c != node[7])) return false;
+      break;
+    case opAnyButTiny:
+      if (cursor == inputEnd || c == node[5] || c == node[6] || c == node[7]) return false;
+      break;
+    case opAnyOfSet: {
+      const uint8_t* bits = node + NodeHeaderSize;
+      if (cursor == inputEnd || !((bits[c >> 3] >> (c & 7)) & 1)) return false;
+      break;
+    }
+    case opLiteral: {
+      // The subject's terminator differs from every operand character, so the compare stops
+      // at the end without a length test.
+      const uint8_t* s = node + NodeHeaderSize;
+      const char* x = cursor;
+      for (; *s; ++s, ++x) {
+        if (static_cast<uint8_t>(*x) != *s) return false;
+      }
+      cursor = x;
+      return true;
+    }
+    case opLiteralCI: {
+      const uint8_t* s = node + NodeHeaderSize;
+      const char* x = cursor;
+      for (; *s; ++s, ++x) {
+        const char p = static_cast<char>(*s);
+        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) return false;
+      }
+      cursor = x;
+      return true;
+    }
+    default: {  // opBackRef, opBackRefCI
+      const uint8_t n = BackRefGroup(node);
+      if (n > kMaxGroups) RaiseError(1001);
+      const char* textBegin = groups->begin[n];
+      const char* textEnd = groups->end[n];
+      if (!textBegin || !textEnd) return false;  // a group that has not taken part never matches
+      const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
+      if (inputEnd - cursor < length) return false;
+      if (op == opBackRef) {
+        if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) return false;
+      } else {
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+          if (cursor[i] != textBegin[i] && cursor[i] != match->InvertCase(textBegin[i]))
+            return false;
+        }
+      }
+      cursor += length;
+      return true;
+    }
+  }
+  ++cursor;  // the one-character nodes
+  return true;
+}
+
+// Assertions: true when the place at the cursor is one the node accepts. The line forms treat
+// the paired separator as one separator and never accept the place between its two characters.
+TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* cursor,
+                                                    uint8_t c) const {
+  switch (op) {
+    case opLineStart:
+      return cursor == inputStart;
+    case opLineEnd:
+      return cursor == inputEnd;
+    case opLineStartML: {
+      if (cursor == inputStart) return true;
+      const auto before = static_cast<uint8_t>(cursor[-1]);
+      if (before == pairTail && cursor - inputStart >= 2 &&
+          static_cast<uint8_t>(cursor[-2]) == pairHead)
+        return true;
+      if (before == pairHead && c == pairTail) return false;  // between the two of a pair
+      return match->lineSeparatorSet.Has(before);
+    }
+    case opLineEndML:
+      if (cursor == inputEnd) return true;
+      if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return true;
+      if (c == pairTail && cursor > inputStart && static_cast<uint8_t>(cursor[-1]) == pairHead)
+        return false;
+      return match->lineSeparatorSet.Has(c);
+    default: {  // opWordBoundary, opNotWordBoundary
+      const bool before =
+          cursor > inputStart && match->wordCharSet.Has(static_cast<uint8_t>(cursor[-1]));
+      const bool after = cursor != inputEnd && match->wordCharSet.Has(c);
+      return (before != after) == (op == opWordBoundary);
+    }
+  }
+}
+
+// An opBranch: the node to go on with. The choice of the next alternative is pushed unless this
+// one is the last, or cannot begin here (its leading literal, branchLead, does not stand at the
+// cursor: the next one is taken at once), or is the exit of "x+" after a pass that consumed
+// nothing. A pass of a general loop that begins here records where it began.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char* cursor,
+                                                           uint8_t c) {
+  const uint8_t* following = Successor(node);
+  if (following && OpCode(following) == opBranch) {
+    const std::size_t at = static_cast<std::size_t>(node - program);
+    const uint16_t lead = nodes->branchLead[at];
+    if (lead && c != (lead & 0xFF) && c != (lead >> 8)) return following;
+    const uint8_t* first = node + NodeHeaderSize;
+    if (OpCode(first) == opBack) {
+      // The choice of "x+" between another pass and the exit, reached at the end of a pass:
+      // one that consumed nothing ends the loop, for every further pass would do the same.
+      if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor)
+        return following + NodeHeaderSize;
+    } else {
+      const int32_t slot = nodes->loopPassNode[at];
+      if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+    }
+    PushFrame(kTryBranch, following, cursor, 0, 0);
+  }
+  return node + NodeHeaderSize;
+}
+
+// An opBack: back to the start of its general loop, or, at the end of a pass of "x*" that
+// consumed nothing, on with the loop's exit (the second opBranch of its alternation, the
+// empty way).
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, const char* cursor) {
+  const uint8_t* target = Successor(node);
+  if (!target) RaiseError(1002);
+  if (OpCode(target) == opBranch &&
+      backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
+    const uint8_t* exit = Successor(target);
+    if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
+    return exit + NodeHeaderSize;
+  }
+  return target;
+}
+
+// A simple repeat: counts its run once (RegRepeat), then goes on with its successor at the first
+// count worth a try, pushing the choice of the others. The successor, or nullptr to fail.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, const char*& cursor,
+                                                           int64_t& stepsLeft) {
+  const uint8_t op = OpCode(node);
+  const TRepeatBounds counts = RepeatBounds(node);
+  const uint8_t* repeated = RepeatOperand(node);
+  const uint8_t* successor = Successor(node);
+  if (!successor) RaiseError(1002);
+  const uint8_t ahead = LookAheadChar(successor);
+  const std::size_t at = static_cast<std::size_t>(node - program);
+  const TCharSet* aheadSet = nodes->AheadSet(at);
+  std::ptrdiff_t step = 1;
+  const uint8_t rop = OpCode(repeated);
+  if (rop == opBackRef || rop == opBackRefCI) {
+    const uint8_t n = BackRefGroup(repeated);
+    if (n > kMaxGroups) RaiseError(1001);
+    if (groups->begin[n] && groups->end[n]) {
+      step = groups->end[n] - groups->begin[n];
+      if (step <= 0) {
+        // Any number of copies of an empty text ends where it began: one try.
+        if (ahead && static_cast<uint8_t>(*cursor) != ahead) return nullptr;
+        return successor;
+      }
+    }
+  }
+  // Every copy takes `step` characters: a minimum beyond the rest of the subject fails before
+  // counting, which would otherwise rescan the rest from every start.
+  if (counts.min > 0 && (inputEnd - cursor) / step < counts.min) return nullptr;
+  const char* start = cursor;
+  const int32_t count = RegRepeat(repeated, start, counts.max);
+  if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count * step;
+  // The count and the look-ahead below walk the run: a step per character taken.
+  stepsLeft -= count;
+  if (stepsLeft < 0) GiveUp(1017);
+  if (count < counts.min) return nullptr;
+  int32_t k;
+  if (IsGreedyRepeat(op)) {
+    k = GreedyCount(start, count, counts.min, step, ahead, aheadSet);
+    if (k < counts.min) return nullptr;
+    if (k > counts.min && !nodes->possessiveRepeat[at])
+      PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+  } else {
+    k = LazyCount(start, counts.min, count, step, ahead, aheadSet);
+    if (k > count) return nullptr;
+    if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+  }
+  cursor = start + k * step;
+  return successor;
+}
+
+// A simple repeat's choice taken up again, the cursor at the run's start: the next count worth
+// a try, as on the first try. The successor, or nullptr when no count is left.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
+                                                            const char*& cursor) {
+  const uint8_t* node = frame.node;
+  const int32_t min = RepeatBounds(node).min;
+  const uint8_t* repeated = RepeatOperand(node);
+  const uint8_t* successor = Successor(node);
+  const uint8_t ahead = LookAheadChar(successor);
+  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  std::ptrdiff_t step = 1;
+  if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
+    // The frame was pushed with the text set and not empty; the way back restored it so.
+    const uint8_t n = BackRefGroup(repeated);
+    step = groups->end[n] - groups->begin[n];
+  }
+  const char* start = cursor;
+  int32_t k;
+  if (frame.kind == kRepeatGreedy) {
+    k = GreedyCount(start, frame.a, min, step, ahead, aheadSet);
+    if (k < min) return nullptr;
+    if (k > min) PushFrame(kRepeatGreedy, node, start, k - 1, 0);
+  } else {
+    const int32_t count = frame.b;
+    k = LazyCount(start, frame.a, count, step, ahead, aheadSet);
+    if (k > count) return nullptr;
+    if (k < count) PushFrame(kRepeatLazy, node, start, k + 1, count);
+  }
+  cursor = start + k * step;
+  return successor;
+}
+
+// An opLoopEntry: one more complex loop active, with no pass made.
+TVF_ALWAYS_INLINE void TBacktracker::EnterLoop() {
+  if (loopDepth + 1 > kMaxLoopDepth) {
+    loopDepth = kMaxLoopDepth + 1;
+    RaiseError(1014);
+  }
+  PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
+  ++loopDepth;
+  PushFrame(kUndoLoopCounter, nullptr, nullptr, loopDepth, loopCounters[loopDepth]);
+  loopCounters[loopDepth] = 0;
+  PushFrame(kUndoPassStart, nullptr, loopPassStart[loopDepth], loopDepth, 0);
+  loopPassStart[loopDepth] = nullptr;
+}
+
+// An opLoop or opLoopLazy, reached at the end of a pass (or from the entry, with none made):
+// true to begin a pass, false to leave the loop for its successor. The other way is pushed as a
+// choice where both are open.
+TVF_ALWAYS_INLINE bool TBacktracker::LoopWantsPass(const uint8_t* node, const char* cursor) {
+  if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
+  const int32_t depth = loopDepth;
+  const int32_t passes = loopCounters[depth];
+  if (passes >= RepeatMin(node) && RepeatMax(node) == UnboundedMax &&
+      loopPassStart[depth] == cursor) {
+    // The pass that brought us here consumed nothing and the loop, which has no upper bound,
+    // may end: it does, for otherwise it would begin such passes without end. Passes up to the
+    // minimum are made whatever they consume, and so is every pass of a loop with an upper
+    // bound: there are only so many, and leaving early would change which way is found first
+    // (a later empty pass may take another alternative, and set a group that the rest of the
+    // pattern needs).
+    PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+    loopDepth = depth - 1;
+    return false;
+  }
+  if (passes < RepeatMin(node)) return true;
+  if (OpCode(node) == opLoop) {
+    if (passes < RepeatMax(node)) {
+      PushFrame(kLoopLeave, node, cursor, 0, 0);
+      return true;
+    }
+    PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+    loopDepth = depth - 1;
+    return false;
+  }
+  // Lazy: the rest of the pattern first, with the loop left, so that loops further on take
+  // this loop's depth and not one below it.
+  if (passes < RepeatMax(node)) PushFrame(kLoopPass, node, cursor, 0, 0);
+  PushFrame(kUndoLoopDepth, nullptr, nullptr, depth, 0);
+  loopDepth = depth - 1;
+  return false;
+}
+
+// `node` is the loop node of the innermost active loop: one more pass of its body begins at the
+// cursor. The body's first node.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::BeginPass(const uint8_t* node, const char* cursor) {
+  const int32_t depth = loopDepth;
+  PushFrame(kUndoLoopCounter, nullptr, nullptr, depth, loopCounters[depth]);
+  ++loopCounters[depth];
+  PushFrame(kUndoPassStart, nullptr, loopPassStart[depth], depth, 0);
+  loopPassStart[depth] = cursor;
+  return node + LoopBodyOffset(node);
+}
+
+// opOpen n and opClose n: the group's slot takes the cursor, its old value kept for the way
+// back. An opOpen may also begin a pass of "x+".
+TVF_ALWAYS_INLINE void TBacktracker::EnterGroup(uint8_t op, const uint8_t* node,
+                                                const char* cursor) {
+  const int32_t n = GroupOfOp(op);
+  if (IsOpOpen(op)) {
+    const int32_t slot = nodes->loopPassNode[static_cast<std::size_t>(node - program)];
+    if (slot >= 0) BeginGeneralPass(slot, cursor);                // a pass of "x+" begins here
+    PushFrame(kUndoGroupBegin, nullptr, groups->begin[n], n, 0);  // undo capture
+    groups->begin[n] = cursor;
+  } else {
+    PushFrame(kUndoGroupEnd, nullptr, groups->end[n], n, 0);  // undo capture
+    groups->end[n] = cursor;
+  }
+}
+
+// The way back: undo records are applied until a choice point comes up, which resumes with
+// the state of the moment it was made. The node to go on with, or nullptr when the stack is
+// back at `base` and every way has failed.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const char*& cursor,
+                                                         int64_t& stepsLeft) {
+  for (;;) {
+    if (stack.size() == base) return nullptr;
+    const TFrame frame = stack.back();
+    stack.pop_back();
+    switch (frame.kind) {
+      case kUndoGroupBegin:
+        groups->begin[frame.a] = frame.position;
+        continue;
+      case kUndoGroupEnd:
+        groups->end[frame.a] = frame.position;
+        continue;
+      case kUndoLoopDepth:
+        loopDepth = frame.a;
+        continue;
+      case kUndoLoopCounter:
+        loopCounters[frame.a] = frame.b;
+        continue;
+      case kUndoPassStart:
+        loopPassStart[frame.a] = frame.position;
+        continue;
+      case kUndoBackSlot:
+        backPassSlot[static_cast<std::size_t>(frame.a)] = frame.position;
+        continue;
+      default:
+        break;
+    }
+    if (--stepsLeft < 0) GiveUp(1017);
+    cursor = frame.position;
+    switch (frame.kind) {
+      case kTryBranch: {
+        const uint8_t* following = Successor(frame.node);
+        if (following && OpCode(following) == opBranch)
+          PushFrame(kTryBranch, following, cursor, 0, 0);
+        return frame.node + NodeHeaderSize;
+      }
+      case kRepeatGreedy:
+      case kRepeatLazy:
+        if (const uint8_t* next = ResumeRepeat(frame, cursor)) return next;
+        continue;
+      case kLoopLeave: {
+        PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
+        --loopDepth;
+        const uint8_t* next = Successor(frame.node);
+        if (!next) RaiseError(1002);
+        return next;
+      }
+      case kLoopPass:
+        return BeginPass(frame.node, cursor);
+      default:
+        RaiseError(1001);
+    }
+  }
+}
+
+// One attempt from *matchEnd, which then holds where the match ends. One counter serves both
+// step bounds: the attempt may spend what is left of the search, up to its own bound; what it
+// spent is charged to the search on the way out.
+bool TBacktracker::MatchPrim(const uint8_t* node, const char*& matchEnd) {
+  if (!node) RaiseError(1002);
+  const std::size_t base = stack.size();
+  const char* cursor = matchEnd;
+  const int64_t stepsGiven = std::min(bounds.attemptSteps, searchStepsLeft);
+  int64_t stepsLeft = stepsGiven;
+
+  // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
+  // backtracks, `dispatch` runs `node` as it stands.
+dispatch:
+  if (--stepsLeft < 0) GiveUp(1017);
+  {
+    const uint8_t op = OpCode(node);
+    const auto c = static_cast<uint8_t>(*cursor);  // 0 exactly at the end
+    switch (op) {
+      case opEnd:
+        matchEnd = cursor;
+        searchStepsLeft -= stepsGiven - stepsLeft;
+        return true;
+      case opEmpty:
+      case opComment:
+        goto next;
+      // Each opcode of a family has its own case, so that the handler, inlined with a known
+      // opcode, keeps only that opcode's test.
+      case opAnyChar:
+        if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyCharML:
+        if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
+        goto next;
+      case opDigit:
+        if (!MatchCharacter(opDigit, node, cursor, c)) goto fail;
+        goto next;
+      case opNotDigit:
+        if (!MatchCharacter(opNotDigit, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyOfTiny:
+        if (!MatchCharacter(opAnyOfTiny, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyButTiny:
+        if (!MatchCharacter(opAnyButTiny, node, cursor, c)) goto fail;
+        goto next;
+      case opAnyOfSet:
+        if (!MatchCharacter(opAnyOfSet, node, cursor, c)) goto fail;
+        goto next;
+      case opLiteral:
+        if (!MatchCharacter(opLiteral, node, cursor, c)) goto fail;
+        goto next;
+      case opLiteralCI:
+        if (!MatchCharacter(opLiteralCI, node, cursor, c)) goto fail;
+        goto next;
+      case opBackRef:
+        if (!MatchCharacter(opBackRef, node, cursor, c)) goto fail;
+        goto next;
+      case opBackRefCI:
+        if (!MatchCharacter(opBackRefCI, node, cursor, c)) goto fail;
+        goto next;
+      case opLineStart:
+        if (!MatchAssertion(opLineStart, cursor, c)) goto fail;
+        goto next;
+      case opLineEnd:
+        if (!MatchAssertion(opLineEnd, cursor, c)) goto fail;
+        goto next;
+      case opLineStartML:
+        if (!MatchAssertion(opLineStartML, cursor, c)) goto fail;
+        goto next;
+      case opLineEndML:
+        if (!MatchAssertion(opLineEndML, cursor, c)) goto fail;
+        goto next;
+      case opWordBoundary:
+        if (!MatchAssertion(opWordBoundary, cursor, c)) goto fail;
+        goto next;
+      case opNotWordBoundary:
+        if (!MatchAssertion(opNotWordBoundary, cursor, c)) goto fail;
+        goto next;
+      case opBranch:
+        node = EnterBranch(node, cursor, c);
+        goto dispatch;
+      case opBack:
+        node = FollowBack(node, cursor);
+        goto dispatch;
+      case opStar:
+      case opPlus:
+      case opBraces:
+      case opStarLazy:
+      case opPlusLazy:
+      case opBracesLazy:
+        node = EnterRepeat(node, cursor, stepsLeft);
+        if (!node) goto fail;
+        goto dispatch;
+      case opLoopEntry:
+        EnterLoop();
+        goto next;
+      case opLoop:
+      case opLoopLazy:
+        if (!LoopWantsPass(node, cursor)) goto next;
+        node = BeginPass(node, cursor);
+        goto dispatch;
+      default:
+        if (!IsOpOpen(op) && !IsOpClose(op)) RaiseError(1001);
+        EnterGroup(op, node, cursor);
+        goto next;
+    }
+  }
+
+next:
+  node = Successor(node);
+  if (!node) RaiseError(1002);
+  goto dispatch;
+
+fail:
+  node = Backtrack(base, cursor, stepsLeft);
+  if (node) goto dispatch;
+  searchStepsLeft -= stepsGiven - stepsLeft;
+  return false;
+}

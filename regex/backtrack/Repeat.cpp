@@ -1,0 +1,98 @@
+// RegRepeat: how many times a simple repeat's node matches from a place, in one scan.
+#include <cstring>
+
+#include "backtrack/Backtracker.h"
+#include "program/ByteFormat.h"
+#include "program/Program.h"
+
+// The count is at most `max` and never reaches past the subject's end. A back-reference counts
+// whole copies of its group's text (none for a group that has not taken part or an empty text,
+// which the caller takes as one try).
+int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t max) {
+  const char* scan = from;
+  const uint8_t op = OpCode(node);
+  if (op == opBackRef || op == opBackRefCI) {
+    const uint8_t n = BackRefGroup(node);
+    if (n > kMaxGroups) RaiseError(1001);
+    const char* textBegin = groups->begin[n];
+    const char* textEnd = groups->end[n];
+    if (!textBegin || !textEnd || textEnd <= textBegin) return 0;
+    const std::ptrdiff_t length = textEnd - textBegin;
+    int32_t copies = 0;
+    while (copies < max && inputEnd - scan >= length) {
+      if (op == opBackRef) {
+        if (std::memcmp(scan, textBegin, static_cast<std::size_t>(length)) != 0) break;
+      } else {
+        std::ptrdiff_t i = 0;
+        for (; i < length; ++i) {
+          if (scan[i] != textBegin[i] && scan[i] != match->InvertCase(textBegin[i])) break;
+        }
+        if (i < length) break;
+      }
+      scan += length;
+      ++copies;
+    }
+    return copies;
+  }
+
+  const std::ptrdiff_t available = inputEnd - scan;
+  const int32_t limit = available < max ? static_cast<int32_t>(available) : max;
+  const auto* s = reinterpret_cast<const uint8_t*>(scan);
+  int32_t count = 0;
+  switch (op) {
+    case opAnyChar:
+      count = limit;
+      break;
+    case opLiteral: {
+      const uint8_t c = node[NodeHeaderSize];
+      while (count < limit && s[count] == c) ++count;
+      break;
+    }
+    case opLiteralCI: {
+      const uint8_t c = node[NodeHeaderSize];
+      while (count < limit && s[count] == c) ++count;
+      if (count < limit) {
+        // The other case is asked for only once, and only when the run has not ended yet.
+        const uint8_t other = static_cast<uint8_t>(match->InvertCase(static_cast<char>(c)));
+        while (count < limit && (s[count] == c || s[count] == other)) ++count;
+      }
+      break;
+    }
+    case opDigit:
+      while (count < limit && IsDigitByte(s[count])) ++count;
+      break;
+    case opNotDigit:
+      while (count < limit && !IsDigitByte(s[count])) ++count;
+      break;
+    case opAnyOfTiny: {
+      const uint8_t a = node[5], b = node[6], c = node[7];
+      while (count < limit && (s[count] == a || s[count] == b || s[count] == c)) ++count;
+      break;
+    }
+    case opAnyButTiny: {
+      const uint8_t a = node[5], b = node[6], c = node[7];
+      while (count < limit && s[count] != a && s[count] != b && s[count] != c) ++count;
+      break;
+    }
+    case opAnyOfSet: {
+      const int32_t table = nodes->setTableOf[static_cast<std::size_t>(node - program)];
+      if (table >= 0 && limit == available) {
+        // The subject's terminator stops the run where code 0 is no member; where it is, the
+        // end must be tested as well.
+        const uint8_t* member = nodes->setTables[static_cast<std::size_t>(table)].data();
+        if (!member[0]) {
+          while (member[s[count]]) ++count;
+        } else {
+          while (count < limit && member[s[count]]) ++count;
+        }
+        break;
+      }
+      const uint8_t* bits = node + NodeHeaderSize;
+      while (count < limit && ((bits[s[count] >> 3] >> (s[count] & 7)) & 1)) ++count;
+      break;
+    }
+    default:
+      RaiseError(1000);
+  }
+  return count;
+}

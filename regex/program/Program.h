@@ -1,0 +1,75 @@
+// TProgram: a compiled program's bytes and everything derived from them, owned together.
+//
+// A TRegex holds at most one TProgram. Every pointer that the start analysis, the node tables
+// or the search plan keep into the bytes lives inside the same object, so dropping the program
+// (DiscardProgram) drops them all at once: nothing can be left pointing into freed bytes, and
+// nothing derived from an old program can describe a new one.
+//
+// What hangs off a program, in the order it is made:
+//  - the bytes and the modifiers they were compiled under (the compiler);
+//  - the settings matching reads besides the bytes (the compiler, the planner);
+//  - the start analysis (at the end of the emitting pass, program/StartAnalysis.cpp);
+//  - the node tables and the search plan (the planner, before the first search).
+// The automata that later executors build from the program (the NFA, the lazy DFA) hang here
+// too, beside the plan, made when the planner first asks for them and dropped with the bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Regex.h"
+#include "program/NodeTables.h"
+#include "program/SearchPlan.h"
+
+// What matching reads besides the program: the case companion, the line separators, the
+// paired separator's two characters (kept while the pair is switched off: the compiler alone
+// consults the switch) and the word characters.
+struct TMatchSettings {
+  TCaseInverter caseInverter = nullptr;
+  const void* caseInverterContext = nullptr;
+  char pairedSeparatorHead = 0;
+  char pairedSeparatorTail = 0;
+  TCharSet lineSeparatorSet;  // the object's line separators
+  TCharSet wordCharSet;       // made with the plan
+  char InvertCase(char c) const { return caseInverter(c, caseInverterContext); }
+};
+
+// What the compiler works out about where a match can begin, for the search plan and for
+// the read access of tests and tools.
+struct TStartAnalysis {
+  char firstChar = 0;                 // not 0: every match begins with it
+  bool anchoredStart = false;         // the only top-level alternative begins with opLineStart
+  const char* mustLiteral = nullptr;  // inside the bytes: a literal every match contains
+  int32_t mustLiteralLength = 0;
+  TCharSet firstCharSet;  // the characters a match can begin with; code 0 for the end
+};
+
+class TProgram {
+ public:
+  // A block of exactly `size` bytes, not yet written, for a pattern compiled under `modifiers`.
+  TProgram(int32_t size, uint32_t modifiers)
+      : bytes(new uint8_t[static_cast<std::size_t>(size)]), size(size), modifiers(modifiers) {}
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+
+  uint8_t* Bytes() { return bytes.get(); }
+  const uint8_t* Bytes() const { return bytes.get(); }
+  int32_t Size() const { return size; }
+  uint32_t Modifiers() const { return modifiers; }
+
+  TMatchSettings match;
+  TStartAnalysis start;
+  // Made by the planner before the first search, then only read; `planned` says whether they
+  // exist yet (a program is planned lazily, so a test may damage its bytes first).
+  bool planned = false;
+  TNodeTables nodes;
+  TSearchPlan plan;
+  // The automata go here, beside the plan: the NFA built from the bytes (none for a program
+  // with back-references, or over its budget) and the lazy DFA built from the NFA, each made
+  // when the planner first asks for it and dropped with the program.
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes;
+  int32_t size;
+  uint32_t modifiers;
+};

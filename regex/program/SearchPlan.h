@@ -1,0 +1,58 @@
+// The search plan: how the start positions worth an attempt are found for one program, and
+// the literal scans that find them. Worked out once per program by the planner (Planner.cpp),
+// since a find-all searches again after every match; read by the executors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A literal that a search looks for in the subject, and how.
+struct TLiteralScan {
+  const char* text = nullptr;  // inside the program; nullptr for none
+  std::size_t length = 0;
+  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
+  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
+  // sixteen starts are tested at once.
+  std::size_t pick1 = 0;
+  std::size_t pick2 = 1;
+};
+
+struct TSearchPlan {
+  // How the next start worth an attempt is found.
+  enum : uint8_t {
+    kStartEveryPosition,  // every position is tried
+    kStartLiteral,        // leadScan: a leading case-sensitive literal of two or more characters
+    kStartOneChar,        // startChars[0], with memchr
+    kStartFewChars,       // one of startChars[0..2]
+    kStartSet,            // a member of startTable
+    kStartPairs,          // startPairs: a pair of leading characters of an alternation
+    kStartOffsetLiteral,  // anchorScan at anchorOffset characters behind the start
+  };
+  uint8_t startKind = kStartEveryPosition;
+  TLiteralScan leadScan;              // kStartLiteral
+  bool leadLiteralIsPattern = false;  // the leading literal is the whole pattern
+  TLiteralScan mustScan;              // the start analysis's mustLiteral, when there is one
+  uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of the set
+  int32_t startCharCount = 0;
+  uint8_t startTable[256] = {};  // the first-character set, one byte per code
+  // kStartPairs: a bit per pair of leading characters (first * 256 + second) that an
+  // alternation whose every alternative begins with a literal of two or more characters can
+  // begin with; empty for every other plan.
+  std::vector<uint8_t> startPairs;
+  bool startAtEnd = false;  // an attempt at the subject's end may match (code 0 in the set)
+  // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p rules
+  // out every start inside the run it counted from p.
+  const uint8_t* leadRepeat = nullptr;
+  // The pattern begins with "\b" and can begin only with word characters: a start is worth an
+  // attempt only where no word character stands before it, so the rest of every run of word
+  // characters is passed over instead of tried place by place.
+  bool leadWordStart = false;
+  // kStartOffsetLiteral: every match has this case-sensitive literal at anchorOffset characters
+  // from its start, behind nodes of a fixed width; starts are found through the literal where
+  // the first-character set would stop at most places. anchorCheckFirst: the start found must
+  // also be in startTable.
+  TLiteralScan anchorScan;
+  int32_t anchorOffset = 0;
+  bool anchorCheckFirst = false;
+};

@@ -1,0 +1,190 @@
+// The Find command's memory: how many copies of the document it holds at once, and what the
+// user sees when the editor's process has no room left for them.
+//
+// This executable replaces the global operator new, so that a test can count the bytes live
+// during one Find and refuse an allocation that would pass a budget, as a 32-bit editor whose
+// address space is spent refuses it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "FakeHost.h"
+#include "search/SearchWindow.h"
+#include "ui/headless/HeadlessBackend.h"
+
+namespace {
+
+// Every block carries its size, and whether it was counted, in a header of 16 bytes (which
+// keeps malloc's alignment).
+struct BlockHeader {
+  std::size_t size;
+  std::size_t counted;
+};
+static_assert(sizeof(BlockHeader) <= 16, "the header must fit its 16 bytes");
+constexpr std::size_t kHeader = 16;
+
+bool g_counting = false;
+std::size_t g_live = 0;
+std::size_t g_peak = 0;
+std::size_t g_budget = 0;  // 0: no budget
+
+void StartCounting(std::size_t budget) {
+  g_live = g_peak = 0;
+  g_budget = budget;
+  g_counting = true;
+}
+
+void StopCounting() {
+  g_counting = false;
+  g_budget = 0;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  const bool count = g_counting;
+  if (count && g_budget != 0 && g_live + n > g_budget) throw std::bad_alloc();
+  void* p = std::malloc(n + kHeader);
+  if (!p) throw std::bad_alloc();
+  auto* header = static_cast<BlockHeader*>(p);
+  header->size = n;
+  header->counted = count;
+  if (count) {
+    g_live += n;
+    if (g_live > g_peak) g_peak = g_live;
+  }
+  return static_cast<char*>(p) + kHeader;
+}
+
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
+  if (header->counted) g_live -= header->size;
+  std::free(header);
+}
+
+// Every other form goes the same way: a block made by one form may be freed through another
+// (a sorting buffer taken with nothrow new and given back with plain delete), and under the
+// sanitizers each form not replaced here would be theirs, without the header.
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
+  return operator new(n, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+// The document: 8 MiB of text, its one hit 4 KiB before the end.
+constexpr std::size_t kDocument = 8 * kMiB;
+constexpr std::size_t kHitAt = kDocument - 4096;
+// What a Find allocates besides copies of the document: the phrase, the program, the log of
+// the fake host, the search's own tables.
+constexpr std::size_t kSlack = kMiB;
+
+class FindMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text(kDocument, 'a');
+    text.replace(kHitAt, 6, "needle");
+    Fake().Reset(text, 0, 0);
+    ui::headless::ClearDialogs();
+    ui::headless::SetDialogResponder([](const ui::headless::TDialogRecord& d) { dialog = d.text; });
+    dialog.clear();
+    form = std::make_unique<TForm1>(nullptr);
+    ASSERT_NE(form->Handle(), 0u);
+  }
+  void TearDown() override {
+    StopCounting();
+    ui::headless::SetDialogResponder(nullptr);
+  }
+
+  // Presses "&Find" with wrap on; counts (and budgets) the bytes the press allocates.
+  void Press(const std::string& phrase, bool regex, std::size_t budget = 0) {
+    form->edSearch->SetText(phrase);
+    form->cbWrap->SetChecked(true);
+    form->cbRegex->SetChecked(regex);
+    Fake().log.clear();
+    StartCounting(budget);
+    ui::headless::Click(form->bFind->Handle());
+    StopCounting();
+  }
+
+  static std::string dialog;
+  std::unique_ptr<TForm1> form;
+};
+
+std::string FindMemory::dialog;
+
+// A regular-expression Find makes three copies: the command's fetch, RegexFind's fetch and the
+// engine's own. RegexFind fetches into the command's copy, so such a Find holds two at most,
+// and a plain one holds one.
+TEST_F(FindMemory, CopiesOfTheDocumentHeldAtOnce) {
+  Press("needle", false);
+  EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
+  EXPECT_GE(g_peak, kDocument);
+  EXPECT_LE(g_peak, kDocument + kSlack);
+
+  Fake().selStart = Fake().selEnd = 0;
+  Press("ne+dle", true);
+  EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
+  EXPECT_GE(g_peak, 2 * kDocument);
+  EXPECT_LE(g_peak, 2 * kDocument + kSlack);
+}
+
+// With too little room: the error box in words, no other message, the selection as it was; and
+// the editor goes on working, a further Find on a small document succeeding.
+TEST_F(FindMemory, NoRoomForTheCopiesShowsTheMemoryBox) {
+  const std::string kNoMemory = "Not enough memory to search this document.";
+  struct Case {
+    const char* name;
+    bool regex;
+    std::size_t budget;
+    const char* dialog;  // "" when the Find selects the hit
+  };
+  const Case cases[] = {
+      {"plain, no room for the fetch", false, kDocument / 2, kNoMemory.c_str()},
+      {"plain, room for one copy", false, kDocument + kSlack, ""},
+      {"regex, no room for the command's fetch", true, kDocument / 2, kNoMemory.c_str()},
+      {"regex, room for one copy only", true, kDocument + kDocument / 2, kNoMemory.c_str()},
+      {"regex, no room for the engine's copy", true, 2 * kDocument - kMiB, kNoMemory.c_str()},
+      {"regex, room for two copies", true, 2 * kDocument + kSlack, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document = Fake().text;
+    Fake().Reset(document, 5, 9);
+    dialog.clear();
+    Press(c.regex ? "ne+dle" : "needle", c.regex, c.budget);
+    EXPECT_EQ(dialog, c.dialog);
+    if (*c.dialog) {
+      EXPECT_EQ(Fake().selStart, 5);
+      EXPECT_EQ(Fake().selEnd, 9);
+      EXPECT_FALSE(Fake().selectionRemoved);
+    } else {
+      EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
+    }
+  }
+  Fake().Reset("a small needle", 0, 0);
+  dialog.clear();
+  Press("ne+dle", true);
+  EXPECT_EQ(dialog, "");
+  EXPECT_EQ(Fake().selStart, 8);
+  EXPECT_EQ(Fake().selEnd, 14);
+}
+
+}  // namespace
