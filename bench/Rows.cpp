@@ -31,19 +31,6 @@ Row ShortOn(Row row, std::size_t quickBytes, std::size_t checkBytes) {
   return row;
 }
 
-// TRegex's start filter for an alternation of literals is built from its first 4,096
-// alternatives only, and is used as if it covered them all: a place where only a later
-// alternative matches is passed over. The engines that find those matches are right; which
-// engine's count is the one that differs depends on whose count the row is compared with.
-Row Alternatives(Row row) {
-  const char* reason =
-      "TRegex misses matches of the alternatives after the 4,096th (its start filter for an "
-      "alternation of literals covers the first 4,096 only)";
-  for (const char* engine : {"TRegex", "PCRE2", "PCRE2 JIT", "RE2", "Boost", "std::regex"})
-    row.known.push_back({engine, reason});
-  return row;
-}
-
 }  // namespace
 
 std::vector<Row> Rows(const std::string& english) {
@@ -84,9 +71,9 @@ std::vector<Row> Rows(const std::string& english) {
       R("repeated word", "(\\w+)\\s+\\1", "English"),
       ShortOn(R("50 words", words50, "English"), 0, 256 * 1024),
       ShortOn(R("50 words, case-insensitive", "(?i)" + words50, "English"), 0, 256 * 1024),
-      Alternatives(ShortOn(R("5,000 words", words5000, "English"), 128 * 1024, 16 * 1024)),
-      Alternatives(ShortOn(R("5,000 words, case-insensitive", "(?i)" + words5000, "English"),
-                           128 * 1024, 16 * 1024)),
+      ShortOn(R("5,000 words", words5000, "English"), 128 * 1024, 16 * 1024),
+      ShortOn(R("5,000 words, case-insensitive", "(?i)" + words5000, "English"), 128 * 1024,
+              16 * 1024),
 
       R("lines with error", "(?m-s)^.*error.*$", "log"),
       ShortOn(R("lines with =", "(?-s).*.*=.*", "log"), 0, 64 * 1024),
