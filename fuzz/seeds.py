@@ -75,6 +75,20 @@ SEARCHES = [
     ("(?m)^[^a]", "ab\nba", 1, DEFAULT_MODS, 8),
 ]
 
+# (pattern, subject, offset byte, modifiers, flags byte) for the executors target, besides the
+# searches above: loops whose passes can consume nothing, nested, bounded and not, and the
+# shapes a backtracker takes long over.
+EXECUTOR_SEARCHES = [
+    ("(a{0,3})*", "aaaaab", 1, DEFAULT_MODS, 0), ("(a{0,3})*?b", "aaaaab", 1, DEFAULT_MODS, 0),
+    ("(a{0,2}){2,3}", "a", 1, DEFAULT_MODS, 0), ("(a{0,1}|b){0,3}c", "bc", 1, DEFAULT_MODS, 0),
+    ("((a{0,1}){0,2})*b", "aab", 1, DEFAULT_MODS, 0), ("(x(a{0,1})*)*", "xxa", 1, DEFAULT_MODS, 0),
+    ("((a{0,1})*?b{0,1})*?c", "abac", 1, DEFAULT_MODS, 0), ("(a|b{0,1}){2,}c", "c", 1, DEFAULT_MODS, 0),
+    ("(a{0,2}|b)+", "aab", 1, DEFAULT_MODS & ~G, 0), ("(?-s)(.)*x", "ab\r\nx", 1, DEFAULT_MODS, 0),
+    ("(?m)(a$|b)+", "ba\r\n", 1, DEFAULT_MODS, 0), ("(?-s).", "ab", 1, DEFAULT_MODS, 8),
+    ("(x+x+)+y", "x" * 40, 1, DEFAULT_MODS, 0), ("^(\\w+\\s?)*$", "ab cd ef gh ij!", 1, DEFAULT_MODS, 0),
+    ("(?i)(k)+\\b", "kKk k", 1, DEFAULT_MODS, 0),
+]
+
 # (phrase, text, settings, selection-end byte, announced byte, deliver byte) for the Find
 # command: settings bit 0 Regex, bit 1 Wrap, bit 2 announced length, bit 3 delivery limit.
 REGEX, WRAP, ANNOUNCE, DELIVER = 1, 2, 4, 8
@@ -114,6 +128,9 @@ def main():
     write("fuzz_search",
           [bytes([mods, off, flags]) + latin1(p) + b"\0" + latin1(s) for p, s, off, mods, flags in SEARCHES] +
           [bytes([mods, 1, 0]) + latin1(p.split("\0")[0]) + b"\0" + b"aab\r\nab cd 12" for p, mods in PATTERNS])
+    write("fuzz_executors",
+          [bytes([mods, off, flags]) + latin1(p) + b"\0" + latin1(s)
+           for p, s, off, mods, flags in SEARCHES + EXECUTOR_SEARCHES])
     # The PCRE2 target reads its input as the generator's choices: a few short byte runs
     # that steer it to different shapes, from the smallest choices up.
     write("fuzz_pcre2", [bytes(range(k, k + 24)) for k in range(0, 240, 16)] + [bytes(40), bytes([255] * 40)])

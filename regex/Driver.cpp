@@ -103,3 +103,11 @@ TExecResult TRegexTestAccess::BacktrackRange(TRegex& re, int32_t from, int32_t l
 int32_t TRegexTestAccess::GaveUpCode(const TRegex& re) {
   return re.searchState ? re.searchState->backtracker.GaveUpCode() : 0;
 }
+
+const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {
+  return re.searchState && n >= 0 && n < kGroupSlots ? re.searchState->groups.begin[n] : nullptr;
+}
+
+const char* TRegexTestAccess::GroupEnd(const TRegex& re, int32_t n) {
+  return re.searchState && n >= 0 && n < kGroupSlots ? re.searchState->groups.end[n] : nullptr;
+}

@@ -35,6 +35,19 @@ struct TRegexTestAccess {
     return re.lineSeparatorList;
   }
   static const std::string& WordChars(const TRegex& re) { return re.wordCharList; }
+  static std::size_t InputLength(const TRegex& re) { return re.inputLength; }
+  // The case companion; a change, like one of the lists above, discards the program.
+  static TCaseInverter CaseCompanion(const TRegex& re) { return re.caseInverter; }
+  static const void* CaseCompanionContext(const TRegex& re) { return re.caseInverterContext; }
+  static void SetCaseCompanion(TRegex& re, TCaseInverter companion, const void* context) {
+    re.DiscardProgram();
+    re.caseInverter = companion;
+    re.caseInverterContext = context;
+  }
+  // The last search's raw group slots (nullptr where a group did not take part), so that a
+  // slot set at one end only would show; nullptr for both before any search.
+  static const char* GroupBegin(const TRegex& re, int32_t n);
+  static const char* GroupEnd(const TRegex& re, int32_t n);
   static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
   // One search by the backtracking executor over the starts from..lastStart (1-based), prepared
   // as ExecPos prepares its search (the program compiled and planned, the bounds set) but with

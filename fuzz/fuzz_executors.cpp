@@ -1,0 +1,102 @@
+// libFuzzer target: the Pike VM and the bounded NFA backtracker against the backtracker on the
+// fuzzer's pattern, subject, offset and modifiers. Every group of every answer must agree, for
+// the successive matches of a find-all; a program the compiler made must never be refused as
+// damaged, and one with an automaton must never make the matcher raise an error.
+//
+// Input (as fuzz_search): byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the
+// offset (see OffsetFromByte); byte 2 settings: bit 1 paired separator off, bit 2 the pair
+// LF CR, bit 3 the pair "ab". Then the pattern up to the first NUL, and after it the subject,
+// which may hold further NULs (the first ends it).
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ExecutorSupport.h"
+#include "FuzzSupport.h"
+
+using tvf_fuzz::Fault;
+
+namespace {
+
+// Bounds that keep one input's backtracking short; a search that meets them is not judged.
+constexpr int64_t kAttemptSteps = 200000;
+constexpr int64_t kSearchSteps = 2000000;
+// Automata of fuzzed patterns stay small, so that each input runs quickly.
+constexpr int32_t kStateBudget = 4000;
+
+std::string Describe(const std::string& pattern, const std::string& subject, int32_t offset,
+                     const tvf_exec::TAnswer& expected, const tvf_exec::TAnswer& pike,
+                     const tvf_exec::TAnswer& bounded) {
+  return "pattern \"" + tvf_exec::Escaped(pattern) + "\" subject \"" + tvf_exec::Escaped(subject) +
+         "\" offset " + std::to_string(offset) + "\n  backtrack:     " + expected.Describe() +
+         "\n  pikevm:        " + pike.Describe() + "\n  nfa-backtrack: " + bounded.Describe();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const uint8_t modifiers = data[0];
+  const uint8_t offsetByte = data[1];
+  const uint8_t flags = data[2];
+  const char* rest = reinterpret_cast<const char*>(data + 3);
+  const std::size_t restSize = size - 3;
+  const void* nul = std::memchr(rest, 0, restSize);
+  const std::size_t patternSize =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rest) : restSize;
+  const std::string pattern(rest, patternSize);
+  const std::string subject =
+      nul ? std::string(rest + patternSize + 1, restSize - patternSize - 1) : std::string();
+
+  tvf_exec::TRegexView re;
+  tvf_fuzz::ApplyModifierByte(re, modifiers);
+  if (flags & 2)
+    re.SetLinePairedSeparator("");
+  else if (flags & 4)
+    re.SetLinePairedSeparator("\n\r");
+  else if (flags & 8)
+    re.SetLinePairedSeparator("ab");
+  re.SetStepLimit(kAttemptSteps);
+  re.SetSearchStepLimit(kSearchSteps);
+  re.SetExpression(pattern);
+  re.SetInputString(subject);
+  std::string reason;
+  std::unique_ptr<TNfa> nfa;
+  try {
+    nfa = tvf_exec::BuildNfa(re, reason, kStateBudget);
+  } catch (const ERegex&) {
+    return 0;  // a pattern the compiler refuses: nothing to compare
+  }
+  if (!nfa) {
+    if (reason == "damaged program" || reason == "a loop that repeats without consuming")
+      Fault("the builder refused a compiled program", reason + ": " + tvf_exec::Escaped(pattern));
+    return 0;
+  }
+  TPikeVM pike(*nfa);
+  TNfaBacktracker bounded(*nfa);
+  const int32_t length = re.SubjectLength();
+  int32_t offset = tvf_fuzz::OffsetFromByte(offsetByte, length);
+  if (offset < 1) offset = 1;
+  for (int round = 0; round < 4 && offset <= length + 1; ++round) {
+    const tvf_exec::TAnswer expected = tvf_exec::RunBacktracker(re, offset);
+    if (expected.kind == tvf_exec::TAnswer::kError) {
+      if (expected.code == 1016 || expected.code == 1017) return 0;  // not decided
+      Fault("the matcher raised an error on a program with an automaton",
+            expected.Describe() + ": " + tvf_exec::Escaped(pattern));
+    }
+    const tvf_exec::TAnswer byPike = tvf_exec::RunExecutor(pike, re, offset);
+    const tvf_exec::TAnswer byBounded = tvf_exec::RunExecutor(bounded, re, offset);
+    const bool boundedGaveUp = byBounded.kind == tvf_exec::TAnswer::kGaveUp;
+    if (byPike != expected || (!boundedGaveUp && byBounded != expected))
+      Fault("an executor differs from the backtracker",
+            Describe(pattern, subject, offset, expected, byPike, byBounded) + "\nautomaton:\n" +
+                nfa->Dump());
+    if (boundedGaveUp && byBounded.code != offset - 1)
+      Fault("the bounded backtracker gave up past the first start",
+            Describe(pattern, subject, offset, expected, byPike, byBounded));
+    if (expected.kind != tvf_exec::TAnswer::kMatch) break;
+    // The next search as a find-all makes it: behind this match, one further after an empty one.
+    offset = expected.end[0] > expected.begin[0] ? expected.end[0] + 1 : expected.begin[0] + 2;
+  }
+  return 0;
+}

@@ -1,0 +1,215 @@
+// What the executor suites share: a TRegex that hands out its program, its settings and its
+// raw group slots, one search run on the backtracker or on an executor over the same subject,
+// and the answer in one comparable form.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Executor.h"
+#include "Regex.h"
+#include "RegexTestAccess.h"
+#include "nfa/Nfa.h"
+#include "nfa/NfaBacktracker.h"
+#include "nfa/PikeVM.h"
+#include "program/ByteFormat.h"
+#include "program/Dump.h"
+
+namespace tvf_exec {
+
+// A TRegex seen from inside: the executors read what the matcher reads.
+class TRegexView : public TRegex {
+ public:
+  TMatchSettings Settings() const {
+    TMatchSettings s;
+    s.caseInverter = TRegexTestAccess::CaseCompanion(*this);
+    s.caseInverterContext = TRegexTestAccess::CaseCompanionContext(*this);
+    s.lineSeparatorSet.Clear();
+    for (const char c : TRegexTestAccess::LineSeparators(*this))
+      s.lineSeparatorSet.Add(static_cast<uint8_t>(c));
+    s.pairedSeparatorHead = TRegexTestAccess::PairedSeparatorHead(*this);
+    s.pairedSeparatorTail = TRegexTestAccess::PairedSeparatorTail(*this);
+    s.wordCharSet.Clear();
+    for (const char c : TRegexTestAccess::WordChars(*this)) {
+      if (c != 0) s.wordCharSet.Add(static_cast<uint8_t>(c));
+    }
+    return s;
+  }
+  // The subject as the engine keeps it: up to its first NUL, which ends it.
+  const char* Subject() const { return TRegexTestAccess::InputBuffer(*this); }
+  int32_t SubjectLength() const {
+    return static_cast<int32_t>(TRegexTestAccess::InputLength(*this));
+  }
+  const char* GroupBegin(int n) const { return TRegexTestAccess::GroupBegin(*this, n); }
+  const char* GroupEnd(int n) const { return TRegexTestAccess::GroupEnd(*this, n); }
+  // Settings no public call changes, so that the executors are shown to read them as the
+  // matcher does. Each takes effect at the next compilation.
+  void SetWordChars(const std::string& chars) { TRegexTestAccess::WordChars(*this) = chars; }
+  void SetCaseCompanion(TCaseInverter companion) {
+    TRegexTestAccess::SetCaseCompanion(*this, companion, nullptr);
+  }
+  // Damages the compiled program.
+  void Patch(int32_t offset, uint8_t value) {
+    TRegexTestAccess::ProgramBytes(*this)[offset] = value;
+  }
+  void PatchLink(int32_t node, int32_t link) {
+    SetNodeLink(TRegexTestAccess::ProgramBytes(*this) + node, link);
+  }
+  // Bounds far beyond the defaults, for the reference answer: twenty million steps take a
+  // second or so. A few generated programs backtrack exponentially even on ten characters;
+  // they still end, with 1017, and are then not judged.
+  void LiftBounds() {
+    SetStepLimit(20000000);
+    SetSearchStepLimit(20000000);
+    SetBacktrackLimit(std::size_t(256) << 20);
+  }
+};
+
+// Modifier letters applied to the defaults as "(?...)" applies them.
+inline uint32_t Modifiers(const char* letters) {
+  uint32_t mods = modCyrillicRanges | modSingleLine | modGreedy;
+  TRegex::ParseModifierLetters(letters, std::char_traits<char>::length(letters), mods);
+  return mods;
+}
+
+inline void Configure(TRegex& re, uint32_t modifiers, const std::string& pattern,
+                      const std::string& subject) {
+  re.SetModifiers(modifiers);
+  re.SetExpression(pattern);
+  re.SetInputString(subject);
+}
+
+// One search's answer: the slots as raw offsets into the subject, so that a group with one
+// end only would show.
+struct TAnswer {
+  enum TKind { kMatch, kNoMatch, kGaveUp, kError } kind = kNoMatch;
+  int32_t code = 0;
+  int32_t begin[kGroupSlots];
+  int32_t end[kGroupSlots];
+  TAnswer() {
+    for (int n = 0; n < kGroupSlots; ++n) begin[n] = end[n] = -1;
+  }
+  bool operator==(const TAnswer& o) const {
+    if (kind != o.kind || code != o.code) return false;
+    for (int n = 0; n < kGroupSlots; ++n) {
+      if (begin[n] != o.begin[n] || end[n] != o.end[n]) return false;
+    }
+    return true;
+  }
+  bool operator!=(const TAnswer& o) const { return !(*this == o); }
+  // "match 0:P+L 1:P+L ..." with 1-based positions, for the groups that took part, as the
+  // match tables write it; "no match", "gave up", "error N".
+  std::string Describe() const {
+    if (kind == kNoMatch) return "no match";
+    if (kind == kGaveUp) return "gave up";
+    if (kind == kError) return "error " + std::to_string(code);
+    std::string s = "match";
+    for (int n = 0; n < kGroupSlots; ++n) {
+      if (begin[n] >= 0 && end[n] >= 0) {
+        s += " " + std::to_string(n) + ":" + std::to_string(begin[n] + 1) + "+" +
+             std::to_string(end[n] - begin[n]);
+      } else if (begin[n] >= 0 || end[n] >= 0) {
+        s += " " + std::to_string(n) + ":[" + std::to_string(begin[n]) + "," +
+             std::to_string(end[n]) + "]";
+      }
+    }
+    return s;
+  }
+};
+
+// ExecPos on the backtracker.
+inline TAnswer RunBacktracker(TRegexView& re, int32_t offset) {
+  TAnswer a;
+  try {
+    if (!re.ExecPos(offset)) return a;
+  } catch (const ERegex& e) {
+    a.kind = TAnswer::kError;
+    a.code = e.code;
+    return a;
+  }
+  a.kind = TAnswer::kMatch;
+  const char* base = re.Subject();
+  for (int n = 0; n < kGroupSlots; ++n) {
+    if (re.GroupBegin(n)) a.begin[n] = static_cast<int32_t>(re.GroupBegin(n) - base);
+    if (re.GroupEnd(n)) a.end[n] = static_cast<int32_t>(re.GroupEnd(n) - base);
+  }
+  return a;
+}
+
+// The same search on an executor: the starts from the 1-based offset to the subject's end.
+inline TAnswer RunExecutor(TExecutor& executor, const TRegexView& re, int32_t offset) {
+  TAnswer a;
+  const char* base = re.Subject();
+  const int32_t length = re.SubjectLength();
+  if (offset < 1 || offset > length + 1) return a;
+  const TSearchRange range{base, base + length, base + offset - 1, base + length};
+  TGroupSlots slots;
+  const char* resume = nullptr;
+  switch (executor.Search(range, slots, &resume)) {
+    case TExecResult::kNoMatch:
+      return a;
+    case TExecResult::kGaveUp:
+      a.kind = TAnswer::kGaveUp;
+      a.code = resume ? static_cast<int32_t>(resume - base) : -1;
+      return a;
+    case TExecResult::kMatch:
+      break;
+  }
+  a.kind = TAnswer::kMatch;
+  for (int n = 0; n < kGroupSlots; ++n) {
+    if (slots.begin[n]) a.begin[n] = static_cast<int32_t>(slots.begin[n] - base);
+    if (slots.end[n]) a.end[n] = static_cast<int32_t>(slots.end[n] - base);
+  }
+  return a;
+}
+
+// The automaton of `re`'s program (compiled here), or nullptr with the reason.
+inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
+                                      int32_t budget = TNfa::kDefaultStateBudget) {
+  re.Compile();
+  return TNfa::Build(re.ProgramBytes(), re.ProgramSize(), re.Settings(), reason, budget);
+}
+
+// Every answer to the search from `offset` that is not `expected`, one per line with the
+// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM and the bounded
+// backtracker all give it.
+inline std::string Disagreements(TRegexView& re, int32_t offset, const std::string& expected) {
+  std::string out;
+  const std::string byBacktracker = RunBacktracker(re, offset).Describe();
+  if (byBacktracker != expected) out += "backtrack: " + byBacktracker + "\n";
+  std::string reason;
+  const std::unique_ptr<TNfa> nfa = BuildNfa(re, reason);
+  if (!nfa) return out + "no automaton: " + reason + "\n";
+  TPikeVM pike(*nfa);
+  TNfaBacktracker bounded(*nfa);
+  for (TExecutor* executor : {static_cast<TExecutor*>(&pike), static_cast<TExecutor*>(&bounded)}) {
+    const std::string answer = RunExecutor(*executor, re, offset).Describe();
+    if (answer != expected) out += std::string(executor->Name()) + ": " + answer + "\n";
+  }
+  return out;
+}
+
+inline std::string Repeat(const std::string& unit, int32_t times) {
+  std::string s;
+  s.reserve(unit.size() * static_cast<std::size_t>(times));
+  for (int32_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+inline std::string Escaped(const std::string& s) {
+  std::string out;
+  for (const unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    }
+  }
+  return out;
+}
+
+}  // namespace tvf_exec
