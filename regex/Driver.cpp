@@ -241,6 +241,13 @@ int64_t TRegexTestAccess::BacktrackSteps(const TRegex& re) {
   return re.searchState ? re.searchState->backtracker.StepsSpent() : 0;
 }
 
+std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
+  if (!re.searchState) return 0;
+  const TSearchState& state = *re.searchState;
+  return (state.pike ? state.pike->MemoryBytes() : 0) +
+         (state.nfaBacktracker ? state.nfaBacktracker->MemoryBytes() : 0);
+}
+
 const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {
   return re.searchState && n >= 0 && n < kGroupSlots ? re.searchState->groups.begin[n] : nullptr;
 }
