@@ -176,40 +176,40 @@ class TRegex {
   int32_t LastError() const { return lastError; }
 
   // --- Bounds of a search ---------------------------------------------------------------
-  // A search runs on the backtracker first. Its bounds differ by program:
+  // A search runs on the backtracker first, under bounds that depend on the program (length
+  // is the subject's length; P is the pattern's size, ProgramSize(), held between 16 and 64):
   //
-  //   program                        | backtrack stack | steps of one attempt | steps of the search
-  //   -------------------------------+-----------------+----------------------+--------------------
-  //   with an NFA: meeting a bound   | 64 MiB          | 1,000,000            | 4,000,000
-  //   hands the search over to a     |                 |   + 8 * (length + 1) |   + 16 * (length +
-  //   1) linear executor (no error)     |                 |                      | without an NFA:
-  //   meeting a      | 64 MiB (1016)   | 1,000,000            | 10,000,000 bound ends the search
-  //   with     |                 |   + P * (length + 1) |   + 8 * P * (length + 1) 1016 or 1017 |
-  //   |                      |
+  //   bound                 | program with an NFA        | program without an NFA
+  //   ----------------------+----------------------------+-------------------------------
+  //   backtrack stack       | 64 MiB                     | 64 MiB, then 1016
+  //   steps of one attempt  | 1,000,000 + 4 * (length+1) | 1,000,000 + P * (length+1), 1017
+  //   steps of the search   | 4,000,000 + 8 * (length+1) | 10,000,000 + 8 * P * (length+1), 1017
+  //   reaching one          | hands the search over      | ends it with the error
   //
-  // P is the pattern's size, ProgramSize(), held between 16 and 64: neither default grows
-  // beyond a fixed multiple of the subject with the pattern's length.
+  // Neither default grows beyond a fixed multiple of the subject with the pattern's length.
   //
   // A program has an NFA unless it has back-references, its automaton would exceed the state
   // budget (counted repeats are unrolled: kNfaStateBudget states, about 10 MB of the Pike VM's
-  // lists at most), or it nests more than kMaxLoopDepth complex loops (error 1014 on the
-  // backtracker). On a program with one, a search never ends in 1016 or 1017: where the
-  // backtracker meets a bound, the same search goes on from the start it was trying on the NFA
-  // backtracker (when the rest of the subject fits its bitset) or the Pike VM, both linear in
-  // the subject, and gives the match the backtracker would have found with no bound at all,
-  // every group included. Where the planner knows the backtracker to be slow on a shape
-  // (nested unbounded repeats, many unbounded repeats), the search starts on a linear
-  // executor. The handing-over bounds are set so that a pattern the backtracker answers in
-  // linear time does not meet them (common searches spend one or two steps per character of
-  // the subject), while one it would answer in exponential or polynomial time hands over after
-  // at most about 0.05 s plus 0.1 s per megabyte of subject (at the slowest steps, some
-  // 100,000,000 a second): under a second on a document of ten megabytes.
+  // lists at most, built in a twentieth of a second), or it nests more than kMaxLoopDepth
+  // complex loops (error 1014 on the backtracker). On a program with one, a search never ends
+  // in 1016 or 1017: where the backtracker meets a bound, the same search goes on from the
+  // start it was trying on the NFA backtracker (when the rest of the subject fits its bitset)
+  // or the Pike VM, both linear in the subject, and gives the match the backtracker would have
+  // found with no bound at all, every group included. Where the planner knows the backtracker
+  // to be slow on a shape (nested unbounded repeats, many unbounded repeats), the search
+  // starts on a linear executor. The handing-over bounds are set so that a pattern the
+  // backtracker answers in linear time does not meet them (common searches spend one or two
+  // steps per character of the subject), while one it would answer in exponential or
+  // polynomial time hands over after at most about 0.05 s plus 0.1 s per megabyte of subject
+  // (at the slowest steps, some 100,000,000 a second): under a second on ten megabytes.
   //
   // Only a program without an NFA can still end in 1016 or 1017: then no other executor can
-  // give its answer. A search that meets the handing-over bound of such a program (found out
-  // only then) goes on from that start on the backtracker within the bounds of the second row.
+  // give its answer. (On a host out of memory, where even a linear executor's lists cannot be
+  // made, a search raises 1016 too.) A search that meets the handing-over bounds of such a
+  // program (found out only then) goes on from that start on the backtracker within the
+  // bounds of the second column.
   //
-  // The settings below replace the defaults of both rows (0 restores them); the stack's
+  // The settings below replace the defaults of both columns (0 restores them); the stack's
   // storage grows only as the searches need it.
   static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
   static constexpr int32_t kNfaStateBudget = 20000;
