@@ -169,14 +169,17 @@ TEST_F(StressHost, PatternOfTwoKilobytesOnAMegabyte) {
   // 682 pieces "k.*", the letters a to y in turn, then "z": 2,047 characters as another
   // program would write them. Each piece is an unbounded repeat, so the planner runs it on the
   // Pike VM at once (a backtracker would try every split of the text between the pieces).
+  // Under the sanitizers the text is a sixteenth as long.
   std::string pattern;
   for (int i = 0; i < 682; ++i) pattern += std::string(1, static_cast<char>('a' + i % 25)) + ".*";
   pattern += "z";
+  const std::size_t size = tvf_stress::kSanitized ? std::size_t(1) << 16 : std::size_t(1) << 20;
   std::string text;
-  while (text.size() < (std::size_t(1) << 20) - 1) text += "abcdefghijklmnopqrstuvwxy";
-  text.resize((std::size_t(1) << 20) - 1);
+  while (text.size() < size - 1) text += "abcdefghijklmnopqrstuvwxy";
+  text.resize(size - 1);
   Fake().Reset(text + "z", 0, 0);
-  EXPECT_EQ(TimedPress(*this, "2 KB of .* pieces", pattern, false), "sel 0 1048576");
+  EXPECT_EQ(TimedPress(*this, "2 KB of .* pieces", pattern, false),
+            "sel 0 " + std::to_string(size));
   Fake().Reset(text, 0, 0);
   EXPECT_EQ(TimedPress(*this, "2 KB of .* pieces, no match", pattern, false), "not found");
 }
@@ -199,14 +202,17 @@ TEST_F(StressHost, PatternOfAMegabyteOnAMegabyte) {
     for (int k = 0; k < length; ++k) pattern += static_cast<char>('a' + next() % 13);
   }
   const std::string word = pattern.substr(0, pattern.find('|'));
+  // Under the sanitizers the text is a sixteenth as long and the word nearer its start.
+  const std::size_t size = tvf_stress::kSanitized ? std::size_t(1) << 16 : std::size_t(1) << 20;
+  const std::size_t at = tvf_stress::kSanitized ? 300 : 3000;
   std::string text;
-  while (text.size() < (std::size_t(1) << 20)) text += "ab ";
-  text.resize(std::size_t(1) << 20);
+  while (text.size() < size) text += "ab ";
+  text.resize(size);
   std::string withWord = text;
-  withWord.replace(3000, word.size(), word);
+  withWord.replace(at, word.size(), word);
   Fake().Reset(withWord, 0, 0);
   EXPECT_EQ(TimedPress(*this, "a word list of 1 MB", pattern, false),
-            "sel 3000 " + std::to_string(3000 + word.size()));
+            "sel " + std::to_string(at) + " " + std::to_string(at + word.size()));
   Fake().Reset(text, 0, 0);
   EXPECT_EQ(TimedPress(*this, "a word list of 1 MB, no word in the text", pattern, false),
             "error: TRegex(exec): Match Step Limit Exceeded.");
