@@ -1,6 +1,7 @@
 // libFuzzer target: compile and search a pattern, a subject and an offset, and check the
-// result against what any match must satisfy, against the same search without shortcuts, and
-// against a fresh object after the subject was replaced.
+// result against what any match must satisfy, against the same search without shortcuts and on
+// the backtracker alone (where the planner may hand a search over to an executor over the
+// NFA), and against a fresh object after the subject was replaced.
 //
 // Input: byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the offset (see
 // OffsetFromByte); byte 2 settings: bit 0 small bounds, bit 1 paired separator off, bit 2 the
@@ -131,9 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   TRegex re;
   TRegex plain;  // the same search trying every start position
+  TRegex alone;  // the same search on the backtracker, never handed over
   Configure(re, settings, pattern, subject);
   Configure(plain, settings, pattern, subject);
+  Configure(alone, settings, pattern, subject);
   plain.SetSearchShortcuts(false);
+  alone.SetExecutorChoice(TExecutorChoice::kBacktrack);
 
   // Successive matches as `tvregex count` walks them, each checked against the plain search.
   int32_t offset = tvf_fuzz::OffsetFromByte(offsetByte, length);
@@ -145,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!bounded && !(a == b))
       Fault("the search shortcuts change the answer",
             "offset " + std::to_string(offset) + ": " + Describe(a) + " / without: " + Describe(b));
+    const Answer c = Search(alone, offset, length, pattern.size());
+    const bool aloneBounded = c.kind == Answer::kError && tvf_fuzz::IsBoundCode(c.code);
+    if (!aloneBounded && !(a.kind == Answer::kError && tvf_fuzz::IsBoundCode(a.code)) && !(a == c))
+      Fault("the planner's executors answer otherwise than the backtracker",
+            "offset " + std::to_string(offset) + ": " + Describe(a) +
+                " / backtracker: " + Describe(c));
     if (a.kind != Answer::kMatch) break;
     const int32_t p = a.groups.position[0], l = a.groups.length[0];
     offset = l > 0 ? p + l : p + 1;

@@ -2,23 +2,46 @@
 #include "Driver.h"
 
 #include <algorithm>
+#include <new>
 
 #include "Planner.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "Scans.h"
+#include "nfa/Nfa.h"
 #include "program/Program.h"
 
 namespace {
 
-// The default step bounds. A search whose cost is linear in the subject spends a number of
-// steps per character bounded by the size of the pattern, so both bounds grow with the
-// program's size; the whole search gets several times what a single attempt may spend, so
+// The bounds of a program with an NFA, where meeting one hands the search over rather than
+// ending it. They do not grow with the program: a search the backtracker answers in linear
+// time spends a few steps per character whatever the pattern's length (a node tried at each
+// start the plan leaves, a character counted by a repeat), far below them, while one that
+// would take exponential or polynomial time hands over after a fraction of a second.
+constexpr int64_t kHandOverAttemptSteps = 1000000;
+constexpr int64_t kHandOverAttemptStepsPerCharacter = 4;
+constexpr int64_t kHandOverSearchSteps = 4000000;
+constexpr int64_t kHandOverSearchStepsPerCharacter = 8;
+
+// The bounds of a program without an NFA, where meeting one ends the search with its error. A
+// search whose cost is linear in the subject spends a number of steps per character that grows
+// with the pattern (a long alternation is tried at every start), so both bounds grow with the
+// program's size, but only up to kMaxStepsPerCharacter: a pattern of a megabyte must not buy a
+// search of minutes. The whole search gets several times what a single attempt may spend, so
 // that a linear attempt at a late start still fits after the attempts before it.
 constexpr int64_t kAttemptBaseSteps = 1000000;
 constexpr int64_t kSearchBaseSteps = 10000000;
 constexpr int64_t kSearchStepsFactor = 8;
 constexpr int64_t kMinStepsPerCharacter = 16;
+constexpr int64_t kMaxStepsPerCharacter = 64;
+
+// What LastExecutor reports.
+constexpr const char* kByLiteral = "literal";
+constexpr const char* kByBacktracker = "backtrack";
+constexpr const char* kByPikeVM = "pikevm";
+constexpr const char* kByNfaBacktracker = "nfa-backtrack";
+constexpr const char* kHandedToPikeVM = "backtrack>pikevm";
+constexpr const char* kHandedToNfaBacktracker = "backtrack>nfa-backtrack";
 
 }  // namespace
 
@@ -34,26 +57,141 @@ inline const char* TRegex::SearchStart(int32_t offset) {
   if (!inputBuffer) RaiseError(1005);
   if (offset < 1) RaiseError(1006);
   if (static_cast<std::size_t>(offset) > inputLength + 1) return nullptr;
-  // Made at the first search: an object that only compiles needs none.
+  PlanProgram();
+  return inputBuffer + (offset - 1);
+}
+
+// The plan of the program and the executors' state, both made once: an object that only
+// compiles needs neither.
+void TRegex::PlanProgram() {
   if (!searchState) searchState = std::make_unique<TSearchState>(*this);
   if (!program->planned) {
     PlanSearch(*program, wordCharList);
     searchState->backtracker.Bind(*program);
   }
-  return inputBuffer + (offset - 1);
 }
 
-inline TBacktrackBounds TRegex::SearchBounds() const {
+std::string TRegex::DescribePlan() {
+  if (!ProgramReady()) return std::string();
+  PlanProgram();
+  const TSearchPlan& plan = program->plan;
+  const TNfa* nfa = ProgramNfa();
+  std::string out = "plan: ";
+  if (plan.leadLiteralIsPattern) {
+    out += "literal (the program is one literal, found by its scan)";
+  } else if (nfa && plan.linearReason) {
+    out += std::string("linear executor at once (") + plan.linearReason + ")";
+  } else if (nfa) {
+    out += "backtrack, handing over to a linear executor at its bounds";
+  } else {
+    out += "backtrack alone, its bounds ending a search in 1016 or 1017";
+  }
+  out += "\nnfa: ";
+  if (nfa) {
+    out += std::to_string(nfa->StateCount()) + " states, " + std::to_string(nfa->SlotCount()) +
+           " slots\n";
+  } else {
+    out += "none (" + program->nfaRefusal + ")\n";
+  }
+  return out;
+}
+
+inline TBacktrackBounds TRegex::SearchBounds(bool handsOver) const {
   TBacktrackBounds bounds;
   bounds.stackBytes = backtrackLimit;
-  const int64_t perCharacter = std::max<int64_t>(kMinStepsPerCharacter, program->Size());
   const auto positions = static_cast<int64_t>(inputLength + 1);
-  bounds.attemptSteps = stepLimit > 0 ? stepLimit : kAttemptBaseSteps + perCharacter * positions;
-  bounds.searchSteps = searchStepLimit > 0
-                           ? searchStepLimit
-                           : kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
+  int64_t attempt, search;
+  if (handsOver) {
+    attempt = kHandOverAttemptSteps + kHandOverAttemptStepsPerCharacter * positions;
+    search = kHandOverSearchSteps + kHandOverSearchStepsPerCharacter * positions;
+  } else {
+    const int64_t perCharacter =
+        std::min(kMaxStepsPerCharacter, std::max<int64_t>(kMinStepsPerCharacter, program->Size()));
+    attempt = kAttemptBaseSteps + perCharacter * positions;
+    search = kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
+  }
+  bounds.attemptSteps = stepLimit > 0 ? stepLimit : attempt;
+  bounds.searchSteps = searchStepLimit > 0 ? searchStepLimit : search;
   bounds.shortcuts = searchShortcuts;
   return bounds;
+}
+
+// The program's NFA, built at the first call; nullptr for a program that has none. A build
+// that runs out of memory leaves the program without one, as one over the budget is.
+const TNfa* TRegex::ProgramNfa() {
+  TProgram& p = *program;
+  if (!p.nfaTried) {
+    p.nfaTried = true;
+    try {
+      p.nfa.reset(
+          TNfa::Build(p.Bytes(), p.Size(), p.match, p.nfaRefusal, kNfaStateBudget).release());
+    } catch (const std::bad_alloc&) {
+      p.nfa.reset();
+      p.nfaRefusal = "out of memory";
+    }
+  }
+  return p.nfa.get();
+}
+
+// The search on an executor over the program's NFA: the NFA backtracker where the window, the
+// starts from `range.from` to the subject's end, fits its bitset, the Pike VM otherwise. The
+// NFA backtracker is faster on such windows, and neither gives up.
+TExecResult TRegex::RunLinear(const TSearchRange& range, bool handedOver) {
+  TSearchState& state = *searchState;
+  const TNfa& nfa = *program->nfa;
+  TExecResult result = TExecResult::kNoMatch;
+  try {
+    if (executorChoice != TExecutorChoice::kPikeVM) {
+      if (!state.nfaBacktracker) state.nfaBacktracker = std::make_unique<TNfaBacktracker>(nfa);
+      const auto window = static_cast<std::size_t>(range.subjectEnd - range.from) + 1;
+      if (window <= state.nfaBacktracker->MaxWindow()) {
+        result = state.nfaBacktracker->Search(range, state.groups, nullptr);
+        state.answeredBy = handedOver ? kHandedToNfaBacktracker : kByNfaBacktracker;
+        return result;
+      }
+    }
+    if (!state.pike) state.pike = std::make_unique<TPikeVM>(nfa);
+    result = state.pike->Search(range, state.groups, nullptr);
+  } catch (const std::bad_alloc&) {
+    // No room for the executor's lists: to the caller that is the backtracker's memory bound.
+    RaiseError(1016);
+  }
+  state.answeredBy = handedOver ? kHandedToPikeVM : kByPikeVM;
+  return result;
+}
+
+// The executors' part of a search: the backtracker first unless the plan says otherwise or a
+// test chose another, and where it gives up on a program with an NFA, a linear executor from
+// the start it was trying. Never kGaveUp: a bound that ends the search is raised as its error.
+TExecResult TRegex::RunExecutors(const TSearchRange& range) {
+  TSearchState& state = *searchState;
+  const bool planned = executorChoice == TExecutorChoice::kPlanned;
+  if (executorChoice == TExecutorChoice::kPikeVM ||
+      executorChoice == TExecutorChoice::kNfaBacktrack || (planned && program->plan.linearReason)) {
+    if (ProgramNfa()) return RunLinear(range, false);
+  }
+  // Whether the program has an NFA is found out only when it is needed: most searches end
+  // within the backtracker's first bounds, and never build one.
+  const bool mayHandOver =
+      planned && !program->nodes.hasBackReferences && !(program->nfaTried && !program->nfa);
+  TBacktracker& backtracker = state.backtracker;
+  backtracker.SetBounds(SearchBounds(mayHandOver));
+  const char* resumeAt = nullptr;
+  state.answeredBy = kByBacktracker;
+  TExecResult result = backtracker.Search(range, state.groups, &resumeAt);
+  if (result != TExecResult::kGaveUp) return result;
+  if (!mayHandOver) RaiseError(backtracker.GaveUpCode());
+  // A way cut short by the bound may have left slots set; every later executor starts clean.
+  state.groups = TGroupSlots{};
+  TSearchRange rest = range;
+  rest.from = resumeAt;
+  if (ProgramNfa()) return RunLinear(rest, true);
+  // No automaton after all: the rest of the search stays on the backtracker, within the
+  // bounds of a program without one.
+  backtracker.SetBounds(SearchBounds(false));
+  result = backtracker.Search(rest, state.groups, &resumeAt);
+  if (result == TExecResult::kGaveUp) RaiseError(backtracker.GaveUpCode());
+  return result;
 }
 
 bool TRegex::ExecFrom(int32_t offset) {
@@ -66,26 +204,21 @@ bool TRegex::ExecFrom(int32_t offset) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
     if (!FindLiteral(start, end, plan.mustScan)) return false;
   }
-  const TBacktrackBounds bounds = SearchBounds();
   TGroupSlots& groups = searchState->groups;
-  if (searchShortcuts && plan.leadLiteralIsPattern && bounds.attemptSteps >= 8 &&
-      bounds.searchSteps >= 8) {
+  const auto fits = [](int64_t limit) { return limit <= 0 || limit >= 8; };
+  if (searchShortcuts && plan.leadLiteralIsPattern && executorChoice == TExecutorChoice::kPlanned &&
+      fits(stepLimit) && fits(searchStepLimit)) {
     // The program is one literal: its first occurrence is the match, found by the literal's
     // scan with no executor to run. What an attempt there would find in three steps, one per
     // node, so only bounds too small for that leave it to the backtracker, to be met there.
     const char* at = FindLiteral(start, end, plan.leadScan);
+    searchState->answeredBy = kByLiteral;
     if (!at) return false;
     groups.begin[0] = at;
     groups.end[0] = at + plan.leadScan.length;
     return true;
   }
-  TBacktracker& backtracker = searchState->backtracker;
-  backtracker.SetBounds(bounds);
-  const char* resumeAt = nullptr;
-  const TExecResult result = backtracker.Search({inputBuffer, end, start, end}, groups, &resumeAt);
-  // No other executor carries a search on yet: the bound the backtracker met is the error.
-  if (result == TExecResult::kGaveUp) RaiseError(backtracker.GaveUpCode());
-  return result == TExecResult::kMatch;
+  return RunExecutors({inputBuffer, end, start, end}) == TExecResult::kMatch;
 }
 
 TExecResult TRegexTestAccess::BacktrackRange(TRegex& re, int32_t from, int32_t lastStart,
@@ -94,7 +227,7 @@ TExecResult TRegexTestAccess::BacktrackRange(TRegex& re, int32_t from, int32_t l
   const char* start = re.SearchStart(from);
   if (!start) return TExecResult::kNoMatch;
   TBacktracker& backtracker = re.searchState->backtracker;
-  backtracker.SetBounds(re.SearchBounds());
+  backtracker.SetBounds(re.SearchBounds(false));
   const TSearchRange range{re.inputBuffer, re.inputBuffer + re.inputLength, start,
                            re.inputBuffer + (lastStart - 1)};
   return backtracker.Search(range, re.searchState->groups, resumeAt);
@@ -102,6 +235,17 @@ TExecResult TRegexTestAccess::BacktrackRange(TRegex& re, int32_t from, int32_t l
 
 int32_t TRegexTestAccess::GaveUpCode(const TRegex& re) {
   return re.searchState ? re.searchState->backtracker.GaveUpCode() : 0;
+}
+
+int64_t TRegexTestAccess::BacktrackSteps(const TRegex& re) {
+  return re.searchState ? re.searchState->backtracker.StepsSpent() : 0;
+}
+
+std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
+  if (!re.searchState) return 0;
+  const TSearchState& state = *re.searchState;
+  return (state.pike ? state.pike->MemoryBytes() : 0) +
+         (state.nfaBacktracker ? state.nfaBacktracker->MemoryBytes() : 0);
 }
 
 const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {

@@ -2,6 +2,7 @@
 // the plan worked out by its own step.
 #include "Planner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -9,11 +10,20 @@
 #include "Scans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
+#include "program/StartAnalysis.h"
 
 namespace {
 
 // The alternatives of an alternation whose leading pairs are gathered into a table.
 constexpr int32_t kMaxPairAlternatives = 4096;
+// Unbounded repeats and loops in one program from which on the backtracker is not tried first:
+// each one in a row can multiply the ways a failing attempt goes through (".*a.*b.*c..."), and
+// a program made by another program may have hundreds.
+constexpr int32_t kManyUnboundedRepeats = 16;
+// The shapes of nested loops are looked for in programs up to this size, and in so many pairs
+// of an outer loop and a repeat inside it; beyond, the backtracker's budget alone decides.
+constexpr int32_t kMaxShapeProgram = 64 << 10;
+constexpr int32_t kMaxShapePairs = 256;
 
 class TPlanner {
  public:
@@ -43,6 +53,19 @@ class TPlanner {
   void PlanStartPairs();
   void PlanOffsetLiteral(const uint8_t* first);
   void PlanLeadRepeat();
+  void PlanLinearFirst();
+
+  // An unbounded loop: where its passes begin (`first`), the node that ends a pass (`close`:
+  // its opBack or its loop node), and where the walk to its exit begins (`exit`).
+  struct TLoopRegion {
+    int32_t first;
+    int32_t close;
+    int32_t exit;
+  };
+  std::vector<TLoopRegion> UnboundedLoops(int32_t& unboundedCount) const;
+  bool ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& seen) const;
+  void LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
+               std::vector<uint8_t>& seen) const;
 
   TProgram& program;
   const uint8_t* bytes;
@@ -263,6 +286,178 @@ void TPlanner::PlanLeadRepeat() {
   }
 }
 
+// Every node of the block, in address order, is read only when it lies whole inside the
+// program; a damaged program is not planned for, and only loses the shortcut.
+std::vector<TPlanner::TLoopRegion> TPlanner::UnboundedLoops(int32_t& unboundedCount) const {
+  std::vector<TLoopRegion> loops;
+  unboundedCount = 0;
+  for (int32_t at = 1; at < size;) {
+    const uint8_t* node = bytes + at;
+    if (!Fits(at, NodeHeaderSize)) break;
+    const int32_t nodeSize = NodeSize(node, bytes + size);
+    if (!Fits(at, nodeSize)) break;
+    const uint8_t op = OpCode(node);
+    const int64_t link = NodeLink(node);
+    if (IsSimpleRepeat(op) && Fits(at, BracesHeaderSize) &&
+        RepeatBounds(node).max >= UnboundedMax) {
+      ++unboundedCount;
+    } else if (op == opBack && link < 0 && Fits(at + link, NodeHeaderSize)) {
+      // "x*" leads back to the opBranch that chooses between a pass and the exit; "x+" to the
+      // body, behind which an opBranch chooses between this opBack and the exit.
+      ++unboundedCount;
+      const auto target = static_cast<int32_t>(at + link);
+      const int32_t chooser = OpCode(bytes + target) == opBranch ? target : at - NodeHeaderSize;
+      if (Fits(chooser, NodeHeaderSize) && OpCode(bytes + chooser) == opBranch) {
+        const int32_t first = chooser == target ? target + NodeHeaderSize : target;
+        loops.push_back(TLoopRegion{first, at, chooser});
+      }
+    } else if ((op == opLoop || op == opLoopLazy) && Fits(at, NodeHeaderSize + LoopOperandSize) &&
+               RepeatMax(node) >= UnboundedMax) {
+      ++unboundedCount;
+      const int64_t body = at + int64_t{LoopBodyOffset(node)};
+      if (body >= 1 && body < at && link > 0 && Fits(at + link, NodeHeaderSize))
+        loops.push_back(
+            TLoopRegion{static_cast<int32_t>(body), at, static_cast<int32_t>(at + link)});
+    }
+    at += nodeSize;
+  }
+  return loops;
+}
+
+// Whether a way from `from` reaches `target` without consuming a character: through nodes that
+// test nothing or only the position, optional repeats, and every alternative of a choice.
+bool TPlanner::ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& seen) const {
+  std::vector<int32_t> todo{from};
+  while (!todo.empty()) {
+    const int32_t at = todo.back();
+    todo.pop_back();
+    if (at == target) return true;
+    if (!Fits(at, NodeHeaderSize) || seen[static_cast<std::size_t>(at)]) continue;
+    seen[static_cast<std::size_t>(at)] = 1;
+    const uint8_t* node = bytes + at;
+    const uint8_t op = OpCode(node);
+    const int64_t next = at + int64_t{NodeLink(node)};
+    const bool hasNext = NodeLink(node) != 0 && Fits(next, NodeHeaderSize);
+    if (op == opBranch) {
+      todo.push_back(at + NodeHeaderSize);
+      if (hasNext && OpCode(bytes + next) == opBranch) todo.push_back(static_cast<int32_t>(next));
+      continue;
+    }
+    bool passes = op == opEmpty || op == opComment || op == opBack || op == opLineStart ||
+                  op == opLineEnd || op == opLineStartML || op == opLineEndML ||
+                  op == opWordBoundary || op == opNotWordBoundary || IsOpOpen(op) ||
+                  IsOpClose(op) || op == opLoop || op == opLoopLazy;
+    if ((op == opLiteral || op == opLiteralCI) && Fits(at, NodeHeaderSize + 1))
+      passes = node[NodeHeaderSize] == 0;
+    if (IsSimpleRepeat(op) && Fits(at, BracesHeaderSize)) passes = RepeatBounds(node).min == 0;
+    if (op == opLoopEntry && hasNext && Fits(next, NodeHeaderSize + LoopOperandSize)) {
+      // A loop that may make no pass: on with its exit.
+      const uint8_t* loop = bytes + next;
+      const int64_t exit = next + int64_t{NodeLink(loop)};
+      if (RepeatMin(loop) == 0 && NodeLink(loop) != 0) todo.push_back(static_cast<int32_t>(exit));
+      continue;
+    }
+    if (passes && hasNext) todo.push_back(static_cast<int32_t>(next));
+  }
+  return false;
+}
+
+// The characters a pass of `region` can begin with.
+void TPlanner::LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
+                       std::vector<uint8_t>& seen) const {
+  std::vector<int32_t> todo{from};
+  while (!todo.empty()) {
+    const int32_t at = todo.back();
+    todo.pop_back();
+    // Nothing outside the loop begins a pass; reaching its end again is a pass that took
+    // nothing.
+    if (at < region.first || at >= region.close || !Fits(at, NodeHeaderSize) ||
+        seen[static_cast<std::size_t>(at)])
+      continue;
+    seen[static_cast<std::size_t>(at)] = 1;
+    const uint8_t* node = bytes + at;
+    const uint8_t op = OpCode(node);
+    const int64_t next = at + int64_t{NodeLink(node)};
+    const bool hasNext = NodeLink(node) != 0 && Fits(next, NodeHeaderSize);
+    if (!Fits(at, NodeSize(node, bytes + size))) continue;
+    if (op == opBranch) {
+      todo.push_back(at + NodeHeaderSize);
+      if (hasNext && OpCode(bytes + next) == opBranch) todo.push_back(static_cast<int32_t>(next));
+    } else if (IsSimpleRepeat(op)) {
+      const uint8_t* repeated = RepeatOperand(node);
+      if (Inside(repeated, NodeSize(repeated, bytes + size))) AddLeadChars(repeated, program, set);
+      if (RepeatBounds(node).min == 0 && hasNext) todo.push_back(static_cast<int32_t>(next));
+    } else if (op == opLoopEntry) {
+      todo.push_back(at + NodeHeaderSize);
+      if (hasNext && Fits(next, NodeHeaderSize + LoopOperandSize) && RepeatMin(bytes + next) == 0 &&
+          NodeLink(bytes + next) != 0)
+        todo.push_back(static_cast<int32_t>(next + NodeLink(bytes + next)));
+    } else if ((op == opLiteral || op == opLiteralCI) && node[NodeHeaderSize] == 0) {
+      if (hasNext) todo.push_back(static_cast<int32_t>(next));
+    } else if (!AddLeadChars(node, program, set) && hasNext) {
+      todo.push_back(static_cast<int32_t>(next));  // a node that consumes nothing
+    }
+  }
+}
+
+// Shapes that make backtracking take exponential or high polynomial time on a failing search,
+// told apart by their structure so that the budget need not be spent first: an unbounded loop
+// whose pass can end in an unbounded repeat (or loop) that also takes a character the next pass
+// can begin with ("(x+x+)+", "(\w+\s?)*"): a run of such characters can then be split between
+// the passes in exponentially many ways. And a program with many unbounded repeats.
+void TPlanner::PlanLinearFirst() {
+  plan.linearReason = nullptr;
+  if (nodes.hasBackReferences) return;
+  int32_t unbounded = 0;
+  const std::vector<TLoopRegion> loops = UnboundedLoops(unbounded);
+  if (unbounded >= kManyUnboundedRepeats) {
+    plan.linearReason = "many unbounded repeats";
+    return;
+  }
+  if (size > kMaxShapeProgram) return;
+  std::vector<uint8_t> seen(static_cast<std::size_t>(size), 0);
+  int32_t pairs = 0;
+  for (const TLoopRegion& outer : loops) {
+    TCharSet lead;
+    std::fill(seen.begin(), seen.end(), 0);
+    LeadSet(outer.first, outer, lead, seen);
+    lead.bits[0] = static_cast<uint8_t>(lead.bits[0] & ~1u);  // the end begins no pass
+    // What inside the pass repeats without bound, with where a way out of it begins.
+    for (int32_t at = outer.first; at < outer.close;) {
+      const uint8_t* node = bytes + at;
+      const int32_t nodeSize = NodeSize(node, bytes + size);
+      if (!Fits(at, nodeSize)) break;
+      TCharSet taken;
+      int32_t after = -1;
+      if (IsSimpleRepeat(OpCode(node)) && Fits(at, BracesHeaderSize) &&
+          RepeatBounds(node).max >= UnboundedMax) {
+        const uint8_t* repeated = RepeatOperand(node);
+        if (Inside(repeated, NodeSize(repeated, bytes + size)) &&
+            AddLeadChars(repeated, program, taken) && NodeLink(node) != 0)
+          after = at + NodeLink(node);
+      } else {
+        for (const TLoopRegion& inner : loops) {
+          if (inner.close != at || inner.first <= outer.first) continue;
+          std::fill(seen.begin(), seen.end(), 0);
+          LeadSet(inner.first, inner, taken, seen);
+          after = inner.exit;
+        }
+      }
+      bool overlaps = false;
+      for (int i = 0; i < 32; ++i) overlaps = overlaps || (taken.bits[i] & lead.bits[i]) != 0;
+      if (after >= 0 && overlaps) {
+        if (++pairs > kMaxShapePairs) return;
+        std::fill(seen.begin(), seen.end(), 0);
+        if (ReachesEmpty(after, outer.close, seen)) {
+          plan.linearReason = "nested unbounded repeats";
+          return;
+        }
+      }
+      at += nodeSize;
+    }
+  }
+}
+
 void TPlanner::Plan() {
   const uint8_t* first = OnlyAlternative();
   const TStartAnalysis& start = program.start;
@@ -279,6 +474,7 @@ void TPlanner::Plan() {
   PlanStartPairs();
   PlanOffsetLiteral(first);
   PlanLeadRepeat();
+  PlanLinearFirst();
 }
 
 }  // namespace

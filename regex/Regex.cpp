@@ -56,7 +56,7 @@ TRegex::~TRegex() {
 // bytes), so they go with it rather than describe a program that no longer exists.
 void TRegex::DiscardProgram() {
   if (!program) return;
-  if (searchState) searchState->backtracker.Unbind();
+  if (searchState) searchState->DropProgram();
   program.reset();
 }
 
@@ -177,9 +177,14 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
   return true;
 }
 
+// The last search's results: its groups and what answered it.
 void TRegex::ResetGroups() {
-  if (searchState) searchState->groups = TGroupSlots{};
+  if (!searchState) return;
+  searchState->groups = TGroupSlots{};
+  searchState->answeredBy = "none";
 }
+
+const char* TRegex::LastExecutor() const { return searchState ? searchState->answeredBy : "none"; }
 
 int32_t TRegex::MatchPosition(int32_t n) const {
   if (!searchState) return -1;

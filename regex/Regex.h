@@ -104,10 +104,16 @@ using TCaseInverter = char (*)(char c, const void* context);
 // for the Windows-1252 code page).
 char SwapCaseAnsi(char c, const void* context = nullptr);
 
+// The executor choices of SetExecutorChoice (a test-only setting).
+enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack };
+
 class TCompiler;
+class TNfa;
 class TProgram;
 struct TBacktrackBounds;
+struct TSearchRange;
 struct TSearchState;
+enum class TExecResult : uint8_t;
 
 // A new TRegex has no pattern and no subject, the modifiers kDefaultModifiers, the paired
 // separator CR LF, and the character lists every object keeps: space characters " \t\n\r\f",
@@ -155,8 +161,9 @@ class TRegex {
   // ExecPos(offset): the first match at or after the 1-based offset. Offset below 1 raises
   // 1006; above length + 1 answers false. Exec() is ExecPos(1). The first search of a program
   // compiles it if needed and plans it (once, in time linear in the program); every search
-  // then costs at most the bounds below, and allocates nothing once the backtrack stack has
-  // grown to what the searches need.
+  // then costs at most the bounds below. Storage is made per program or per search, never per
+  // position: the backtrack stack grows to what the searches need and is kept; the NFA and its
+  // executors are made by the first search that needs them and kept with the program.
   bool Exec();
   bool ExecPos(int32_t offset);
 
@@ -169,26 +176,52 @@ class TRegex {
   int32_t LastError() const { return lastError; }
 
   // --- Bounds of a search ---------------------------------------------------------------
-  // The matcher keeps its backtrack stack on the heap, never on the thread's stack. The
-  // stack may grow to BacktrackLimit() bytes; a search that needs more raises 1016
-  // "TRegex(exec): Backtrack Stack Exceeded". The default fits comfortably in a 32-bit
-  // process.
+  // A search runs on the backtracker first, under bounds that depend on the program (length
+  // is the subject's length; P is the pattern's size, ProgramSize(), held between 16 and 64):
+  //
+  //   bound                 | program with an NFA        | program without an NFA
+  //   ----------------------+----------------------------+-------------------------------
+  //   backtrack stack       | 64 MiB                     | 64 MiB, then 1016
+  //   steps of one attempt  | 1,000,000 + 4 * (length+1) | 1,000,000 + P * (length+1), 1017
+  //   steps of the search   | 4,000,000 + 8 * (length+1) | 10,000,000 + 8 * P * (length+1), 1017
+  //   reaching one          | hands the search over      | ends it with the error
+  //
+  // Neither default grows beyond a fixed multiple of the subject with the pattern's length.
+  //
+  // A program has an NFA unless it has back-references, its automaton would exceed the state
+  // budget (counted repeats are unrolled: kNfaStateBudget states, about 10 MB of the Pike VM's
+  // lists at most, built in a twentieth of a second), or it nests more than kMaxLoopDepth
+  // complex loops (error 1014 on the backtracker). On a program with one, a search never ends
+  // in 1016 or 1017: where the backtracker meets a bound, the same search goes on from the
+  // start it was trying on the NFA backtracker (when the rest of the subject fits its bitset)
+  // or the Pike VM, both linear in the subject, and gives the match the backtracker would have
+  // found with no bound at all, every group included. Where the planner knows the backtracker
+  // to be slow on a shape (nested unbounded repeats, many unbounded repeats), the search
+  // starts on a linear executor. The handing-over bounds are set so that a pattern the
+  // backtracker answers in linear time does not meet them (common searches spend one or two
+  // steps per character of the subject), while one it would answer in exponential or
+  // polynomial time hands over after at most about 0.05 s plus 0.1 s per megabyte of subject
+  // (at the slowest steps, some 100,000,000 a second): under a second on ten megabytes.
+  //
+  // Only a program without an NFA can still end in 1016 or 1017: then no other executor can
+  // give its answer. (On a host out of memory, where even a linear executor's lists cannot be
+  // made, a search raises 1016 too.) A search that meets the handing-over bounds of such a
+  // program (found out only then) goes on from that start on the backtracker within the
+  // bounds of the second column.
+  //
+  // The settings below replace the defaults of both columns (0 restores them); the stack's
+  // storage grows only as the searches need it.
   static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
+  static constexpr int32_t kNfaStateBudget = 20000;
   void SetBacktrackLimit(std::size_t bytes) { backtrackLimit = bytes; }
   std::size_t BacktrackLimit() const { return backtrackLimit; }
-  // Searches are bounded in matcher steps (one step is one node tried, one way resumed, or
-  // one character taken by a simple repeat), and exceeding either bound below raises 1017
-  // "TRegex(exec): Match Step Limit Exceeded". F stands for the pattern's size: the larger of
-  // 16 and ProgramSize(); a search whose cost is linear spends at most about F steps per
-  // character, so neither default is reached by one, while an exponential pattern or a
-  // search that rescans the rest of the subject from every start ends after time linear in
-  // the subject (about 0.4 s per megabyte).
-  //
-  // One attempt (one start position): with 0, the default, 1,000,000 + F * (length + 1).
+  // Steps are counted by the backtracker: one node tried, one way resumed, or one character
+  // taken by a simple repeat. 1016 is "TRegex(exec): Backtrack Stack Exceeded", 1017
+  // "TRegex(exec): Match Step Limit Exceeded".
+  // One attempt (one start position); 0 for the default.
   void SetStepLimit(int64_t steps) { stepLimit = steps; }
   int64_t StepLimit() const { return stepLimit; }
-  // All attempts of one Exec or ExecPos together: with 0, the default,
-  // 10,000,000 + 8 * F * (length + 1).
+  // All attempts of one Exec or ExecPos together; 0 for the default.
   void SetSearchStepLimit(int64_t steps) { searchStepLimit = steps; }
   int64_t SearchStepLimit() const { return searchStepLimit; }
 
@@ -208,6 +241,23 @@ class TRegex {
   // firstCharSet and the leading literal or repeat, and tries every start position; results
   // must not change. On by default.
   void SetSearchShortcuts(bool on) { searchShortcuts = on; }
+  // Test-only: the executor every search runs on instead of the planner's choice; results
+  // must not change. kBacktrack alone, with its bounds ending a search in 1016 or 1017 on any
+  // program; kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the
+  // subject from the offset fits its bitset, else the Pike VM), or, for a program without an
+  // NFA, the backtracker as planned. kPlanned by default.
+  void SetExecutorChoice(TExecutorChoice choice) { executorChoice = choice; }
+  TExecutorChoice ExecutorChoice() const { return executorChoice; }
+  // What answered the last search: "backtrack", "pikevm" or "nfa-backtrack"; the backtracker
+  // then another ("backtrack>pikevm", "backtrack>nfa-backtrack") where it met a bound and
+  // handed the search over; "literal" for a program that is one literal, found by its scan;
+  // "none" where no executor ran (no search yet, a new subject, an offset past the end, a
+  // literal every match needs missing from the subject).
+  const char* LastExecutor() const;
+  // The planner's view of the program (compiled and planned now if need be), one fact a line:
+  // "plan: ..." (which executor a search starts on, and why) and "nfa: ..." (its states, or
+  // why there is none).
+  std::string DescribePlan();
 
   // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline
   // modifier group does; false when a character is neither a modifier letter nor "-" (the
@@ -225,7 +275,11 @@ class TRegex {
   // The search driver (Driver.cpp).
   bool ExecFrom(int32_t offset);
   const char* SearchStart(int32_t offset);
-  TBacktrackBounds SearchBounds() const;
+  void PlanProgram();
+  TBacktrackBounds SearchBounds(bool handsOver) const;
+  TExecResult RunExecutors(const TSearchRange& range);
+  TExecResult RunLinear(const TSearchRange& range, bool handedOver);
+  const TNfa* ProgramNfa();
   void ResetGroups();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether
@@ -250,6 +304,7 @@ class TRegex {
   int64_t stepLimit = 0;
   int64_t searchStepLimit = 0;
   bool searchShortcuts = true;
+  TExecutorChoice executorChoice = TExecutorChoice::kPlanned;
 
   // The compiled program and everything derived from it; none before the first compilation,
   // after a failed one and after DiscardProgram.

@@ -56,4 +56,10 @@ struct TRegexTestAccess {
                                     const char** resumeAt);
   // After BacktrackRange gave up: the error code of the bound it met.
   static int32_t GaveUpCode(const TRegex& re);
+  // The steps the backtracker spent in the last search (0 before any), so that a test can show
+  // how far a search stays below the bounds that would hand it over.
+  static int64_t BacktrackSteps(const TRegex& re);
+  // The bytes the executors over the NFA hold (their lists, stacks and bitset); 0 before any
+  // search made one.
+  static std::size_t ExecutorBytes(const TRegex& re);
 };

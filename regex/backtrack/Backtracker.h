@@ -66,6 +66,8 @@ class TBacktracker final : public TExecutor {
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // After kGaveUp: the error code of the bound that was met.
   int32_t GaveUpCode() const { return gaveUpCode; }
+  // The steps the attempts of the last search spent, the one it gave up in excepted.
+  int64_t StepsSpent() const { return bounds.searchSteps - searchStepsLeft; }
 
  private:
   // The kinds of frame on the backtrack stack. Two sorts share it:

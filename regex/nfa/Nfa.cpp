@@ -915,3 +915,5 @@ std::string TNfa::Dump() const {
   }
   return out;
 }
+
+void TNfaDeleter::operator()(TNfa* nfa) const { delete nfa; }

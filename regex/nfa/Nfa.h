@@ -55,7 +55,7 @@ class TNfa {
 
   // States an automaton may have: counted loops are unrolled up to it. The Pike VM keeps a
   // row of slots for each state, so this also bounds its memory.
-  static constexpr int32_t kDefaultStateBudget = 20000;
+  static constexpr int32_t kDefaultStateBudget = TRegex::kNfaStateBudget;
 
   // The automaton of `program` (the `size` bytes of a compiled program), or nullptr with a
   // short `reason`: "back-references", "over the state budget", "complex loops nested deeper

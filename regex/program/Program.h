@@ -10,12 +10,15 @@
 //  - the settings matching reads besides the bytes (the compiler, the planner);
 //  - the start analysis (at the end of the emitting pass, program/StartAnalysis.cpp);
 //  - the node tables and the search plan (the planner, before the first search).
-// The automata that later executors build from the program (the NFA, the lazy DFA) hang here
-// too, beside the plan, made when the planner first asks for them and dropped with the bytes.
+//  - the NFA (nfa/Nfa.h), built when the planner first needs it: at a search that the
+//    backtracker gave up on, or at the first search of a program whose shape the plan marks as
+//    one to run on a linear executor at once.
+// The lazy DFA will hang here too, made when first asked for and dropped with the bytes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Regex.h"
 #include "program/NodeTables.h"
@@ -44,6 +47,12 @@ struct TStartAnalysis {
   TCharSet firstCharSet;  // the characters a match can begin with; code 0 for the end
 };
 
+class TNfa;
+// Deletes an NFA where its type is complete (nfa/Nfa.cpp), so that this header needs none of it.
+struct TNfaDeleter {
+  void operator()(TNfa* nfa) const;
+};
+
 class TProgram {
  public:
   // A block of exactly `size` bytes, not yet written, for a pattern compiled under `modifiers`.
@@ -64,9 +73,12 @@ class TProgram {
   bool planned = false;
   TNodeTables nodes;
   TSearchPlan plan;
-  // The automata go here, beside the plan: the NFA built from the bytes (none for a program
-  // with back-references, or over its budget) and the lazy DFA built from the NFA, each made
-  // when the planner first asks for it and dropped with the program.
+  // The NFA built from the bytes, once `nfaTried`: none for a program with back-references,
+  // over the state budget or of a shape the automaton cannot follow exactly; `nfaRefusal`
+  // then says which (the builder's words).
+  bool nfaTried = false;
+  std::unique_ptr<TNfa, TNfaDeleter> nfa;
+  std::string nfaRefusal;
 
  private:
   std::unique_ptr<uint8_t[]> bytes;

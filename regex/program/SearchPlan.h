@@ -55,4 +55,8 @@ struct TSearchPlan {
   TLiteralScan anchorScan;
   int32_t anchorOffset = 0;
   bool anchorCheckFirst = false;
+  // Why the backtracker is not tried first, or nullptr: a shape on which it may take time far
+  // beyond linear before its bounds stop it, so that a program with an NFA goes to a linear
+  // executor at once (a program without one runs on the backtracker all the same).
+  const char* linearReason = nullptr;
 };

@@ -10,10 +10,6 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
-namespace {
-
-// Adds the characters with which a match can begin at a node that consumes one (or at "$",
-// which holds before its separators and at the end); false for any other opcode.
 bool AddLeadChars(const uint8_t* node, const TProgram& program, TCharSet& set) {
   const TMatchSettings& match = program.match;
   switch (OpCode(node)) {
@@ -59,6 +55,8 @@ bool AddLeadChars(const uint8_t* node, const TProgram& program, TCharSet& set) {
       return false;
   }
 }
+
+namespace {
 
 // The set is a union over every node the walk reaches, so the order of the visits does not
 // matter: an explicit work list replaces recursion (a long run of optional pieces would

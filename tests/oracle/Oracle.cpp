@@ -345,11 +345,11 @@ std::string DescribeCase(const Case& c) {
   return s;
 }
 
-Verdict CompareWithPcre2(const Case& c, bool searchShortcuts) {
+Verdict CompareWithPcre2(const Case& c, bool searchShortcuts, TExecutorChoice executor) {
   Verdict v;
   for (int32_t offset : c.offsets) {
     const Outcome mine =
-        tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts);
+        tvf_test::RunTRegex(c.pattern, c.modifiers, c.subject, offset, searchShortcuts, executor);
     if (mine.kind == Outcome::kError && mine.code < 1000) {
       v.kind = Verdict::kRefused;
       return v;

@@ -76,7 +76,9 @@ struct Verdict {
 //    nothing and keeps that pass's captures; PCRE2 compiles a counted repeat into copies of
 //    the group and treats an empty copy its own way (it may drop its captures, or go on to
 //    the next copy, whose captures can differ).
-Verdict CompareWithPcre2(const Case& c, bool searchShortcuts);
+// The search runs on `executor` (the planner's choice by default).
+Verdict CompareWithPcre2(const Case& c, bool searchShortcuts,
+                         TExecutorChoice executor = TExecutorChoice::kPlanned);
 
 // The case in a form that reproduces it by hand: both patterns, modifiers and subject escaped.
 std::string DescribeCase(const Case& c);

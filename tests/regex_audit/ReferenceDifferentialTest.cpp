@@ -182,11 +182,21 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
     for (int round = 0; round < 3; ++round) {
       const std::string subject = gen.Subject();
       const int32_t offset = 1 + gen.Below(static_cast<int>(subject.size()) + 1);
-      for (bool shortcuts : {true, false}) {
+      // As planned with the shortcuts and without, and on each executor over the NFA.
+      static const struct {
+        bool shortcuts;
+        TExecutorChoice executor;
+      } runs[] = {{true, TExecutorChoice::kPlanned},
+                  {false, TExecutorChoice::kPlanned},
+                  {true, TExecutorChoice::kPikeVM},
+                  {true, TExecutorChoice::kNfaBacktrack}};
+      for (const auto& run : runs) {
+        const bool shortcuts = run.shortcuts;
         ProgramView re;
         re.SetModifiers(config.modifiers);
         re.SetLinePairedSeparator(config.pair);
         re.SetSearchShortcuts(shortcuts);
+        re.SetExecutorChoice(run.executor);
         re.SetExpression(pattern);
         re.SetInputString(subject);
         std::string engine;
@@ -222,7 +232,8 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
         ASSERT_EQ(engine, reference)
             << "seed " << seed << " pattern /" << Escaped(pattern) << "/ modifiers "
             << config.modifiers << " pair \"" << Escaped(config.pair) << "\" subject \""
-            << Escaped(subject) << "\" offset " << offset << " shortcuts " << shortcuts;
+            << Escaped(subject) << "\" offset " << offset << " shortcuts " << shortcuts
+            << " executor " << re.LastExecutor();
       }
     }
   }

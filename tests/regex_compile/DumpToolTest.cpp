@@ -40,7 +40,38 @@ TEST(TvregexDump, ListsNodesThenStartAnalysis) {
             "firstChar: \"a\"\n"
             "anchoredStart: no\n"
             "mustLiteral: none\n"
-            "firstCharSet: [a] (1)\n");
+            "firstCharSet: [a] (1)\n"
+            "plan: backtrack, handing over to a linear executor at its bounds\n"
+            "nfa: 5 states, 2 slots\n");
+}
+
+// The last lines of a dump: which executor a search starts on, and the NFA or why it has none.
+TEST(TvregexDump, NamesThePlanAndTheNfa) {
+  struct Case {
+    const char* args;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"'Holmes'",
+       "plan: literal (the program is one literal, found by its scan)\nnfa: 7 states, 2 slots\n"},
+      {"'(x+x+)+y'",
+       "plan: linear executor at once (nested unbounded repeats)\nnfa: 11 states, 4 slots\n"},
+      {"'^(\\w+\\s?)*$'",
+       "plan: linear executor at once (nested unbounded repeats)\nnfa: 11 states, 4 slots\n"},
+      {"'(a)\\1'",
+       "plan: backtrack alone, its bounds ending a search in 1016 or 1017\nnfa: none "
+       "(back-references)\n"},
+      {"'a{20001}'",
+       "plan: backtrack alone, its bounds ending a search in 1016 or 1017\nnfa: none (over the "
+       "state budget)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tvregex("dump " + std::string(c.args));
+    EXPECT_EQ(r.status, 0) << c.args;
+    const std::size_t plan = r.out.find("plan: ");
+    ASSERT_NE(plan, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(plan), c.lines) << c.args;
+  }
 }
 
 TEST(TvregexDump, OperandsOfLoopsAndSets) {

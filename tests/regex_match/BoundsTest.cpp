@@ -1,5 +1,7 @@
 // The bounds of a search: the backtrack stack's bytes (1016) and an attempt's steps (1017).
-// A pattern may make a search fail with these errors, never crash it or hang it.
+// On the backtracker alone a pattern may make a search fail with these errors, never crash it
+// or hang it; the planner hands such a search over to an executor over the NFA, which gives its
+// answer (tests/planner).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +24,7 @@ int32_t SearchCode(TRegex& re, int32_t offset = 1) {
 
 TEST(Bounds, ExponentialBacktrackingEndsWithTheStepError) {
   TRegex re;
+  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
   re.SetExpression("(a+)+b");
   re.SetInputString(std::string(30, 'a') + "!b");
   try {
@@ -39,6 +42,7 @@ TEST(Bounds, HugeSubjectEndsWithoutCrash) {
   // before the end of the subject; with the shortcuts on, the missing "c" ends it at once.
   const std::string subject(std::size_t(100) << 20, 'a');
   TRegex re;
+  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
   re.SetExpression("(a|b)*c");
   re.SetInputString(subject);
   EXPECT_EQ(SearchCode(re), -1);
@@ -49,6 +53,7 @@ TEST(Bounds, HugeSubjectEndsWithoutCrash) {
 
 TEST(Bounds, StackBoundIsTheSetting) {
   TRegex re;
+  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
   re.SetExpression("(a|b)*c");
   re.SetInputString(std::string(2000, 'a') + "c");
   EXPECT_EQ(SearchCode(re), 0);
@@ -67,6 +72,7 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   // Every failed attempt of "[ab]*[ab]*c" on the run of "a" costs about the square of the
   // run's rest, the whole search about its cube: the bound of one attempt lets it through.
   TRegex re;
+  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
   re.SetExpression("[ab]*[ab]*c");
   re.SetInputString(std::string(60, 'a') + "!ac");
   re.SetStepLimit(20000);
@@ -77,6 +83,7 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   EXPECT_EQ(SearchCode(re), 1017);
   // One attempt that never backtracks far but takes more steps than the bound allows.
   TRegex longRun;
+  longRun.SetExecutorChoice(TExecutorChoice::kBacktrack);
   longRun.SetStepLimit(1000);
   longRun.SetExpression("(a|b)*c");
   longRun.SetInputString(std::string(10000, 'a') + "c");

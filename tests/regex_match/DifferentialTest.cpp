@@ -32,11 +32,12 @@ struct Tally {
   int excluded = 0;
 };
 
-void RunSeeds(uint64_t first, int count, bool shortcuts, Tally& tally) {
+void RunSeeds(uint64_t first, int count, bool shortcuts, Tally& tally,
+              TExecutorChoice executor = TExecutorChoice::kPlanned) {
   for (int i = 0; i < count; ++i) {
     tvf_oracle::ByteSource source(first + static_cast<uint64_t>(i));
     const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);
-    const tvf_oracle::Verdict v = tvf_oracle::CompareWithPcre2(c, shortcuts);
+    const tvf_oracle::Verdict v = tvf_oracle::CompareWithPcre2(c, shortcuts, executor);
     if (v.kind == tvf_oracle::Verdict::kRefused) {
       ++tally.refused;
       continue;
@@ -64,6 +65,22 @@ TEST(Differential, AgreesWithPcre2WithoutSearchShortcuts) {
   RunSeeds(1000001, 15000, false, tally);
   EXPECT_GT(tally.compared, tally.refused * 4);
   // The known differences are rare corners; many of them would mean a class has grown.
+  EXPECT_LT(tally.excluded * 200, tally.compared);
+}
+
+// The executors over the NFA against PCRE2 on their own (a program without an NFA runs on the
+// backtracker, as it does whatever the choice).
+TEST(Differential, PikeVMAgreesWithPcre2) {
+  Tally tally;
+  RunSeeds(3000001, 15000, true, tally, TExecutorChoice::kPikeVM);
+  EXPECT_GT(tally.compared, tally.refused * 4);
+  EXPECT_LT(tally.excluded * 200, tally.compared);
+}
+
+TEST(Differential, NfaBacktrackerAgreesWithPcre2) {
+  Tally tally;
+  RunSeeds(4000001, 15000, true, tally, TExecutorChoice::kNfaBacktrack);
+  EXPECT_GT(tally.compared, tally.refused * 4);
   EXPECT_LT(tally.excluded * 200, tally.compared);
 }
 

@@ -21,10 +21,18 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
   return os << "/" << r.pattern << "/" << r.mods << " offset " << r.offset;
 }
 
-std::string Search(const Row& r, bool shortcuts) {
+uint32_t Modifiers(const Row& r) {
   uint32_t mods = modCyrillicRanges | modSingleLine | modGreedy;
   EXPECT_TRUE(TRegex::ParseModifierLetters(r.mods, std::char_traits<char>::length(r.mods), mods));
-  return tvf_test::RunTRegex(r.pattern, mods, r.subject, r.offset, shortcuts).Describe();
+  return mods;
+}
+
+std::string Search(const Row& r, bool shortcuts,
+                   TExecutorChoice executor = TExecutorChoice::kPlanned,
+                   std::string* answeredBy = nullptr) {
+  return tvf_test::RunTRegex(r.pattern, Modifiers(r), r.subject, r.offset, shortcuts, executor,
+                             answeredBy)
+      .Describe();
 }
 
 class MatchTable : public ::testing::TestWithParam<Row> {};
@@ -35,6 +43,21 @@ TEST_P(MatchTable, GivesTheFirstMatchAndItsGroups) {
 
 TEST_P(MatchTable, GivesTheSameWithoutSearchShortcuts) {
   EXPECT_EQ(Search(GetParam(), false), GetParam().expected);
+}
+
+// Each executor a test can choose gives the same answers. A program with an NFA runs on the
+// one chosen; one without (a back-reference, a loop over the automaton's budget or nested
+// too deep) on the backtracker whatever the choice.
+TEST_P(MatchTable, GivesTheSameOnEachExecutor) {
+  const Row& r = GetParam();
+  const bool hasNfa = tvf_test::HasNfa(r.pattern, Modifiers(r));
+  for (const tvf_test::ExecutorCase& e : tvf_test::kForcedExecutors) {
+    std::string by;
+    EXPECT_EQ(Search(r, true, e.choice, &by), r.expected) << e.name;
+    if (by != "none") {
+      EXPECT_EQ(by, hasNfa ? e.name : "backtrack") << e.name;
+    }
+  }
 }
 
 // Opcodes that test one position: anchors, line modes, word boundaries, back-references,

@@ -84,6 +84,21 @@ INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
             "E 1006 0\n"
             "E -1 0\n"
             "E -1 0\n"}));
+
+// Which executor answered, and a search forced onto each.
+INSTANTIATE_TEST_SUITE_P(Executors, TvregexSearch, ::testing::Values(
+    ToolRow{"match --explain '(a|b)*c'", "xabc", 0, "match 2 3\ngroup 1 3 1\nexecutor backtrack\n"},
+    ToolRow{"match --explain '(x+x+)+y'", "xxxxy", 0, "match 1 5\ngroup 1 1 4\nexecutor nfa-backtrack\n"},
+    ToolRow{"match --explain '(x+x+)+y'", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx!y", 1,
+            "no match\nexecutor nfa-backtrack\n"},
+    ToolRow{"match --explain Holmes", "Mr Holmes", 0, "match 4 6\nexecutor literal\n"},
+    ToolRow{"match --explain 'x*yz'", "xy", 1, "no match\nexecutor none\n"},
+    ToolRow{"match --explain --executor pikevm '(a|b)*c'", "xabc", 0,
+            "match 2 3\ngroup 1 3 1\nexecutor pikevm\n"},
+    ToolRow{"match --explain --executor nfa-backtrack '(a)\\1'", "xaa", 0,
+            "match 2 2\ngroup 1 2 1\nexecutor backtrack\n"},
+    ToolRow{"count --executor pikevm '(a|b)+'", "ab!ba!a", 0, "3\n"},
+    ToolRow{"match --executor fast a", "a", 2, ""}));
 // clang-format on
 
 }  // namespace

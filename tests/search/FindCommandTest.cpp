@@ -116,8 +116,13 @@ TEST_F(FindCommand, RegexSearch) {
        "error: TRegex(comp): ParseReg Unmatched () (pos 4)"},
       {"trailing backslash after translation", "abc", 1, 2, "ab\\\\", true,
        "error: TRegex(comp): Trailing \\ (pos 3)"},
-      {"a runaway pattern ends in the error box", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0, 0,
-       "(a+)+b", true, "error: TRegex(exec): Match Step Limit Exceeded."},
+      // Exponential on a backtracker: with an automaton the search still gets its answer;
+      // with a back-reference, which no automaton follows, it ends in the error box.
+      {"a runaway pattern gets its answer", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0, 0, "(a+)+b",
+       true, "not found"},
+      {"a runaway pattern with a back-reference ends in the error box",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0, 0, "(a+)+\\1b", true,
+       "error: TRegex(exec): Match Step Limit Exceeded."},
       {"negative selection end searches from the start", "abc", 0, -5, "abc", true, "sel 0 3"},
   };
   RunTable(*this, cases, true);

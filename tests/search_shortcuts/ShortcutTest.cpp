@@ -21,9 +21,14 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
   return os << "/" << r.pattern << "/ on \"" << r.subject << "\" from " << r.offset;
 }
 
-std::string Search(const Row& r, bool shortcuts) {
-  const uint32_t defaults = modCyrillicRanges | modSingleLine | modGreedy;
-  return tvf_test::RunTRegex(r.pattern, defaults, r.subject, r.offset, shortcuts).Describe();
+constexpr uint32_t kDefaults = modCyrillicRanges | modSingleLine | modGreedy;
+
+std::string Search(const Row& r, bool shortcuts,
+                   TExecutorChoice executor = TExecutorChoice::kPlanned,
+                   std::string* answeredBy = nullptr) {
+  return tvf_test::RunTRegex(r.pattern, kDefaults, r.subject, r.offset, shortcuts, executor,
+                             answeredBy)
+      .Describe();
 }
 
 class Shortcut : public ::testing::TestWithParam<Row> {};
@@ -32,6 +37,20 @@ TEST_P(Shortcut, FindsTheFirstMatch) { EXPECT_EQ(Search(GetParam(), true), GetPa
 
 TEST_P(Shortcut, FindsTheSameWithoutShortcuts) {
   EXPECT_EQ(Search(GetParam(), false), GetParam().expected);
+}
+
+// The executors over the NFA take none of the backtracker's start shortcuts, and must find the
+// same; a program without an NFA stays on the backtracker.
+TEST_P(Shortcut, FindsTheSameOnEachExecutor) {
+  const Row& r = GetParam();
+  const bool hasNfa = tvf_test::HasNfa(r.pattern, kDefaults);
+  for (const tvf_test::ExecutorCase& e : tvf_test::kForcedExecutors) {
+    std::string by;
+    EXPECT_EQ(Search(r, true, e.choice, &by), r.expected) << e.name;
+    if (by != "none") {
+      EXPECT_EQ(by, hasNfa ? e.name : "backtrack") << e.name;
+    }
+  }
 }
 
 // A pattern that opens with a repeat of one character: a failed start inside the run it took

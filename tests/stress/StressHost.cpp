@@ -2,8 +2,12 @@
 // or far beyond any text, negative and extreme lengths and selection ends, and a large
 // document with the selection past its end. Whatever the host says, the command ends with a
 // selection inside the text, a message, or an error box, and never lets an exception out.
+// Built a second time with TVF_STRESS_FIND_LARGE, labelled "large": patterns of kilobytes and
+// of a megabyte pasted into the phrase box, each on a megabyte of text.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -30,6 +34,12 @@ class StressHost : public ::testing::Test {
 
   // Presses "&Find" and tells what the user is left with: "sel START END", "not found" (the
   // message, then the selection removed), "message: TEXT", or "error: TEXT".
+ public:
+  std::string PressFind(const std::string& phrase, bool regex, bool wrap) {
+    return Press(phrase, regex, wrap);
+  }
+
+ protected:
   std::string Press(const std::string& phrase, bool regex, bool wrap) {
     ui::headless::ClearDialogs();
     form->edSearch->SetText(phrase);
@@ -51,6 +61,7 @@ class StressHost : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
+#ifndef TVF_STRESS_FIND_LARGE
 struct HostCase {
   const char* name;
   std::string text;
@@ -140,5 +151,73 @@ TEST_F(StressHost, LargeDocumentWithTheSelectionPastItsEnd) {
     EXPECT_EQ(Press(c.phrase, c.regex, c.wrap), c.expected);
   }
 }
+
+#else
+
+// Presses "&Find" once and prints how long the command took, for the record.
+std::string TimedPress(StressHost& test, const char* what, const std::string& phrase, bool wrap) {
+  const auto begin = std::chrono::steady_clock::now();
+  std::string outcome = test.PressFind(phrase, true, wrap);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("%s: a pattern of %zu bytes on %zu bytes: %s in %.2f s\n", what, phrase.size(),
+              Fake().text.size(), outcome.c_str(), seconds);
+  return outcome;
+}
+
+TEST_F(StressHost, PatternOfTwoKilobytesOnAMegabyte) {
+  // 682 pieces "k.*", the letters a to y in turn, then "z": 2,047 characters as another
+  // program would write them. Each piece is an unbounded repeat, so the planner runs it on the
+  // Pike VM at once (a backtracker would try every split of the text between the pieces).
+  // Under the sanitizers the text is a sixteenth as long.
+  std::string pattern;
+  for (int i = 0; i < 682; ++i) pattern += std::string(1, static_cast<char>('a' + i % 25)) + ".*";
+  pattern += "z";
+  const std::size_t size = tvf_stress::kSanitized ? std::size_t(1) << 16 : std::size_t(1) << 20;
+  std::string text;
+  while (text.size() < size - 1) text += "abcdefghijklmnopqrstuvwxy";
+  text.resize(size - 1);
+  Fake().Reset(text + "z", 0, 0);
+  EXPECT_EQ(TimedPress(*this, "2 KB of .* pieces", pattern, false),
+            "sel 0 " + std::to_string(size));
+  Fake().Reset(text, 0, 0);
+  EXPECT_EQ(TimedPress(*this, "2 KB of .* pieces, no match", pattern, false), "not found");
+}
+
+TEST_F(StressHost, PatternOfAMegabyteOnAMegabyte) {
+  // A pasted list of 100,000 words of the letters a to m, about a megabyte, over a text of
+  // "ab " repeated: every "a" is a start at which each word is tried. The program is far beyond
+  // the NFA's budget, so the backtracker alone answers, within the bounds of a program without
+  // an NFA: a word early in the text is found, a text with none of them meets the step bound
+  // in seconds and says so.
+  uint32_t seed = 12345;
+  const auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  std::string pattern;
+  for (int i = 0; i < 100000; ++i) {
+    if (i) pattern += "|";
+    const int length = 6 + static_cast<int>(next() % 7);
+    for (int k = 0; k < length; ++k) pattern += static_cast<char>('a' + next() % 13);
+  }
+  const std::string word = pattern.substr(0, pattern.find('|'));
+  // Under the sanitizers the text is a sixteenth as long and the word nearer its start.
+  const std::size_t size = tvf_stress::kSanitized ? std::size_t(1) << 16 : std::size_t(1) << 20;
+  const std::size_t at = tvf_stress::kSanitized ? 300 : 3000;
+  std::string text;
+  while (text.size() < size) text += "ab ";
+  text.resize(size);
+  std::string withWord = text;
+  withWord.replace(at, word.size(), word);
+  Fake().Reset(withWord, 0, 0);
+  EXPECT_EQ(TimedPress(*this, "a word list of 1 MB", pattern, false),
+            "sel " + std::to_string(at) + " " + std::to_string(at + word.size()));
+  Fake().Reset(text, 0, 0);
+  EXPECT_EQ(TimedPress(*this, "a word list of 1 MB, no word in the text", pattern, false),
+            "error: TRegex(exec): Match Step Limit Exceeded.");
+}
+
+#endif  // TVF_STRESS_FIND_LARGE
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Subjects of 100 MB (8 MB under the sanitizers) against complex loops, alternations inside
-// loops and back-references. Every search must end with a match, no match, or one of the
-// bound errors 1016 and 1017; a match must be the one the pattern describes.
+// loops and back-references. Every search of a program with an NFA must end with the match the
+// pattern describes, or no match; one with a back-reference may instead end with one of the
+// bound errors 1016 and 1017. On the backtracker alone every search ends, with its answer or
+// a bound error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ struct Case {
   std::string pattern;
   Subject subject;
   // The one match or no match that a complete search gives; a bound error is accepted in
-  // its place when `boundAllowed`.
+  // its place when `boundAllowed` (a back-reference: no other executor takes the search on).
   Outcome complete;
   bool boundAllowed;
 };
@@ -73,22 +75,23 @@ void CheckAll(Subject kind, const std::vector<Case>& cases) {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // Complex loops (braces and lazy quantifiers on a group).
-      {"(ab){2,}c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"(ab)*?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"(ab){1,}?$", Subject::kAB, Outcome::Match(1, kSize), true},
-      {"(ab){3,5}c", Subject::kAB, Outcome::NoMatch(), true},
+      {"(ab){2,}c", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"(ab)*?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"(ab){1,}?$", Subject::kAB, Outcome::Match(1, kSize), false},
+      {"(ab){3,5}c", Subject::kAB, Outcome::NoMatch(), false},
       {"(a){99999999}", Subject::kA,
-       kSize > 99999999 ? Outcome::Match(1, 99999999) : Outcome::NoMatch(), true},
-      {"(aa|a){2}x", Subject::kA, Outcome::NoMatch(), true},
+       kSize > 99999999 ? Outcome::Match(1, 99999999) : Outcome::NoMatch(),
+       true},  // no NFA: over its budget
+      {"(aa|a){2}x", Subject::kA, Outcome::NoMatch(), false},
       // Alternations inside loops, greedy and lazy, with and without a literal the driver
       // can look for first.
-      {"(a|b)*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"(a|b)*c", Subject::kAB, Outcome::NoMatch(), true},
-      {"(a|b)*$", Subject::kAB, Outcome::Match(1, kSize), true},
-      {"(b|a)+?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"((a|b)(a|b))*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"(ab|a|b)*(c|d)", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
-      {"(\\d|x)+y", Subject::kDigits, Outcome::NoMatch(), true},
+      {"(a|b)*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"(a|b)*c", Subject::kAB, Outcome::NoMatch(), false},
+      {"(a|b)*$", Subject::kAB, Outcome::Match(1, kSize), false},
+      {"(b|a)+?c", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"((a|b)(a|b))*c", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"(ab|a|b)*(c|d)", Subject::kABThenC, Outcome::Match(1, kSize + 1), false},
+      {"(\\d|x)+y", Subject::kDigits, Outcome::NoMatch(), false},
       // Back-references.
       {"(a)\\1*$", Subject::kA, Outcome::Match(1, kSize), true},
       {"(ab)\\1+c", Subject::kABThenC, Outcome::Match(1, kSize + 1), true},
@@ -126,10 +129,12 @@ TEST(StressLarge, LargestBraceCountOnAHundredMillionCharacters) {
 }
 
 TEST(StressLarge, SmallBoundsStillEndEverySearch) {
-  // The same shapes under a caller's small bounds reach them quickly and end cleanly.
+  // The same shapes under a caller's small bounds on the backtracker alone reach them quickly
+  // and end cleanly.
   const std::string subject = Make(Subject::kABThenC);
   for (const char* pattern : {"(a|b)*c", "(ab)*?c", "(ab){2,}c", "(b|a)+?c", "(ab|c)(\\1)*c"}) {
     TRegex re;
+    re.SetExecutorChoice(TExecutorChoice::kBacktrack);
     re.SetBacktrackLimit(1 << 16);
     re.SetStepLimit(100000);
     re.SetExpression(pattern);
@@ -167,8 +172,10 @@ TEST(StressLarge, PatternOfHalfAMillionAlternativesCompiles) {
 
 // ---------------------------------------------------------------------------------------
 // Searches whose every attempt is linear but which try every start position: time quadratic
-// in the subject unless the whole search is bounded. Each must end quickly, with no match
-// where no attempt can succeed, else with 1017 and no group left behind.
+// in the subject unless the whole search is bounded. On the backtracker alone each must end
+// quickly, with no match where no attempt can succeed, else with 1017 and no group left
+// behind; as planned, each gets its answer, no match, unless a back-reference leaves it to the
+// backtracker.
 
 TEST(StressLarge, RepeatLongerThanTheRestFailsWithoutCountingIt) {
   // The minimum exceeds what is left at every start: no start counts the run.
@@ -186,18 +193,29 @@ TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
     const char* pattern;
     Subject subject;
     Outcome withShortcuts;
+    Outcome planned;  // with or without the shortcuts
   };
+  const Outcome none = Outcome::NoMatch();
   const Row rows[] = {
-      {"[ab]*[xy]", Subject::kAB, Outcome::NoMatch()},  // a class run failing at its end
-      {"\\d+[xy]", Subject::kDigits, Outcome::NoMatch()},
-      {"(a)\\1*b", Subject::kA, Outcome::Error(1017)},      // the same through a back-reference
-      {"a{50000}[bc]", Subject::kA, Outcome::Error(1017)},  // a bounded count, from every start
-      {"(a|b)*[xy]", Subject::kAB, Outcome::Error(1017)},   // a general loop
-      {"a?[ab]*[xy]", Subject::kAB, Outcome::Error(1017)},  // a repeat that does not lead
+      {"[ab]*[xy]", Subject::kAB, none, none},  // a class run failing at its end
+      {"\\d+[xy]", Subject::kDigits, none, none},
+      // the same through a back-reference
+      {"(a)\\1*b", Subject::kA, Outcome::Error(1017), Outcome::Error(1017)},
+      // a bounded count, from every start; 50,000 states are beyond the NFA's budget
+      {"a{50000}[bc]", Subject::kA, Outcome::Error(1017), Outcome::Error(1017)},
+      {"(a|b)*[xy]", Subject::kAB, Outcome::Error(1017), none},   // a general loop
+      {"a?[ab]*[xy]", Subject::kAB, Outcome::Error(1017), none},  // a repeat that does not lead
   };
   for (const Row& r : rows) {
     for (const bool shortcuts : {true, false}) {
+      TRegex planned;
+      planned.SetSearchShortcuts(shortcuts);
+      planned.SetSearchStepLimit(5000000);
+      planned.SetExpression(r.pattern);
+      planned.SetInputString(Make(r.subject).substr(0, 200000));
+      EXPECT_EQ(tvf_stress::Run(planned), r.planned) << r.pattern << " shortcuts " << shortcuts;
       TRegex re;
+      re.SetExecutorChoice(TExecutorChoice::kBacktrack);
       re.SetSearchShortcuts(shortcuts);
       re.SetSearchStepLimit(5000000);
       re.SetExpression(r.pattern);
@@ -216,8 +234,14 @@ TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
 TEST(StressLarge, LinearAttemptsAtEveryStartReachTheDefaultBoundOnMegabytes) {
   const std::string subject =
       Make(Subject::kAB).substr(0, tvf_stress::kSanitized ? 500000 : 2000000);
-  EXPECT_EQ(tvf_stress::Search("a?[ab]*[xy]", subject), Outcome::Error(1017));
-  EXPECT_EQ(tvf_stress::Search("[ab]{1000}[xy]", subject), Outcome::Error(1017));
+  for (const char* pattern : {"a?[ab]*[xy]", "[ab]{1000}[xy]"}) {
+    TRegex re;
+    re.SetExpression(pattern);
+    re.SetInputString(subject);
+    EXPECT_EQ(tvf_stress::Run(re), Outcome::NoMatch()) << pattern;
+    re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+    EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017)) << pattern;
+  }
 }
 
 TEST(StressLarge, TheSearchBoundIsSpentPerSearchNotPerObject) {
@@ -234,6 +258,7 @@ TEST(StressLarge, TheSearchBoundIsSpentPerSearchNotPerObject) {
   EXPECT_EQ(found, 2000);
 
   re.SetExpression("[ab]*[xy]");
+  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
   EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017));
   re.SetExpression("a*b");
   EXPECT_EQ(tvf_stress::Run(re, 3999), Outcome::Match(3999, 2));

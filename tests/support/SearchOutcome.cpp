@@ -77,11 +77,13 @@ Outcome Search(const std::string& pattern, const std::string& subject, int32_t o
 }
 
 Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
-                  int32_t offset, bool searchShortcuts) {
+                  int32_t offset, bool searchShortcuts, TExecutorChoice executor,
+                  std::string* answeredBy) {
   TRegex re;
   try {
     re.SetModifiers(modifiers);
     re.SetSearchShortcuts(searchShortcuts);
+    re.SetExecutorChoice(executor);
     re.SetExpression(pattern);
     re.SetInputString(subject);
   } catch (const ERegex& e) {
@@ -89,7 +91,20 @@ Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::str
     o.message = e.what();
     return o;
   }
-  return Run(re, offset, kSlots);
+  const Outcome o = Run(re, offset, kSlots);
+  if (answeredBy) *answeredBy = re.LastExecutor();
+  return o;
+}
+
+bool HasNfa(const std::string& pattern, uint32_t modifiers) {
+  TRegex re;
+  try {
+    re.SetModifiers(modifiers);
+    re.SetExpression(pattern);
+    return re.DescribePlan().find("nfa: none") == std::string::npos;
+  } catch (const ERegex&) {
+    return false;
+  }
 }
 
 }  // namespace tvf_test

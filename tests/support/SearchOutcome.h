@@ -47,8 +47,23 @@ Outcome Run(TRegex& re, int32_t offset = 1, int slots = 1);
 // A new object with the defaults, searching subject from offset; group 0 recorded.
 Outcome Search(const std::string& pattern, const std::string& subject, int32_t offset = 1);
 
-// A new object with the modifier word and the search shortcuts as given, every slot recorded.
+// A new object with the modifier word, the search shortcuts and the executor as given, every
+// slot recorded; `answeredBy`, when given, gets the executor that answered (LastExecutor).
 Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::string& subject,
-                  int32_t offset, bool searchShortcuts);
+                  int32_t offset, bool searchShortcuts,
+                  TExecutorChoice executor = TExecutorChoice::kPlanned,
+                  std::string* answeredBy = nullptr);
+
+// The executors a search can be run on, and the names LastExecutor gives them.
+struct ExecutorCase {
+  TExecutorChoice choice;
+  const char* name;
+};
+// Whether the program of `pattern` under `modifiers` has an NFA (and so runs on the executor a
+// test chooses); false for a pattern that does not compile.
+bool HasNfa(const std::string& pattern, uint32_t modifiers);
+constexpr ExecutorCase kForcedExecutors[] = {{TExecutorChoice::kBacktrack, "backtrack"},
+                                             {TExecutorChoice::kPikeVM, "pikevm"},
+                                             {TExecutorChoice::kNfaBacktrack, "nfa-backtrack"}};
 
 }  // namespace tvf_test

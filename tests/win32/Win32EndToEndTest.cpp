@@ -614,9 +614,10 @@ selection 5 9
 end
 )--"},
 
-    // A malformed pattern, and a pattern that backtracks without end over 60 letters: the error
-    // box (error icon, the application's title, a full stop added only after a letter), and the
-    // selection as it was.
+    // A malformed pattern, and a pattern that backtracks without end over 60 letters: with a
+    // back-reference, which no automaton follows, the error box (error icon, the application's
+    // title, a full stop added only after a letter) and the selection as it was; without one,
+    // the search is handed over and finds that nothing matches.
     {"RegexErrorBox",
      R"--(text "abc [abc]"
 select 1 2
@@ -627,9 +628,14 @@ click "&Find"
 selection
 text "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
 select 1 2
-type "(a|aa)*[bc]"
+type "(a|aa)*\\1?[bc]"
 click "&Find"
 selection
+type "(a|aa)*[bc]"
+select 1 2
+click "&Find"
+selection
+select 1 2
 check "Regex" off
 click "&Find"
 selection
@@ -639,6 +645,8 @@ quit
 selection 1 2
 dialog title "tvfind" icon error buttons "OK" text "TRegex(exec): Match Step Limit Exceeded."
 selection 1 2
+dialog title "tvfind" icon none buttons "OK" text "Could not find match"
+selection 2 2
 dialog title "tvfind" icon none buttons "OK" text "Could not find match"
 selection 2 2
 end

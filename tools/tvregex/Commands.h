@@ -5,15 +5,21 @@
 #include <iosfwd>
 #include <string>
 
-class TRegex;
-class ERegex;
+#include "Regex.h"
+
+// How match and count search: on the executor a test chose (the planner's by default), and
+// for match whether to say which executor answered.
+struct TSearchOptions {
+  TExecutorChoice executor = TExecutorChoice::kPlanned;
+  bool explain = false;
+};
 
 // Each returns the process's exit code: 0 found (or done), 1 no match, 2 error.
 // `mods` is a run of modifier letters applied to the defaults ("" for none).
 int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const std::string& subject);
-int RunCountCommand(const std::string& pattern, const std::string& mods,
-                    const std::string& subject);
+                    const std::string& subject, const TSearchOptions& options);
+int RunCountCommand(const std::string& pattern, const std::string& mods, const std::string& subject,
+                    const TSearchOptions& options);
 // One output line for every input line, flushed after each; a line that cannot be read is
 // answered "E -1 0" and `diagnostics` gets a line saying which of its fields is wrong.
 int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics);
@@ -21,5 +27,7 @@ int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnosti
 // Applies modifier letters to `re`'s modifiers as an inline modifier group does; false when
 // a character is neither a modifier letter nor "-" (nothing is changed then).
 bool ApplyModifierLetters(TRegex& re, const std::string& mods);
+// The choice named "planned", "backtrack", "pikevm" or "nfa-backtrack"; false for another.
+bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice);
 // Prints "error CODE POS: MESSAGE" on standard error; returns 2, the exit code for it.
 int ReportEngineError(const ERegex& e);

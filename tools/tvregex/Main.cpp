@@ -16,8 +16,9 @@
 namespace {
 
 const char Usage[] =
-    "usage: tvregex match [-m MODS] [--offset N] (PATTERN | -f PATTERN_FILE) [FILE]\n"
-    "       tvregex count [-m MODS] (PATTERN | -f PATTERN_FILE) [FILE]\n"
+    "usage: tvregex match [-m MODS] [--offset N] [--explain] [--executor E]\n"
+    "                     (PATTERN | -f PATTERN_FILE) [FILE]\n"
+    "       tvregex count [-m MODS] [--executor E] (PATTERN | -f PATTERN_FILE) [FILE]\n"
     "       tvregex dump [-m MODS] [--hex] (PATTERN | -f PATTERN_FILE)\n"
     "       tvregex batch\n"
     "       tvregex --help | --version\n";
@@ -29,13 +30,19 @@ const char Help[] =
     "          \"group N POS LEN\" for each group that took part\n"
     "  count   the number of successive matches (each search starts where the last ended,\n"
     "          one further after an empty match)\n"
-    "  dump    the compiled program, node by node, and its start analysis; --hex: its bytes\n"
+    "  dump    the compiled program, node by node, its start analysis and the planner's view\n"
+    "          (which executor a search starts on, the NFA's size or why there is none);\n"
+    "          --hex: its bytes\n"
     "  batch   lines \"PATTERN_HEX SUBJECT_HEX OFFSET MODS\" in (\"-\" for empty), one answer\n"
     "          line out each: \"M\" and 15 pairs POS LEN, \"N\", or \"E CODE POS\"\n"
     "options:\n"
     "  -m MODS       modifier letters applied as an inline group applies them: i, m, -s, ix-g\n"
     "  -f FILE       the pattern is FILE's bytes, less the line break that ends its last line\n"
     "  --offset N    where match starts (1-based)\n"
+    "  --explain     match also prints \"executor NAME\": what answered the search\n"
+    "                (backtrack, pikevm, nfa-backtrack, backtrack>pikevm, literal, none)\n"
+    "  --executor E  for tests: run every search on E (planned, backtrack, pikevm,\n"
+    "                nfa-backtrack) instead of the planner's choice; answers are the same\n"
     "  --            ends the options, so that a PATTERN may begin with \"-\"\n"
     "  -h, --help    this text;  --version  the version\n"
     "exit status: 0 a match (or done), 1 no match, 2 an error: a usage error, a file that\n"
@@ -90,7 +97,8 @@ int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex
   if (hex) {
     std::cout << HexBytes(re.ProgramBytes(), re.ProgramSize()) << "\n";
   } else {
-    std::cout << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << DumpStartAnalysis(re);
+    std::cout << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << DumpStartAnalysis(re)
+              << re.DescribePlan();
   }
   return 0;
 }
@@ -119,6 +127,7 @@ int Run(int argc, char** argv) {
   std::string mods;
   int32_t offset = 1;
   bool hex = false;
+  TSearchOptions search;
   bool havePatternFile = false;
   std::string patternFile;
   std::vector<std::string> positional;
@@ -141,6 +150,11 @@ int Run(int argc, char** argv) {
     } else if (arg == "--offset" && command == "match") {
       if (++i == argc || !ParseOffset(argv[i], offset))
         return UsageError("--offset needs a number");
+    } else if (arg == "--explain" && command == "match") {
+      search.explain = true;
+    } else if (arg == "--executor" && command != "dump") {
+      if (++i == argc || !ParseExecutorChoice(argv[i], search.executor))
+        return UsageError("--executor needs one of planned, backtrack, pikevm, nfa-backtrack");
     } else if (arg == "--hex" && command == "dump") {
       hex = true;
     } else {
@@ -168,8 +182,8 @@ int Run(int argc, char** argv) {
   std::string subject, error;
   if (!ReadInputFile(file, subject, error)) return InputError(error);
   try {
-    if (command == "match") return RunMatchCommand(pattern, mods, offset, subject);
-    return RunCountCommand(pattern, mods, subject);
+    if (command == "match") return RunMatchCommand(pattern, mods, offset, subject, search);
+    return RunCountCommand(pattern, mods, subject, search);
   } catch (const std::bad_alloc&) {
     return InputError("out of memory searching " + InputName(file) + " (" +
                       std::to_string(subject.size()) + " bytes)");
@@ -183,6 +197,23 @@ bool ApplyModifierLetters(TRegex& re, const std::string& mods) {
   if (!TRegex::ParseModifierLetters(mods.data(), mods.size(), bits)) return false;
   re.SetModifiers(bits);
   return true;
+}
+
+bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice) {
+  static const struct {
+    const char* name;
+    TExecutorChoice choice;
+  } kChoices[] = {{"planned", TExecutorChoice::kPlanned},
+                  {"backtrack", TExecutorChoice::kBacktrack},
+                  {"pikevm", TExecutorChoice::kPikeVM},
+                  {"nfa-backtrack", TExecutorChoice::kNfaBacktrack}};
+  for (const auto& c : kChoices) {
+    if (name == c.name) {
+      choice = c.choice;
+      return true;
+    }
+  }
+  return false;
 }
 
 int ReportEngineError(const ERegex& e) {

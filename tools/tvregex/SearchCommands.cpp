@@ -87,31 +87,36 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
 }  // namespace
 
 int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const std::string& subject) {
+                    const std::string& subject, const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
+  re.SetExecutorChoice(options.executor);
+  bool found = false;
   try {
     re.SetExpression(pattern);
     re.SetInputString(subject);
-    if (!re.ExecPos(offset)) {
-      std::cout << "no match\n";
-      return 1;
-    }
+    found = re.ExecPos(offset);
   } catch (const ERegex& e) {
     return ReportEngineError(e);
   }
-  std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0) << "\n";
-  for (int32_t n = 1; n <= kMaxGroups; ++n) {
-    if (re.MatchPosition(n) < 0) continue;
-    std::cout << "group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n) << "\n";
+  if (!found) {
+    std::cout << "no match\n";
+  } else {
+    std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0) << "\n";
+    for (int32_t n = 1; n <= kMaxGroups; ++n) {
+      if (re.MatchPosition(n) < 0) continue;
+      std::cout << "group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n) << "\n";
+    }
   }
-  return 0;
+  if (options.explain) std::cout << "executor " << re.LastExecutor() << "\n";
+  return found ? 0 : 1;
 }
 
-int RunCountCommand(const std::string& pattern, const std::string& mods,
-                    const std::string& subject) {
+int RunCountCommand(const std::string& pattern, const std::string& mods, const std::string& subject,
+                    const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
+  re.SetExecutorChoice(options.executor);
   long long count = 0;
   try {
     re.SetExpression(pattern);

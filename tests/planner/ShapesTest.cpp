@@ -1,0 +1,145 @@
+// Shapes that a backtracker answers in quadratic or exponential time, through TRegex as the
+// plug-in calls it, on subjects of a few hundred kilobytes: each search ends with its true
+// answer, never 1016 or 1017, and the executor that gave it is the one the planner chose.
+// Then the other side: the searches a backtracker answers quickly stay on it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Regex.h"
+#include "SearchOutcome.h"
+
+namespace {
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string s;
+  s.reserve(unit.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+// 50,000 words, each followed by a space: 8,333 rounds of the six (39 characters), then
+// "alpha " and "bravo ", 324,999 characters.
+std::string Sentence() {
+  static const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+  std::string s;
+  for (int i = 0; i < 50000; ++i) s += std::string(kWords[i % 6]) + " ";
+  return s;
+}
+
+// A list of 300 words as pasted from a spreadsheet: "w0x|w1x|...|w299x".
+std::string WordList() {
+  std::string s;
+  for (int i = 0; i < 300; ++i) s += (i ? "|" : "") + std::string("w") + std::to_string(i) + "x";
+  return "(" + s + ")";
+}
+
+// A pattern of 2,000 characters as a program might write it: 400 pieces "k.*", each letter
+// a to y in turn, then "z".
+std::string DotStarPieces() {
+  std::string s;
+  for (int i = 0; i < 400; ++i) s += std::string(1, static_cast<char>('a' + i % 25)) + ".*";
+  return s + "z";
+}
+
+struct Shape {
+  std::string label;
+  std::string pattern;
+  std::string subject;
+  const char* expected;    // every group
+  const char* answeredBy;  // LastExecutor
+};
+
+std::ostream& operator<<(std::ostream& os, const Shape& s) { return os << s.label; }
+
+class Shapes : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Shapes, EndWithTheirTrueAnswer) {
+  const Shape& s = GetParam();
+  TRegex re;
+  re.SetExpression(s.pattern);
+  re.SetInputString(s.subject);
+  EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), s.expected);
+  EXPECT_STREQ(re.LastExecutor(), s.answeredBy);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
+    // Every start tries every way out of the run of "a": quadratic.
+    Shape{"optional group before a run", "(ab)?a*[cd]", std::string(300000, 'a') + "b",
+          "no match", "backtrack>pikevm"},
+    Shape{"optional group before a run, ten thousand", "(ab)?a*[cd]",
+          std::string(10000, 'a') + "b", "no match", "backtrack>nfa-backtrack"},
+    Shape{"optional group before a run, matching", "(ab)?a*b", std::string(300000, 'a') + "b",
+          "match 0:1+300001", "backtrack"},
+    // Exponential: the run of "x" splits between the passes in every way.
+    Shape{"nested quantifiers", "(x+x+)+y", std::string(300000, 'x') + "z y", "no match",
+          "pikevm"},
+    Shape{"nested quantifiers, matching", "(x+x+)+y", std::string(300000, 'x') + "y",
+          "match 0:1+300001 1:1+300000", "pikevm"},
+    Shape{"words and spaces before punctuation", "^(\\w+\\s?)*$", Sentence() + "!", "no match",
+          "pikevm"},
+    Shape{"words and spaces", "^(\\w+\\s?)*$", Sentence(), "match 0:1+324999 1:324994+6",
+          "pikevm"},
+    // Each "ERROR" tries every place of the rest of the log for "timeout".
+    Shape{"dot-star between two words on a log", "ERROR.*timeout",
+          "timeout\n" + Repeat("ERROR in module\n", 20000) + "timeou", "no match",
+          "backtrack>pikevm"},
+    Shape{"dot-star between two words on a log, matching", "ERROR.*timeout",
+          Repeat("ERROR in module\n", 20000) + "timeout", "match 0:1+320007", "backtrack"},
+    // Every alternative is tried at each "w": far more steps a character than the bounds
+    // allow, as for any long alternation.
+    Shape{"a pasted word list", WordList(), Repeat("w12 w299 ", 30000) + "w299x",
+          "match 0:270001+5 1:270001+5", "backtrack>pikevm"},
+    Shape{"a pattern of 2 KB made by a program", DotStarPieces(), Repeat("abcdefghijklmnopqrstuvwxy", 8000),
+          "no match", "pikevm"},
+    Shape{"a pattern of 2 KB made by a program, matching", DotStarPieces(),
+          Repeat("abcdefghijklmnopqrstuvwxy", 8000) + "z", "match 0:1+200001", "pikevm"},
+    Shape{"alternation in a loop", "(a|b)*c", Repeat("ab", 150000) + "c",
+          "match 0:1+300001 1:300000+1", "backtrack"}));
+// clang-format on
+
+std::string Sherlock() {
+  std::ifstream in(TVF_SOURCE_DIR "/bench/data/sherlock.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The common searches, each a find-all over the benchmark's text: every one of them stays on
+// the backtracker (or the literal scan), far below the bounds that would hand it over.
+TEST(Shapes, CommonSearchesStayOnTheBacktracker) {
+  const std::string text = Sherlock();
+  ASSERT_GT(text.size(), 500000u);
+  struct Common {
+    const char* pattern;
+    int32_t matches;
+  };
+  const Common rows[] = {
+      {"Sherlock|Holmes|Watson", 639}, {"(?i)sherlock holmes", 96},
+      {"\\w+\\s+Holmes", 319},         {"[a-zA-Z]+ing", 2824},
+      {"\\b\\w+n\\b", 8366},           {"(\\w+\\s+){2}Holmes", 91},
+      {"Holmes\\s+Moriarty", 0},       {"\\d{4}-\\d\\d-\\d\\d", 0},
+      {".*Holmes.*Watson", 1},         {"(\\w+)\\s+\\1", 4199},
+      {"[a-q][^u-z]{13}x", 142},       {"[\"'][^\"']{0,30}[?!.][\"']", 767},
+  };
+  for (const Common& c : rows) {
+    TRegex re;
+    re.SetExpression(c.pattern);
+    re.SetInputString(text);
+    int32_t found = 0;
+    for (int32_t at = 1; re.ExecPos(at); ++found) {
+      EXPECT_STREQ(re.LastExecutor(), "backtrack") << c.pattern << " at " << at;
+      at = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
+    }
+    EXPECT_EQ(found, c.matches) << c.pattern;
+    // The last search finds nothing, on the backtracker or before it, by the literal every
+    // match needs.
+    const std::string last = re.LastExecutor();
+    EXPECT_TRUE(last == "backtrack" || last == "none") << c.pattern << ": " << last;
+  }
+}
+
+}  // namespace
