@@ -1,9 +1,13 @@
 // The executors against the backtracker, its bounds lifted, on generated programs without
-// back-references: every group's position must be the same on the Pike VM and the NFA
-// backtracker. The patterns come from the two generators of the other suites (the PCRE2
-// oracle's, which tracks what the compiler accepts, and the wider one of the compiler tests
-// under varied modifiers and line separators); the first disagreement is reported with the
-// program, the automaton and every executor's answer.
+// back-references: every group's position must be the same on the Pike VM, the NFA
+// backtracker and the DFA executor, and the DFA's cheaper runs (whether a match exists, where
+// it ends, its bounds, the match at one start) must give the backtracker's group 0. A second
+// DFA with a cache of a few rows clears it all the time and gives up often: where it gives
+// up, the Pike VM taking the search on from its resume point must find the same match. The
+// patterns come from the two generators of the other suites (the PCRE2 oracle's, which tracks
+// what the compiler accepts, and the wider one of the compiler tests under varied modifiers
+// and line separators); the first disagreement is reported with the program, the automaton
+// and every executor's answer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +155,80 @@ TCase Generate(int32_t index) {
   return c;
 }
 
+// A cache this small holds the dead rows and a few more: nearly every transition clears it.
+constexpr std::size_t kSmallCache = 512;
+
+struct TDfaCounts {
+  int32_t built = 0;
+  int64_t searches = 0;
+  int64_t smallGaveUp = 0;
+  int64_t smallClears = 0;
+  std::map<std::string, int32_t> refused;
+};
+
+// Every way the DFA's answers to the search from `offset` differ from `expected` (the
+// backtracker's), one per line; "" when there is none.
+std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& dfa, TLazyDfa& small,
+                             TPikeVM& pike, int32_t offset, const TAnswer& expected,
+                             TDfaCounts& counts) {
+  std::string out;
+  const char* base = re.Subject();
+  const int32_t length = re.SubjectLength();
+  const TSearchRange range{base, base + length, base + offset - 1, base + length};
+  const bool matched = expected.kind == TAnswer::kMatch;
+  const auto at = [base](const char* p) { return p ? static_cast<int32_t>(p - base) : -1; };
+
+  TDfaExecutor executor(nfa, dfa);
+  const TAnswer byDfa = tvf_exec::RunExecutor(executor, re, offset);
+  if (byDfa != expected) out += "dfa: " + byDfa.Describe() + "\n";
+  const char* resume = nullptr;
+  const TExecResult exists = dfa.Exists(range, &resume);
+  if (exists != (matched ? TExecResult::kMatch : TExecResult::kNoMatch))
+    out += "exists: " + std::to_string(static_cast<int>(exists)) + "\n";
+  const char* end = nullptr;
+  const TExecResult ended = dfa.FindEnd(range, &end, &resume);
+  if (ended != (matched ? TExecResult::kMatch : TExecResult::kNoMatch) ||
+      (matched && at(end) != expected.end[0]))
+    out += "end: " + std::to_string(at(end)) + "\n";
+  const char* begin = nullptr;
+  end = nullptr;
+  const TExecResult bounded = dfa.FindBounds(range, &begin, &end, &resume);
+  if (bounded != (matched ? TExecResult::kMatch : TExecResult::kNoMatch) ||
+      (matched && (at(begin) != expected.begin[0] || at(end) != expected.end[0])))
+    out += "bounds: " + std::to_string(at(begin)) + ".." + std::to_string(at(end)) + "\n";
+
+  // The match at the search's first start alone, against the backtracker on that one start.
+  const TExecResult reference = TRegexTestAccess::BacktrackRange(re, offset, offset, nullptr);
+  if (reference != TExecResult::kGaveUp) {
+    end = nullptr;
+    const TExecResult anchored = dfa.FindAnchoredEnd(range, &end);
+    const char* wanted = reference == TExecResult::kMatch ? re.GroupEnd(0) : nullptr;
+    if (anchored != reference || end != wanted)
+      out += "anchored: " + std::to_string(at(end)) + ", the backtracker " +
+             std::to_string(at(wanted)) + "\n";
+  }
+
+  const int64_t clears = small.Stats().forwardClears + small.Stats().reverseClears;
+  TDfaExecutor cramped(nfa, small);
+  const TAnswer bySmall = tvf_exec::RunExecutor(cramped, re, offset);
+  counts.smallClears += small.Stats().forwardClears + small.Stats().reverseClears - clears;
+  if (bySmall.kind == TAnswer::kGaveUp) {
+    ++counts.smallGaveUp;
+    // The answer's code is the resume point's offset in the subject.
+    if (bySmall.code < offset - 1 || bySmall.code > length) {
+      out += "small cache: gave up with resume point " + std::to_string(bySmall.code) + "\n";
+    } else {
+      const TAnswer carried = tvf_exec::RunExecutor(pike, re, bySmall.code + 1);
+      if (carried != expected)
+        out += "small cache: gave up at " + std::to_string(bySmall.code) +
+               ", the Pike VM from there: " + carried.Describe() + "\n";
+    }
+  } else if (bySmall != expected) {
+    out += "small cache: " + bySmall.Describe() + "\n";
+  }
+  return out;
+}
+
 std::string Letters(uint32_t modifiers) {
   std::string s;
   const char* letters = "irsgmx";
@@ -167,6 +245,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
   int32_t tried = 0, built = 0, generated = 0, compileErrors = 0, referenceGaveUp = 0;
   int64_t searches = 0;
   std::map<std::string, int32_t> refused;
+  TDfaCounts dfaCounts;
   for (int32_t index = 0; tried < wanted; ++index) {
     const TCase c = Generate(index);
     ++generated;
@@ -196,6 +275,12 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
     ++built;
     TPikeVM pike(*nfa);
     TNfaBacktracker bounded(*nfa);
+    const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+    const std::unique_ptr<TLazyDfa> small = TLazyDfa::Build(*nfa, reason, kSmallCache);
+    if (dfa)
+      ++dfaCounts.built;
+    else
+      ++dfaCounts.refused[reason];
     for (const auto& [subject, offset] : c.searches) {
       re.SetInputString(subject);
       const TAnswer expected = tvf_exec::RunBacktracker(re, offset);
@@ -216,6 +301,18 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
                << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << "automaton:\n"
                << nfa->Dump();
       }
+      if (!dfa) continue;
+      ++dfaCounts.searches;
+      const std::string byDfa =
+          DfaDisagreements(re, *nfa, *dfa, *small, pike, offset, expected, dfaCounts);
+      if (!byDfa.empty()) {
+        FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
+               << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
+               << "\" subject \"" << tvf_exec::Escaped(subject) << "\" offset " << offset
+               << "\n  backtrack: " << expected.Describe() << "\n"
+               << byDfa << "automaton:\n"
+               << nfa->Dump();
+      }
     }
   }
   std::string counts;
@@ -226,6 +323,15 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
       "automata built %d; searches compared %lld, the backtracker gave up on %d%s\n",
       generated, compileErrors, tried, built, static_cast<long long>(searches), referenceGaveUp,
       counts.c_str());
+  std::string dfaRefused;
+  for (const auto& [reason, n] : dfaCounts.refused)
+    dfaRefused += "\n  refused, " + reason + ": " + std::to_string(n);
+  std::printf(
+      "DFA: built for %d automata, searches compared %lld; with a cache of %zu bytes, %lld "
+      "clears and %lld searches given up%s\n",
+      dfaCounts.built, static_cast<long long>(dfaCounts.searches), kSmallCache,
+      static_cast<long long>(dfaCounts.smallClears), static_cast<long long>(dfaCounts.smallGaveUp),
+      dfaRefused.c_str());
   EXPECT_GE(tried, wanted);
 }
 

@@ -11,6 +11,8 @@
 #include "Executor.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
+#include "dfa/DfaExecutor.h"
+#include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "nfa/NfaBacktracker.h"
 #include "nfa/PikeVM.h"
@@ -173,8 +175,8 @@ inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
 }
 
 // Every answer to the search from `offset` that is not `expected`, one per line with the
-// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM and the bounded
-// backtracker all give it.
+// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM, the bounded
+// backtracker and the DFA (where it takes the automaton) all give it.
 inline std::string Disagreements(TRegexView& re, int32_t offset, const std::string& expected) {
   std::string out;
   const std::string byBacktracker = RunBacktracker(re, offset).Describe();
@@ -187,6 +189,12 @@ inline std::string Disagreements(TRegexView& re, int32_t offset, const std::stri
   for (TExecutor* executor : {static_cast<TExecutor*>(&pike), static_cast<TExecutor*>(&bounded)}) {
     const std::string answer = RunExecutor(*executor, re, offset).Describe();
     if (answer != expected) out += std::string(executor->Name()) + ": " + answer + "\n";
+  }
+  const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+  if (dfa) {
+    TDfaExecutor byDfa(*nfa, *dfa);
+    const std::string answer = RunExecutor(byDfa, re, offset).Describe();
+    if (answer != expected) out += std::string(byDfa.Name()) + ": " + answer + "\n";
   }
   return out;
 }
