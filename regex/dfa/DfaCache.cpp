@@ -7,19 +7,24 @@
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 64;
+constexpr std::size_t kFirstSlots = 8;
 
 }  // namespace
 
 TDfaCache::TDfaCache(int32_t columns, std::size_t budget)
-    : stride_(columns + 1), slot_((columns + 3) & ~1), budget_(budget) {
+    : slot_((columns + 3) & ~1), budget_(budget) {
   slots_.assign(kFirstSlots, -1);
+  // The dead rows are always there: a budget below what they take is raised to it, so that
+  // no clear ever has to grow past the budget to make them again.
+  table_.reserve(2 * static_cast<std::size_t>(slot_));
+  infos_.reserve(2);
+  budget_ = std::max(budget_, HeldBytes());
   Clear();
 }
 
-std::size_t TDfaCache::MemoryBytes() const {
+std::size_t TDfaCache::HeldBytes() const {
   return table_.capacity() * sizeof(int32_t) + pool_.capacity() +
-         infos_.capacity() * sizeof(TInfo) + slots_.capacity() * sizeof(int32_t) + code_.capacity();
+         infos_.capacity() * sizeof(TInfo) + slots_.capacity() * sizeof(int32_t);
 }
 
 void TDfaCache::Encode(const int32_t* kernel, int32_t size) {
@@ -70,7 +75,7 @@ uint32_t TDfaCache::Hash(uint8_t context, int32_t flags, const std::vector<uint8
     h ^= h >> 32;
   }
   uint64_t w = 0;
-  std::memcpy(&w, p, n);
+  if (n > 0) std::memcpy(&w, p, n);  // an empty kernel's code may have no storage at all
   h = (h ^ w ^ code.size()) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h ^ (h >> 29));
 }
@@ -83,7 +88,8 @@ int32_t TDfaCache::Find(uint32_t hash, uint8_t context, int32_t flags) const {
     const TInfo& info = Info(row);
     if (info.hash == hash && info.context == context && Flags(row) == flags &&
         info.kernelBytes == code_.size() &&
-        std::memcmp(pool_.data() + info.kernelAt, code_.data(), code_.size()) == 0)
+        (code_.empty() ||
+         std::memcmp(pool_.data() + info.kernelAt, code_.data(), code_.size()) == 0))
       return row;
   }
 }
@@ -91,7 +97,7 @@ int32_t TDfaCache::Find(uint32_t hash, uint8_t context, int32_t flags) const {
 template <class T>
 bool TDfaCache::Grow(std::vector<T>& v, std::size_t need) {
   if (need <= v.capacity()) return true;
-  const std::size_t others = MemoryBytes() - v.capacity() * sizeof(T);
+  const std::size_t others = HeldBytes() - v.capacity() * sizeof(T);
   if (others + need * sizeof(T) > budget_) return false;
   // Doubling, but never past the budget: once a vector has taken the last of it, the next
   // growth of any vector clears the cache instead.
@@ -105,7 +111,7 @@ bool TDfaCache::Room(std::size_t bytes) {
   // The index stays at most half full, so that a probe ends soon.
   if (2 * states > slots_.size()) {
     const std::size_t held = slots_.capacity() * sizeof(int32_t);
-    if (MemoryBytes() - held + 2 * held > budget_) return false;
+    if (HeldBytes() - held + 2 * held > budget_) return false;
     std::vector<int32_t> grown(2 * slots_.size(), -1);
     const std::size_t mask = grown.size() - 1;
     for (std::size_t r = 0; r < infos_.size(); ++r) {

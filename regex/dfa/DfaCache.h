@@ -2,7 +2,7 @@
 // a state by its contents, all inside one memory budget.
 //
 // A state is a context byte, a few flags and a kernel: the automaton states (of the TNfa) it
-// stands for, in the order its user gives them. Its row is `Stride()` 32-bit entries: the meta
+// stands for, in the order its user gives them. Its row is a run of 32-bit entries: the meta
 // entry first (the state's number and flags), then one entry per column (a class of bytes, and
 // the column for the subject's edge). A state is known by the offset of its row, so that the
 // search loop finds the next state with one load and no multiply.
@@ -53,7 +53,8 @@ class TDfaCache {
   static constexpr int32_t kMinClears = 3;
   static constexpr int64_t kMinBytesPerState = 10;
 
-  // `columns`: the entries of a row after the meta entry.
+  // `columns`: the entries of a row after the meta entry. A budget too small for the two dead
+  // rows and the first index is raised to what they take.
   TDfaCache(int32_t columns, std::size_t budget);
 
   const int32_t* Table() const { return table_.data(); }
@@ -90,8 +91,10 @@ class TDfaCache {
   int64_t StatesMade() const { return statesMade_; }
   int64_t Clears() const { return clears_; }
   int32_t StateCount() const { return static_cast<int32_t>(infos_.size()); }
-  // The bytes held: what the vectors have allocated.
-  std::size_t MemoryBytes() const;
+  // The bytes the states take (what the vectors have allocated), never above the budget; and
+  // with them the scratch space a new state's kernel is coded in.
+  std::size_t HeldBytes() const;
+  std::size_t MemoryBytes() const { return HeldBytes() + code_.capacity(); }
 
  private:
   struct TInfo {
@@ -116,8 +119,8 @@ class TDfaCache {
   int32_t Add(uint32_t hash, uint8_t context, int32_t flags, const std::vector<uint8_t>& code);
   void Clear();
 
-  int32_t stride_;
-  int32_t slot_;  // stride_ + 1, made even
+  // A row's entries and one more, made even: a row may begin one into its slot.
+  int32_t slot_;
   std::size_t budget_;
   std::vector<int32_t> table_;
   std::vector<uint8_t> pool_;

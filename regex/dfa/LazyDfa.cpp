@@ -708,8 +708,9 @@ TExecResult TLazyDfa::FindAnchoredEnd(const TSearchRange& range, const char** ma
 }
 
 TLazyDfa::TStats TLazyDfa::Stats() const {
-  return TStats{forward_.StatesMade(), reverse_.StatesMade(), forward_.Clears(), reverse_.Clears(),
-                gaveUp_};
+  return TStats{
+      forward_.StatesMade(), reverse_.StatesMade(), forward_.Clears(), reverse_.Clears(), gaveUp_,
+      forward_.HeldBytes(),  reverse_.HeldBytes()};
 }
 
 std::size_t TLazyDfa::MemoryBytes() const {

@@ -82,7 +82,8 @@ class TLazyDfa {
   struct TStats {
     int64_t forwardStates, reverseStates;  // states made, over the automaton's life
     int64_t forwardClears, reverseClears;
-    int64_t gaveUp;  // searches that gave up
+    int64_t gaveUp;                          // searches that gave up
+    std::size_t forwardBytes, reverseBytes;  // what each cache's states take now
   };
   TStats Stats() const;
   // The caches and the scratch space of the transitions.
