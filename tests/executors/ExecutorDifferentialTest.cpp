@@ -155,79 +155,12 @@ TCase Generate(int32_t index) {
   return c;
 }
 
-// A cache this small holds the dead rows and a few more: nearly every transition clears it.
-constexpr std::size_t kSmallCache = 512;
-
 struct TDfaCounts {
   int32_t built = 0;
   int64_t searches = 0;
-  int64_t smallGaveUp = 0;
-  int64_t smallClears = 0;
+  tvf_exec::TDfaTally tally;
   std::map<std::string, int32_t> refused;
 };
-
-// Every way the DFA's answers to the search from `offset` differ from `expected` (the
-// backtracker's), one per line; "" when there is none.
-std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& dfa, TLazyDfa& small,
-                             TPikeVM& pike, int32_t offset, const TAnswer& expected,
-                             TDfaCounts& counts) {
-  std::string out;
-  const char* base = re.Subject();
-  const int32_t length = re.SubjectLength();
-  const TSearchRange range{base, base + length, base + offset - 1, base + length};
-  const bool matched = expected.kind == TAnswer::kMatch;
-  const auto at = [base](const char* p) { return p ? static_cast<int32_t>(p - base) : -1; };
-
-  TDfaExecutor executor(nfa, dfa);
-  const TAnswer byDfa = tvf_exec::RunExecutor(executor, re, offset);
-  if (byDfa != expected) out += "dfa: " + byDfa.Describe() + "\n";
-  const char* resume = nullptr;
-  const TExecResult exists = dfa.Exists(range, &resume);
-  if (exists != (matched ? TExecResult::kMatch : TExecResult::kNoMatch))
-    out += "exists: " + std::to_string(static_cast<int>(exists)) + "\n";
-  const char* end = nullptr;
-  const TExecResult ended = dfa.FindEnd(range, &end, &resume);
-  if (ended != (matched ? TExecResult::kMatch : TExecResult::kNoMatch) ||
-      (matched && at(end) != expected.end[0]))
-    out += "end: " + std::to_string(at(end)) + "\n";
-  const char* begin = nullptr;
-  end = nullptr;
-  const TExecResult bounded = dfa.FindBounds(range, &begin, &end, &resume);
-  if (bounded != (matched ? TExecResult::kMatch : TExecResult::kNoMatch) ||
-      (matched && (at(begin) != expected.begin[0] || at(end) != expected.end[0])))
-    out += "bounds: " + std::to_string(at(begin)) + ".." + std::to_string(at(end)) + "\n";
-
-  // The match at the search's first start alone, against the backtracker on that one start.
-  const TExecResult reference = TRegexTestAccess::BacktrackRange(re, offset, offset, nullptr);
-  if (reference != TExecResult::kGaveUp) {
-    end = nullptr;
-    const TExecResult anchored = dfa.FindAnchoredEnd(range, &end);
-    const char* wanted = reference == TExecResult::kMatch ? re.GroupEnd(0) : nullptr;
-    if (anchored != reference || end != wanted)
-      out += "anchored: " + std::to_string(at(end)) + ", the backtracker " +
-             std::to_string(at(wanted)) + "\n";
-  }
-
-  const int64_t clears = small.Stats().forwardClears + small.Stats().reverseClears;
-  TDfaExecutor cramped(nfa, small);
-  const TAnswer bySmall = tvf_exec::RunExecutor(cramped, re, offset);
-  counts.smallClears += small.Stats().forwardClears + small.Stats().reverseClears - clears;
-  if (bySmall.kind == TAnswer::kGaveUp) {
-    ++counts.smallGaveUp;
-    // The answer's code is the resume point's offset in the subject.
-    if (bySmall.code < offset - 1 || bySmall.code > length) {
-      out += "small cache: gave up with resume point " + std::to_string(bySmall.code) + "\n";
-    } else {
-      const TAnswer carried = tvf_exec::RunExecutor(pike, re, bySmall.code + 1);
-      if (carried != expected)
-        out += "small cache: gave up at " + std::to_string(bySmall.code) +
-               ", the Pike VM from there: " + carried.Describe() + "\n";
-    }
-  } else if (bySmall != expected) {
-    out += "small cache: " + bySmall.Describe() + "\n";
-  }
-  return out;
-}
 
 std::string Letters(uint32_t modifiers) {
   std::string s;
@@ -276,7 +209,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
     TPikeVM pike(*nfa);
     TNfaBacktracker bounded(*nfa);
     const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
-    const std::unique_ptr<TLazyDfa> small = TLazyDfa::Build(*nfa, reason, kSmallCache);
+    const std::unique_ptr<TLazyDfa> small = TLazyDfa::Build(*nfa, reason, tvf_exec::kSmallDfaCache);
     if (dfa)
       ++dfaCounts.built;
     else
@@ -303,8 +236,8 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
       }
       if (!dfa) continue;
       ++dfaCounts.searches;
-      const std::string byDfa =
-          DfaDisagreements(re, *nfa, *dfa, *small, pike, offset, expected, dfaCounts);
+      const std::string byDfa = tvf_exec::DfaDisagreements(re, *nfa, *dfa, *small, pike, offset,
+                                                           expected, dfaCounts.tally);
       if (!byDfa.empty()) {
         FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
                << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
@@ -329,9 +262,9 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
   std::printf(
       "DFA: built for %d automata, searches compared %lld; with a cache of %zu bytes, %lld "
       "clears and %lld searches given up%s\n",
-      dfaCounts.built, static_cast<long long>(dfaCounts.searches), kSmallCache,
-      static_cast<long long>(dfaCounts.smallClears), static_cast<long long>(dfaCounts.smallGaveUp),
-      dfaRefused.c_str());
+      dfaCounts.built, static_cast<long long>(dfaCounts.searches), tvf_exec::kSmallDfaCache,
+      static_cast<long long>(dfaCounts.tally.smallClears),
+      static_cast<long long>(dfaCounts.tally.smallGaveUp), dfaRefused.c_str());
   EXPECT_GE(tried, wanted);
 }
 
