@@ -688,12 +688,13 @@ TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBe
   const char* undecided = nullptr;
   TExecResult r = Forward(range, false, &end, &undecided);
   if (r != TExecResult::kMatch) return Reported(r, undecided, resumeAt);
-  const char* begin = range.from;
-  // With one start only there is nothing to look for.
-  if (range.from != std::min(range.lastStart, range.subjectEnd)) {
-    // Where the reverse run gives up, the forward run's point still holds: no start before
-    // it matches.
-    r = Reverse(range.subjectStart, range.subjectEnd, range.from, end, &begin);
+  // No start before the forward run's undecided point matches: the match begins there or
+  // after it, so the reverse run goes no further back. With one start left there is nothing
+  // to look for.
+  const char* begin = undecided;
+  if (undecided != std::min(range.lastStart, range.subjectEnd)) {
+    // Where the reverse run gives up, the same point is where the search is to go on.
+    r = Reverse(range.subjectStart, range.subjectEnd, undecided, end, &begin);
     if (r != TExecResult::kMatch) return Reported(r, undecided, resumeAt);
   }
   if (matchBegin) *matchBegin = begin;
