@@ -128,14 +128,15 @@ bool TDfaCache::Room(std::size_t bytes) {
 int32_t TDfaCache::Add(uint32_t hash, uint8_t context, int32_t flags,
                        const std::vector<uint8_t>& code) {
   const auto index = static_cast<int32_t>(infos_.size());
-  const int32_t row = index * slot_ + (flags & kMatch ? 1 : 0);
+  const int32_t entry = index * slot_ + (flags & kMatch ? 1 : 0);
+  const int32_t row = 4 * entry;
   infos_.push_back(TInfo{static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(code.size()),
                          hash, row, context});
   pool_.insert(pool_.end(), code.begin(), code.end());
   // The entry before a row that starts one into its slot, and the one after a row that does
   // not, are never read.
   table_.insert(table_.end(), static_cast<std::size_t>(slot_), kUnknown);
-  table_[static_cast<std::size_t>(row)] = index << kFlagBits | flags;
+  table_[static_cast<std::size_t>(entry)] = index << kFlagBits | flags;
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i] >= 0) i = (i + 1) & mask;

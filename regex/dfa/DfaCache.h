@@ -4,11 +4,13 @@
 // A state is a context byte, a few flags and a kernel: the automaton states (of the TNfa) it
 // stands for, in the order its user gives them. Its row is a run of 32-bit entries: the meta
 // entry first (the state's number and flags), then one entry per column (a class of bytes, and
-// the column for the subject's edge). A state is known by the offset of its row, so that the
-// search loop finds the next state with one load and no multiply.
+// the column for the subject's edge). A state is known by the offset of its row in bytes, so
+// that the search loop's one load per byte is from (the table plus the byte's column, made
+// without waiting for the state) plus the state: nothing but the load lies on the loop's
+// chain from one state to the next.
 //
 // Rows lie in slots of an even number of entries; a state with kMatch has its row one entry
-// into its slot, every other state at the slot's start. So the parity of an offset says
+// into its slot, every other state at the slot's start. So bit kMatchBit of an offset says
 // whether a match was seen, and the search loop records matches without leaving its fast path.
 //
 // An entry is kUnknown until the transition is worked out, then the offset of the row it
@@ -41,6 +43,8 @@ class TDfaCache {
     kAccel = 16,   // forward: a clean state whose next live position a byte scan can find
   };
   static constexpr int32_t kSpecial = kDead | kAccel;
+  // The bit of a row's offset (in bytes) that is set where the state has kMatch.
+  static constexpr int32_t kMatchBit = 4;
   static constexpr int32_t kFlagMask = 0xFF;
   static constexpr int32_t kFlagBits = 8;
   static constexpr int32_t kUnknown = INT32_MIN;
@@ -58,15 +62,21 @@ class TDfaCache {
   TDfaCache(int32_t columns, std::size_t budget);
 
   const int32_t* Table() const { return table_.data(); }
-  int32_t* Table() { return table_.data(); }
-  int32_t Flags(int32_t row) const { return table_[static_cast<std::size_t>(row)] & kFlagMask; }
+  // The entry of `row` for `column` (0 is the meta entry).
+  int32_t At(int32_t row, int32_t column) const {
+    return table_[static_cast<std::size_t>(row >> 2) + static_cast<std::size_t>(column)];
+  }
+  void Set(int32_t row, int32_t column, int32_t entry) {
+    table_[static_cast<std::size_t>(row >> 2) + static_cast<std::size_t>(column)] = entry;
+  }
+  int32_t Flags(int32_t row) const { return At(row, 0) & kFlagMask; }
   uint8_t Context(int32_t row) const { return Info(row).context; }
   // The kernel of `row`, decoded into `out`.
   void Kernel(int32_t row, std::vector<int32_t>& out) const;
   bool KernelEmpty(int32_t row) const { return Info(row).kernelBytes == 0; }
 
   // The two states that hold nothing, without and with kMatch: always at these rows.
-  int32_t DeadRow(bool match) const { return match ? slot_ + 1 : 0; }
+  int32_t DeadRow(bool match) const { return match ? 4 * (slot_ + 1) : 0; }
   // The entry that leads to `row`.
   int32_t Entry(int32_t row) const { return Flags(row) & kSpecial ? ~row : row; }
 
@@ -101,11 +111,11 @@ class TDfaCache {
     uint32_t kernelAt;     // in pool_
     uint32_t kernelBytes;  // encoded
     uint32_t hash;
-    int32_t row;
+    int32_t row;  // in bytes
     uint8_t context;
   };
   const TInfo& Info(int32_t row) const {
-    return infos_[static_cast<std::size_t>(table_[static_cast<std::size_t>(row)] >> kFlagBits)];
+    return infos_[static_cast<std::size_t>(At(row, 0) >> kFlagBits)];
   }
   // The kernel in the pool's code, in code_.
   void Encode(const int32_t* kernel, int32_t size);

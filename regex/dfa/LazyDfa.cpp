@@ -83,6 +83,15 @@ inline bool HoldsReverse(uint8_t a, uint8_t context, uint8_t look) {
   }
 }
 
+// The entry of the row at byte offset `row` for `column`: the column's place is found from the
+// byte alone, and the row's offset is added in the load's own address. Read unsigned, so that
+// the load's own zero extension makes it an offset at once; a special entry has its top bit set.
+inline uint32_t Next(const int32_t* table, uint8_t column, std::size_t row) {
+  return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(table + column) + row);
+}
+
+inline bool Special(uint32_t entry) { return entry >> 31; }
+
 }  // namespace
 
 TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes)
@@ -321,7 +330,7 @@ int32_t TLazyDfa::Enter(TDfaCache& cache, int32_t row, int32_t column, int32_t t
   if (target == TDfaCache::kGiveUp) return target;
   const int32_t entry = cache.Entry(target);
   // A clear took the source row with it; the transition is made again when next needed.
-  if (!cleared) cache.Table()[row + column] = entry;
+  if (!cleared) cache.Set(row, column, entry);
   return entry;
 }
 
@@ -499,7 +508,7 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
     for (;;) {
       const char* const limit = startsDone ? end : last + 1;
       const int32_t* t = cache.Table();
-      if (t[s] & TDfaCache::kAccel) {
+      if (cache.Flags(s) & TDfaCache::kAccel) {
         // Nothing alive: no start before the next byte that can begin a match matches.
         const char* q =
             FindByteOf(p, limit, accelBytes_[0], accelBytes_[1], accelBytes_[2], scanPath_);
@@ -515,29 +524,29 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
         }
         clean = p;
       }
-      // The fast path: one load per byte. A row's offset is odd where a match ended just
-      // before it (see TDfaCache), which is all the loop needs to know of matches.
-      // Offsets are held pointer-wide, so that the load extends them and nothing else lies
-      // between one load and the next.
-      std::ptrdiff_t row = s;
-      std::ptrdiff_t n = 0;
+      // The fast path: one load per byte, at the byte's column plus the row's offset (see
+      // TDfaCache). An offset with kMatchBit set is a state just after a match, which is all
+      // the loop needs to know of matches.
+      std::size_t row = static_cast<uint32_t>(s);
+      uint32_t next = 0;
       if (firstOnly) {
         while (p < limit) {
-          n = t[row + column[static_cast<uint8_t>(*p)]];
-          if (n < 0 || (n & 1)) break;
-          row = n;
+          next = Next(t, column[static_cast<uint8_t>(*p)], row);
+          if (Special(next) || (next & TDfaCache::kMatchBit)) break;
+          row = next;
           ++p;
         }
       } else {
         while (p < limit) {
-          n = t[row + column[static_cast<uint8_t>(*p)]];
-          if (n < 0) break;
-          if (n & 1) found = p;
-          row = n;
+          next = Next(t, column[static_cast<uint8_t>(*p)], row);
+          if (Special(next)) break;
+          if (next & TDfaCache::kMatchBit) found = p;
+          row = next;
           ++p;
         }
       }
       s = static_cast<int32_t>(row);
+      int32_t n = static_cast<int32_t>(next);
       if (p < limit) {
         if (n == TDfaCache::kUnknown) {
           if (cache.Flags(s) & TDfaCache::kClean) clean = p;
@@ -569,7 +578,7 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
         continue;
       }
       // The subject's end: its closure, on the edge column.
-      n = cache.Table()[s + edgeColumn_];
+      n = cache.At(s, edgeColumn_);
       if (n == TDfaCache::kUnknown) {
         if (cache.Flags(s) & TDfaCache::kClean) clean = p;
         n = ForwardStep(s, edgeColumn_, p - origin);
@@ -613,18 +622,19 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
   } else {
     while (!dead) {
       const int32_t* t = cache.Table();
-      // As forward: an odd offset marks a state whose transition saw a match begin, here at
-      // the position the transition left.
-      std::ptrdiff_t row = s;
-      std::ptrdiff_t n = 0;
+      // As forward: kMatchBit marks a state whose transition saw a match begin, here at the
+      // position the transition left.
+      std::size_t row = static_cast<uint32_t>(s);
+      uint32_t next = 0;
       while (q > from) {
-        n = t[row + column[static_cast<uint8_t>(q[-1])]];
-        if (n < 0) break;
-        if (n & 1) best = q;
-        row = n;
+        next = Next(t, column[static_cast<uint8_t>(q[-1])], row);
+        if (Special(next)) break;
+        if (next & TDfaCache::kMatchBit) best = q;
+        row = next;
         --q;
       }
       s = static_cast<int32_t>(row);
+      int32_t n = static_cast<int32_t>(next);
       if (q == from) break;
       if (n == TDfaCache::kUnknown) {
         n = ReverseStep(s, column[static_cast<uint8_t>(q[-1])], matchEnd - q);
@@ -642,7 +652,7 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
     if (!gaveUp && !dead) {
       // At the first start: its closure, which reads the byte before it (or the edge).
       const int32_t col = from == start ? edgeColumn_ : column[static_cast<uint8_t>(from[-1])];
-      int32_t n = cache.Table()[s + col];
+      int32_t n = cache.At(s, col);
       if (n == TDfaCache::kUnknown) n = ReverseStep(s, col, matchEnd - from);
       if (n == TDfaCache::kGiveUp)
         gaveUp = true;
