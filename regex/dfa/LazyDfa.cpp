@@ -86,7 +86,7 @@ inline bool HoldsReverse(uint8_t a, uint8_t context, uint8_t look) {
 // The entry of the row at byte offset `row` for `column`: the column's place is found from the
 // byte alone, and the row's offset is added in the load's own address. Read unsigned, so that
 // the load's own zero extension makes it an offset at once; a special entry has its top bit set.
-inline uint32_t Next(const int32_t* table, uint8_t column, std::size_t row) {
+inline uint32_t Next(const int32_t* table, uint16_t column, std::size_t row) {
   return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(table + column) + row);
 }
 
@@ -100,6 +100,7 @@ TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes)
 std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
                                           std::size_t cacheBytes) {
   reason.clear();
+  cacheBytes = std::min(cacheBytes, kMostCacheBytes);
   std::unique_ptr<TLazyDfa> dfa(new TLazyDfa(nfa, cacheBytes));
   dfa->Analyse();
   if (!dfa->refusal_.empty()) {
@@ -242,7 +243,7 @@ void TLazyDfa::MakeClasses() {
     sample_[static_cast<std::size_t>(col)] = static_cast<uint8_t>(c);
     properties_[static_cast<std::size_t>(col)] = props[c];
   }
-  for (int c = 0; c < 256; ++c) column_[c] = static_cast<uint8_t>(cls[c] + 1);
+  for (int c = 0; c < 256; ++c) column_[c] = static_cast<uint16_t>(cls[c] + 1);
   properties_[static_cast<std::size_t>(edgeColumn_)] = kEdge;
   for (int32_t col = 1; col < edgeColumn_; ++col) {
     const uint8_t p = properties_[static_cast<std::size_t>(col)];
@@ -489,7 +490,7 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
   *undecided = p;
   if (p > last) return TExecResult::kNoMatch;
   const char* const origin = p;
-  const uint8_t* const column = column_;
+  const uint16_t* const column = column_;
   TDfaCache& cache = forward_;
   cache.BeginSearch();
   const char* found = nullptr;
@@ -607,7 +608,7 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
                               const char* matchEnd, const char** matchBegin) {
   TDfaCache& cache = reverse_;
   cache.BeginSearch();
-  const uint8_t* const column = column_;
+  const uint16_t* const column = column_;
   const char* q = matchEnd;
   const char* best = nullptr;
   bool gaveUp = false;

@@ -54,6 +54,9 @@ class TLazyDfa {
  public:
   // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process.
   static constexpr std::size_t kDefaultCacheBytes = std::size_t(2) << 20;
+  // A larger budget is taken as this one: rows are known by 32-bit byte offsets, and a state's
+  // number has 24 bits of its meta entry.
+  static constexpr std::size_t kMostCacheBytes = std::size_t(256) << 20;
 
   // The automaton of `nfa` (which must outlive it), or nullptr with `reason`: "the paired
   // separator's head is not a line separator" or "the paired separator's tail is not a line
@@ -127,8 +130,9 @@ class TLazyDfa {
   std::string refusal_;
 
   // Columns: 1 .. classCount_ the classes, edgeColumn_ the subject's end (forward) or start
-  // (reverse). column_[c] is the column of byte c; per column, a byte of it and its properties.
-  uint8_t column_[256] = {};
+  // (reverse). column_[c] is the column of byte c (up to 256, where every byte is a class of
+  // its own); per column, a byte of it and its properties.
+  uint16_t column_[256] = {};
   int32_t classCount_ = 0;
   int32_t edgeColumn_ = 0;
   std::vector<uint8_t> sample_;

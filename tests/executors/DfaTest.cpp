@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "ExecutorSupport.h"
@@ -71,6 +72,29 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DfaClasses, ::testing::Values(
     ClassRow{"(?-s).", "[\\x00-\\x09\\x0B\\x0C\\x0E-\\xFF] [\\x0A\\x0D]"},
     ClassRow{".", "[\\x00-\\xFF]"}));
 // clang-format on
+
+// Every byte a class of its own: the last class is column 256, past what a byte holds.
+TEST(DfaClassesAll, EveryByteItsOwnClass) {
+  std::string pattern;
+  for (int c = 1; c < 256; ++c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s\\x%02X", c > 1 ? "|" : "", c);
+    pattern += hex;
+  }
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), pattern, "ab\xFF");
+  const TBuilt b = Build(re);
+  ASSERT_TRUE(b.dfa) << b.reason;
+  EXPECT_EQ(b.dfa->ClassCount(), 256);
+  EXPECT_EQ(b.dfa->ClassOf(0xFF), 255);
+  const char* s = re.Subject();
+  const char* end = s + re.SubjectLength();
+  const char* begin = nullptr;
+  const char* finish = nullptr;
+  ASSERT_EQ(b.dfa->FindBounds({s, end, s + 2, end}, &begin, &finish, nullptr), TExecResult::kMatch);
+  EXPECT_EQ(begin - s, 2);
+  EXPECT_EQ(finish - s, 3);
+}
 
 struct BoundsRow {
   const char* pattern;
