@@ -37,6 +37,8 @@
 // row has one entry per class. Each direction keeps its states in a TDfaCache of `cacheBytes`;
 // a search that makes its cache thrash gives up (kGaveUp) with the first start it did not
 // decide, for the Pike VM to take on. Searches allocate nothing once the cache has grown.
+// One search at a time: the caches and the scratch space are the automaton's own, as a
+// TRegex's program is its own.
 #pragma once
 
 #include <cstddef>
