@@ -1,7 +1,9 @@
-// libFuzzer target: the Pike VM and the bounded NFA backtracker against the backtracker on the
-// fuzzer's pattern, subject, offset and modifiers. Every group of every answer must agree, for
-// the successive matches of a find-all; a program the compiler made must never be refused as
-// damaged, and one with an automaton must never make the matcher raise an error.
+// libFuzzer target: the Pike VM, the bounded NFA backtracker and the lazy DFA against the
+// backtracker on the fuzzer's pattern, subject, offset and modifiers. Every group of every
+// answer must agree, for the successive matches of a find-all, and so must the DFA's cheaper
+// runs; a DFA with a tiny cache may give up, but only with a resume point from which the Pike
+// VM finds the same match. A program the compiler made must never be refused as damaged, and
+// one with an automaton must never make the matcher raise an error.
 //
 // Input (as fuzz_search): byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the
 // offset (see OffsetFromByte); byte 2 settings: bit 1 paired separator off, bit 2 the pair
@@ -74,6 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   TPikeVM pike(*nfa);
   TNfaBacktracker bounded(*nfa);
+  // The DFA refuses only paired separators whose rules look two characters away.
+  const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+  const std::unique_ptr<TLazyDfa> small = TLazyDfa::Build(*nfa, reason, tvf_exec::kSmallDfaCache);
+  if (!dfa && reason.rfind("the paired separator's", 0) != 0)
+    Fault("the DFA refused an automaton", reason + ": " + tvf_exec::Escaped(pattern));
+  tvf_exec::TDfaTally tally;
   const int32_t length = re.SubjectLength();
   int32_t offset = tvf_fuzz::OffsetFromByte(offsetByte, length);
   if (offset < 1) offset = 1;
@@ -94,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (boundedGaveUp && byBounded.code != offset - 1)
       Fault("the bounded backtracker gave up past the first start",
             Describe(pattern, subject, offset, expected, byPike, byBounded));
+    if (dfa) {
+      const std::string byDfa =
+          tvf_exec::DfaDisagreements(re, *nfa, *dfa, *small, pike, offset, expected, tally);
+      if (!byDfa.empty())
+        Fault("the DFA differs from the backtracker",
+              Describe(pattern, subject, offset, expected, byPike, byBounded) + "\n" + byDfa +
+                  "automaton:\n" + nfa->Dump());
+    }
     if (expected.kind != tvf_exec::TAnswer::kMatch) break;
     // The next search as a find-all makes it: behind this match, one further after an empty one.
     offset = expected.end[0] > expected.begin[0] ? expected.end[0] + 1 : expected.begin[0] + 2;

@@ -87,6 +87,14 @@ class TNfa {
   // Assertion `a` at `at`, inside [start, end]; the byte at `end` is code 0.
   bool Holds(uint8_t a, const char* at, const char* start, const char* end) const;
 
+  // What an automaton over classes of bytes reads instead of the subject: the set of a byte
+  // state, and the settings behind Holds and the pair rule of Takes.
+  const TCharSet& SetOf(const TState& s) const { return sets_[static_cast<std::size_t>(s.alt)]; }
+  const TCharSet& LineSeparators() const { return lineSeparators_; }
+  const TCharSet& WordChars() const { return wordChars_; }  // never code 0
+  uint8_t PairHead() const { return pairHead_; }
+  int PairTail() const { return pairTail_; }  // 256 where no character is the tail
+
   // A match can begin only at a character of FirstBytes(), unless MatchesEmpty(): the start
   // state reaches the match state without consuming, on some way through the assertions.
   const bool* FirstBytes() const { return firstBytes_; }

@@ -1,9 +1,13 @@
 // The executors against the backtracker, its bounds lifted, on generated programs without
-// back-references: every group's position must be the same on the Pike VM and the NFA
-// backtracker. The patterns come from the two generators of the other suites (the PCRE2
-// oracle's, which tracks what the compiler accepts, and the wider one of the compiler tests
-// under varied modifiers and line separators); the first disagreement is reported with the
-// program, the automaton and every executor's answer.
+// back-references: every group's position must be the same on the Pike VM, the NFA
+// backtracker and the DFA executor, and the DFA's cheaper runs (whether a match exists, where
+// it ends, its bounds, the match at one start) must give the backtracker's group 0. A second
+// DFA with a cache of a few rows clears it all the time and gives up often: where it gives
+// up, the Pike VM taking the search on from its resume point must find the same match. The
+// patterns come from the two generators of the other suites (the PCRE2 oracle's, which tracks
+// what the compiler accepts, and the wider one of the compiler tests under varied modifiers
+// and line separators); the first disagreement is reported with the program, the automaton
+// and every executor's answer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +155,13 @@ TCase Generate(int32_t index) {
   return c;
 }
 
+struct TDfaCounts {
+  int32_t built = 0;
+  int64_t searches = 0;
+  tvf_exec::TDfaTally tally;
+  std::map<std::string, int32_t> refused;
+};
+
 std::string Letters(uint32_t modifiers) {
   std::string s;
   const char* letters = "irsgmx";
@@ -167,6 +178,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
   int32_t tried = 0, built = 0, generated = 0, compileErrors = 0, referenceGaveUp = 0;
   int64_t searches = 0;
   std::map<std::string, int32_t> refused;
+  TDfaCounts dfaCounts;
   for (int32_t index = 0; tried < wanted; ++index) {
     const TCase c = Generate(index);
     ++generated;
@@ -196,6 +208,12 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
     ++built;
     TPikeVM pike(*nfa);
     TNfaBacktracker bounded(*nfa);
+    const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+    const std::unique_ptr<TLazyDfa> small = TLazyDfa::Build(*nfa, reason, tvf_exec::kSmallDfaCache);
+    if (dfa)
+      ++dfaCounts.built;
+    else
+      ++dfaCounts.refused[reason];
     for (const auto& [subject, offset] : c.searches) {
       re.SetInputString(subject);
       const TAnswer expected = tvf_exec::RunBacktracker(re, offset);
@@ -216,6 +234,18 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
                << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << "automaton:\n"
                << nfa->Dump();
       }
+      if (!dfa) continue;
+      ++dfaCounts.searches;
+      const std::string byDfa = tvf_exec::DfaDisagreements(re, *nfa, *dfa, *small, pike, offset,
+                                                           expected, dfaCounts.tally);
+      if (!byDfa.empty()) {
+        FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
+               << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
+               << "\" subject \"" << tvf_exec::Escaped(subject) << "\" offset " << offset
+               << "\n  backtrack: " << expected.Describe() << "\n"
+               << byDfa << "automaton:\n"
+               << nfa->Dump();
+      }
     }
   }
   std::string counts;
@@ -226,6 +256,15 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
       "automata built %d; searches compared %lld, the backtracker gave up on %d%s\n",
       generated, compileErrors, tried, built, static_cast<long long>(searches), referenceGaveUp,
       counts.c_str());
+  std::string dfaRefused;
+  for (const auto& [reason, n] : dfaCounts.refused)
+    dfaRefused += "\n  refused, " + reason + ": " + std::to_string(n);
+  std::printf(
+      "DFA: built for %d automata, searches compared %lld; with a cache of %zu bytes, %lld "
+      "clears and %lld searches given up%s\n",
+      dfaCounts.built, static_cast<long long>(dfaCounts.searches), tvf_exec::kSmallDfaCache,
+      static_cast<long long>(dfaCounts.tally.smallClears),
+      static_cast<long long>(dfaCounts.tally.smallGaveUp), dfaRefused.c_str());
   EXPECT_GE(tried, wanted);
 }
 

@@ -1,7 +1,8 @@
-// The Pike VM over subjects of 10 to 100 MB (a tenth of that under the sanitizers), where the
-// backtracker alone ends with its bound errors: each search gives its true answer, and the
-// VM holds no more memory after it than the automaton sized it to. The peak memory of the
-// process is printed for the record.
+// The Pike VM and the DFA over subjects of 10 to 100 MB (a tenth of that under the
+// sanitizers), where the backtracker alone ends with its bound errors: each search gives its
+// true answer, the VM holds no more memory after it than the automaton sized it to, and the
+// DFA's caches stay inside their budget. The peak memory of the process is printed for the
+// record.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -26,11 +27,22 @@ void Check(const std::string& pattern, const std::string& subject, const char* e
   const std::size_t held = pike.MemoryBytes();
   EXPECT_EQ(tvf_exec::RunExecutor(pike, re, 1).Describe(), expected);
   EXPECT_EQ(pike.MemoryBytes(), held);
+  const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+  ASSERT_TRUE(dfa) << reason;
+  TDfaExecutor byDfa(*nfa, *dfa);
+  EXPECT_EQ(tvf_exec::RunExecutor(byDfa, re, 1).Describe(), expected);
+  const TLazyDfa::TStats st = dfa->Stats();
+  EXPECT_EQ(st.gaveUp, 0);
+  EXPECT_LE(st.forwardBytes, TLazyDfa::kDefaultCacheBytes);
+  EXPECT_LE(st.reverseBytes, TLazyDfa::kDefaultCacheBytes);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("/%s/ on %zu bytes: %d states, the VM holds %zu bytes; process peak %ld KiB\n",
-              pattern.c_str(), subject.size(), nfa->StateCount(), held,
-              static_cast<long>(usage.ru_maxrss));
+  std::printf(
+      "/%s/ on %zu bytes: %d states, the VM holds %zu bytes, the DFA %zu (%lld + %lld states); "
+      "process peak %ld KiB\n",
+      pattern.c_str(), subject.size(), nfa->StateCount(), held, dfa->MemoryBytes(),
+      static_cast<long long>(st.forwardStates), static_cast<long long>(st.reverseStates),
+      static_cast<long>(usage.ru_maxrss));
 }
 
 TEST(ExecutorLarge, AlternationInALoopMatchesTheWholeSubject) {

@@ -11,6 +11,8 @@
 #include "Executor.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
+#include "dfa/DfaExecutor.h"
+#include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "nfa/NfaBacktracker.h"
 #include "nfa/PikeVM.h"
@@ -173,8 +175,8 @@ inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
 }
 
 // Every answer to the search from `offset` that is not `expected`, one per line with the
-// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM and the bounded
-// backtracker all give it.
+// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM, the bounded
+// backtracker and the DFA (where it takes the automaton) all give it.
 inline std::string Disagreements(TRegexView& re, int32_t offset, const std::string& expected) {
   std::string out;
   const std::string byBacktracker = RunBacktracker(re, offset).Describe();
@@ -187,6 +189,104 @@ inline std::string Disagreements(TRegexView& re, int32_t offset, const std::stri
   for (TExecutor* executor : {static_cast<TExecutor*>(&pike), static_cast<TExecutor*>(&bounded)}) {
     const std::string answer = RunExecutor(*executor, re, offset).Describe();
     if (answer != expected) out += std::string(executor->Name()) + ": " + answer + "\n";
+  }
+  const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+  if (dfa) {
+    TDfaExecutor byDfa(*nfa, *dfa);
+    const std::string answer = RunExecutor(byDfa, re, offset).Describe();
+    if (answer != expected) out += std::string(byDfa.Name()) + ": " + answer + "\n";
+  }
+  return out;
+}
+
+// A DFA cache this small holds the dead rows and a few more: nearly every transition clears it,
+// and many searches give up.
+constexpr std::size_t kSmallDfaCache = 320;
+
+// What the small cache did over many searches.
+struct TDfaTally {
+  int64_t smallGaveUp = 0;
+  int64_t smallClears = 0;
+};
+
+// Every way the DFA's answers to the search from `offset` differ from `expected` (the
+// backtracker's), one per line; "" when there is none. `dfa` has the default cache and must
+// answer every search; `small` (with kSmallDfaCache) may give up, and the Pike VM carried on
+// from its resume point must then give the expected answer. Also the cheaper runs (whether a
+// match exists, its end, its bounds), and two ranges against the backtracker on the same
+// range: the one start at `offset`, and the starts up to halfway to the subject's end.
+inline std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& dfa, TLazyDfa& small,
+                                    TPikeVM& pike, int32_t offset, const TAnswer& expected,
+                                    TDfaTally& tally) {
+  std::string out;
+  const char* base = re.Subject();
+  const int32_t length = re.SubjectLength();
+  const TSearchRange range{base, base + length, base + offset - 1, base + length};
+  const bool matched = expected.kind == TAnswer::kMatch;
+  const TExecResult wanted = matched ? TExecResult::kMatch : TExecResult::kNoMatch;
+  const auto at = [base](const char* p) { return p ? static_cast<int32_t>(p - base) : -1; };
+
+  TDfaExecutor executor(nfa, dfa);
+  const TAnswer byDfa = RunExecutor(executor, re, offset);
+  if (byDfa != expected) out += "dfa: " + byDfa.Describe() + "\n";
+  const char* resume = nullptr;
+  const TExecResult exists = dfa.Exists(range, &resume);
+  if (exists != wanted) out += "exists: " + std::to_string(static_cast<int>(exists)) + "\n";
+  const char* end = nullptr;
+  const TExecResult ended = dfa.FindEnd(range, &end, &resume);
+  if (ended != wanted || (matched && at(end) != expected.end[0]))
+    out += "end: " + std::to_string(at(end)) + "\n";
+  const char* begin = nullptr;
+  end = nullptr;
+  const TExecResult bounded = dfa.FindBounds(range, &begin, &end, &resume);
+  if (bounded != wanted ||
+      (matched && (at(begin) != expected.begin[0] || at(end) != expected.end[0])))
+    out += "bounds: " + std::to_string(at(begin)) + ".." + std::to_string(at(end)) + "\n";
+
+  // The match at the first start alone, and the starts up to halfway, against the backtracker
+  // on the same range (where its bounds let it answer).
+  const int32_t halfway = offset + (length + 1 - offset) / 2;
+  TExecResult reference = TRegexTestAccess::BacktrackRange(re, offset, offset, nullptr);
+  if (reference != TExecResult::kGaveUp) {
+    end = nullptr;
+    const TExecResult anchored = dfa.FindAnchoredEnd(range, &end);
+    const char* wantedEnd = reference == TExecResult::kMatch ? re.GroupEnd(0) : nullptr;
+    if (anchored != reference || end != wantedEnd)
+      out += "anchored: " + std::to_string(at(end)) + ", the backtracker " +
+             std::to_string(at(wantedEnd)) + "\n";
+  }
+  reference = TRegexTestAccess::BacktrackRange(re, offset, halfway, nullptr);
+  if (reference != TExecResult::kGaveUp) {
+    begin = end = nullptr;
+    const TSearchRange part{base, base + length, base + offset - 1, base + halfway - 1};
+    const TExecResult r = dfa.FindBounds(part, &begin, &end, &resume);
+    const bool same = reference == TExecResult::kMatch
+                          ? begin == re.GroupBegin(0) && end == re.GroupEnd(0)
+                          : true;
+    if (r != reference || !same)
+      out += "starts up to " + std::to_string(halfway - 1) + ": " + std::to_string(at(begin)) +
+             ".." + std::to_string(at(end)) + ", the backtracker " +
+             std::to_string(at(re.GroupBegin(0))) + ".." + std::to_string(at(re.GroupEnd(0))) +
+             "\n";
+  }
+
+  const int64_t clears = small.Stats().forwardClears + small.Stats().reverseClears;
+  TDfaExecutor cramped(nfa, small);
+  const TAnswer bySmall = RunExecutor(cramped, re, offset);
+  tally.smallClears += small.Stats().forwardClears + small.Stats().reverseClears - clears;
+  if (bySmall.kind == TAnswer::kGaveUp) {
+    ++tally.smallGaveUp;
+    // The answer's code is the resume point's offset in the subject.
+    if (bySmall.code < offset - 1 || bySmall.code > length) {
+      out += "small cache: gave up with resume point " + std::to_string(bySmall.code) + "\n";
+    } else {
+      const TAnswer carried = RunExecutor(pike, re, bySmall.code + 1);
+      if (carried != expected)
+        out += "small cache: gave up at " + std::to_string(bySmall.code) +
+               ", the Pike VM from there: " + carried.Describe() + "\n";
+    }
+  } else if (bySmall != expected) {
+    out += "small cache: " + bySmall.Describe() + "\n";
   }
   return out;
 }

@@ -1,9 +1,9 @@
 // Shapes that a backtracker answers in quadratic or exponential time (an optional group
 // before a long run, nested quantifiers, a repeated word-and-space group on a sentence that
 // ends in punctuation, ".*" between two words, a list of words, a pattern of many ".*"
-// pieces), on subjects of a few hundred kilobytes: the Pike VM gives the true answer, and the
-// bounded backtracker gives it too where its window takes the subject, and otherwise gives
-// up before deciding anything.
+// pieces), on subjects of a few hundred kilobytes: the Pike VM and the DFA give the true
+// answer, and the bounded backtracker gives it too where its window takes the subject, and
+// otherwise gives up before deciding anything.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,10 @@ TEST_P(LargeSubject, GetsItsTrueAnswer) {
   ASSERT_TRUE(nfa) << reason;
   TPikeVM pike(*nfa);
   EXPECT_EQ(RunExecutor(pike, re, 1).Describe(), r.expected);
+  const std::unique_ptr<TLazyDfa> dfa = TLazyDfa::Build(*nfa, reason);
+  ASSERT_TRUE(dfa) << reason;
+  TDfaExecutor byDfa(*nfa, *dfa);
+  EXPECT_EQ(RunExecutor(byDfa, re, 1).Describe(), r.expected);
   TNfaBacktracker bounded(*nfa);
   if (bounded.MaxWindow() > r.subject.size()) {
     EXPECT_EQ(RunExecutor(bounded, re, 1).Describe(), r.expected);
