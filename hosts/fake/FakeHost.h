@@ -9,10 +9,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FakeEditor {
   std::string text;
+  // When set, the editor's text is these bytes in place of `text`, borrowed from whoever keeps
+  // them alive for as long as the editor serves them (tvfind's mapped file): a document served
+  // without a copy of its own.
+  std::optional<std::string_view> borrowedText;
+  std::string_view Text() const { return borrowedText ? *borrowedText : std::string_view(text); }
   int32_t selStart = 0;
   int32_t selEnd = 0;
   bool selectionRemoved = false;

@@ -87,12 +87,12 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
 }  // namespace
 
 int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const std::string& subject) {
+                    const char* subject, std::size_t length) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
   try {
     re.SetExpression(pattern);
-    re.SetInputString(subject);
+    re.SetInputView(subject, length);
     if (!re.ExecPos(offset)) {
       std::cout << "no match\n";
       return 1;
@@ -108,14 +108,14 @@ int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t
   return 0;
 }
 
-int RunCountCommand(const std::string& pattern, const std::string& mods,
-                    const std::string& subject) {
+int RunCountCommand(const std::string& pattern, const std::string& mods, const char* subject,
+                    std::size_t length) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
   long long count = 0;
   try {
     re.SetExpression(pattern);
-    re.SetInputString(subject);
+    re.SetInputView(subject, length);
     int32_t offset = 1;
     while (re.ExecPos(offset)) {
       ++count;
