@@ -36,7 +36,7 @@ int32_t TVAPI tvGetActiveEdTextLen(void) {
 int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
   Log("tvGetActiveEdText " + std::to_string(size));
   FakeEditor& f = Fake();
-  if (!buffer || size < 1) return 0;
+  if (!buffer || size < 1 || f.writeNothing) return 0;
   const std::string_view text = f.Text();
   std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
   if (f.deliverAtMost) n = std::min<std::size_t>(n, static_cast<std::size_t>(*f.deliverAtMost));

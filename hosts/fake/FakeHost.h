@@ -2,7 +2,8 @@
 // and the main window's rectangle, and logs every call the plug-in makes, in order.
 //
 // Its oddities are settable, to show what the plug-in makes of a host that misbehaves: a length
-// announced apart from the text's, and a limit to how many characters a copy delivers.
+// announced apart from the text's, a limit to how many characters a copy delivers, and a copy
+// that writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ struct FakeEditor {
   std::optional<int32_t> announcedLength;
   // When set, tvGetActiveEdText copies at most this many characters (and the NUL).
   std::optional<int32_t> deliverAtMost;
+  // When set, tvGetActiveEdText writes nothing at all, not even the NUL: a host whose copy
+  // failed.
+  bool writeNothing = false;
 
   // One line per call: "tvGetActiveEdTextLen", "tvGetActiveEdText 13", "tvSetActiveEdSelStart 4",
   // ...; tests may append their own lines (a dialog, say) to see the order of events.
