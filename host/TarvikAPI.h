@@ -39,6 +39,10 @@ int32_t TVAPI tvSetParentToMainWin(uint32_t handle);  // result not read
 // the one after the n, so that the text ends inside the block whatever the host did.
 class TEditorText {
  public:
+  TEditorText() = default;
+  TEditorText(const TEditorText&) = delete;
+  TEditorText& operator=(const TEditorText&) = delete;
+
   // No text: the host announced a length below 1, or delivered nothing before a NUL. Looks at
   // one character, so a caller that only needs to know this costs no pass over the text.
   bool Empty() const { return extent == 0 || block[0] == '\0'; }

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "SearchWindow.h"
 #include "TarvikFindUtils.h"
@@ -58,7 +57,7 @@ void TForm1::bFindClick(ui::TControl&) {
     // Only the text's first character has been looked at: the plain search finds the text's
     // end as it goes, and the regular-expression path searches a second fetch.
     if (cbRegex->Checked())
-      RegexFind(std::move(text));
+      RegexFind(text);
     else
       PlainFind(text);
   } catch (const std::bad_alloc&) {
@@ -78,15 +77,14 @@ void TForm1::PlainFind(const TEditorText& text) {
   ReportNotFound();
 }
 
-void TForm1::RegexFind(TEditorText&& fetched) {
+void TForm1::RegexFind(TEditorText& text) {
   std::string phrase = edSearch->Text();
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
   // A fresh copy: the one searched is the text as it is now. It is fetched into the block of
-  // the command's fetch, which it takes over, so that at most two copies of the document, this
-  // one and the engine's, are ever held at once, and a large document costs no new block.
-  TEditorText text = std::move(fetched);
+  // the command's fetch, so that at most two copies of the document, this one and the
+  // engine's, are ever held at once, and a large document costs no new block.
   FetchEditorText(text);
   regex->SetExpression(TranslateEscapes(phrase));
   // The engine's copy ends the text at its first NUL as it copies: the text is measured there,

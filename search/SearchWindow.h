@@ -33,9 +33,9 @@ class TForm1 : public ui::TForm {
   // Selects the phrase's next occurrence in the text fetched, or reports that there is none.
   void PlainFind(const TEditorText& text);
   // Selects the pattern's next match, or reports that there is none. Lets ERegex out for a
-  // malformed pattern, for the framework to show. It searches the text fetched afresh into the
-  // block of the command's fetch, handed over.
-  void RegexFind(TEditorText&& fetched);
+  // malformed pattern, for the framework to show. It searches the text fetched afresh into
+  // `text`, the block of the command's fetch.
+  void RegexFind(TEditorText& text);
 };
 
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.
