@@ -21,10 +21,20 @@ inline std::size_t NextStart(std::size_t begin, std::size_t end) {
   return end > begin ? end : begin + 1;
 }
 
+// Which of TRegex's executors answered the last search of `re`. The backtracker is the only
+// one today; once the planner can report its choice, this is the one place that asks it.
+std::string ExecutorOf(const TRegex& /*re*/) { return "backtrack"; }
+
+Failure TRegexFailure(const std::exception& e) {
+  if (const auto* r = dynamic_cast<const ERegex*>(&e))
+    return {"error " + std::to_string(r->code), e.what()};
+  return {"fails", e.what()};
+}
+
 class TRegexEngine : public Engine {
  public:
   const char* Name() const override { return "TRegex"; }
-  bool Prepare(const std::string& pattern, std::string& why) override {
+  bool Prepare(const std::string& pattern, Failure& why) override {
     try {
       re_ = std::make_unique<TRegex>();
       re_->SetExpression(pattern);
@@ -32,7 +42,7 @@ class TRegexEngine : public Engine {
       if (!subject_.empty()) re_->SetInputString(subject_);
       return true;
     } catch (const std::exception& e) {
-      why = e.what();
+      why = TRegexFailure(e);
       re_.reset();
       return false;
     }
@@ -42,7 +52,7 @@ class TRegexEngine : public Engine {
     length_ = size;
     if (re_) re_->SetInputString(subject_);
   }
-  int64_t CountAll(std::string& why) override {
+  int64_t CountAll(Failure& why) override {
     int64_t count = 0;
     try {
       // ExecPos takes 1-based offsets and allows length + 1, where only an empty match fits.
@@ -55,21 +65,23 @@ class TRegexEngine : public Engine {
         offset = begin + (length > 0 ? length : 1);
       }
     } catch (const std::exception& e) {
-      why = e.what();
+      why = TRegexFailure(e);
       return -1;
     }
     return count;
   }
-  bool CompileOnce(const std::string& pattern) override {
+  bool CompileOnce(const std::string& pattern, Failure& why) override {
     try {
       TRegex re;
       re.SetExpression(pattern);
       re.Compile();
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      why = TRegexFailure(e);
       return false;
     }
   }
+  std::string Executor() const override { return re_ ? ExecutorOf(*re_) : ""; }
 
  private:
   std::unique_ptr<TRegex> re_;
@@ -82,11 +94,7 @@ class Pcre2Engine : public Engine {
   explicit Pcre2Engine(bool jit) : jit_(jit) {
     compileContext_ = pcre2_compile_context_create(nullptr);
     matchContext_ = pcre2_match_context_create(nullptr);
-    // A find-all over 16 MB is one long search per call when matches are rare; the default
-    // match limit would end such a search with an error that this engine never raises.
-    pcre2_set_match_limit(matchContext_, UINT32_MAX);
-    pcre2_set_depth_limit(matchContext_, UINT32_MAX);
-    pcre2_set_heap_limit(matchContext_, 1u << 20);  // KiB: 1 GiB
+    UseLibraryLimits(false);
     if (jit_) {
       jitStack_ = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
       pcre2_jit_stack_assign(matchContext_, nullptr, jitStack_);
@@ -99,7 +107,25 @@ class Pcre2Engine : public Engine {
     pcre2_compile_context_free(compileContext_);
   }
   const char* Name() const override { return jit_ ? "PCRE2 JIT" : "PCRE2"; }
-  bool Prepare(const std::string& pattern, std::string& why) override {
+  void UseLibraryLimits(bool on) override {
+    if (on) {
+      // The limits this build of the library was configured with.
+      uint32_t match = 0, depth = 0, heap = 0;
+      pcre2_config(PCRE2_CONFIG_MATCHLIMIT, &match);
+      pcre2_config(PCRE2_CONFIG_DEPTHLIMIT, &depth);
+      pcre2_config(PCRE2_CONFIG_HEAPLIMIT, &heap);
+      pcre2_set_match_limit(matchContext_, match);
+      pcre2_set_depth_limit(matchContext_, depth);
+      pcre2_set_heap_limit(matchContext_, heap);
+    } else {
+      // A find-all over 16 MB is one long search per call when matches are rare; the default
+      // match limit would end such a search with an error that this engine never raises.
+      pcre2_set_match_limit(matchContext_, UINT32_MAX);
+      pcre2_set_depth_limit(matchContext_, UINT32_MAX);
+      pcre2_set_heap_limit(matchContext_, 1u << 20);  // KiB: 1 GiB
+    }
+  }
+  bool Prepare(const std::string& pattern, Failure& why) override {
     Release();
     code_ = CompileCode(pattern, why);
     if (!code_) return false;
@@ -110,7 +136,7 @@ class Pcre2Engine : public Engine {
     data_ = data;
     size_ = size;
   }
-  int64_t CountAll(std::string& why) override {
+  int64_t CountAll(Failure& why) override {
     int64_t count = 0;
     std::size_t offset = 0;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(data_);
@@ -120,7 +146,7 @@ class Pcre2Engine : public Engine {
                : pcre2_match(code_, subject, size_, offset, 0, matchData_, matchContext_);
       if (rc == PCRE2_ERROR_NOMATCH) break;
       if (rc < 0) {
-        why = ErrorMessage(rc);
+        why = {MatchErrorCell(rc), ErrorMessage(rc)};
         return -1;
       }
       const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData_);
@@ -129,8 +155,7 @@ class Pcre2Engine : public Engine {
     }
     return count;
   }
-  bool CompileOnce(const std::string& pattern) override {
-    std::string why;
+  bool CompileOnce(const std::string& pattern, Failure& why) override {
     pcre2_code* code = CompileCode(pattern, why);
     if (!code) return false;
     pcre2_code_free(code);
@@ -138,31 +163,46 @@ class Pcre2Engine : public Engine {
   }
 
  private:
-  pcre2_code* CompileCode(const std::string& pattern, std::string& why) {
+  pcre2_code* CompileCode(const std::string& pattern, Failure& why) {
     // Line anchors under (?m) need CR, LF and CR LF as separators (ANYCRLF). Without (?m) the
     // newline convention must stay LF: under ANYCRLF PCRE2's scan never starts a match at the
     // LF of a CR LF pair, which loses every "\s..." match that begins there.
-    pcre2_set_newline(compileContext_, pattern.find("(?m)") != std::string::npos
-                                           ? PCRE2_NEWLINE_ANYCRLF
-                                           : PCRE2_NEWLINE_LF);
+    pcre2_set_newline(compileContext_,
+                      TurnsOnMultiLine(pattern) ? PCRE2_NEWLINE_ANYCRLF : PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                       PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset, compileContext_);
     if (!code) {
-      why = ErrorMessage(error);
+      why = {error == PCRE2_ERROR_PATTERN_TOO_LARGE ? "too large" : "rejects", ErrorMessage(error)};
       return nullptr;
     }
     if (jit_) {
       const int rc = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
       if (rc != 0) {
-        why = "JIT: " + ErrorMessage(rc);
+        why = {"JIT rejects", "JIT: " + ErrorMessage(rc)};
         pcre2_code_free(code);
         return nullptr;
       }
     }
     return code;
+  }
+  static std::string MatchErrorCell(int rc) {
+    switch (rc) {
+      case PCRE2_ERROR_MATCHLIMIT:
+        return "match limit";
+      case PCRE2_ERROR_DEPTHLIMIT:
+        return "depth limit";
+      case PCRE2_ERROR_HEAPLIMIT:
+        return "heap limit";
+      case PCRE2_ERROR_JIT_STACKLIMIT:
+        return "JIT stack limit";
+      case PCRE2_ERROR_NOMEMORY:
+        return "no memory";
+      default:
+        return "error " + std::to_string(rc);
+    }
   }
   static std::string ErrorMessage(int code) {
     PCRE2_UCHAR buffer[256];
@@ -189,10 +229,12 @@ class Pcre2Engine : public Engine {
 class Re2Engine : public Engine {
  public:
   const char* Name() const override { return "RE2"; }
-  bool Prepare(const std::string& pattern, std::string& why) override {
+  void UseLibraryLimits(bool on) override { libraryLimits_ = on; }
+  bool Prepare(const std::string& pattern, Failure& why) override {
     re_ = std::make_unique<RE2>(pattern, Options());
     if (!re_->ok()) {
-      why = re_->error();
+      why = {re_->error_code() == RE2::ErrorPatternTooLarge ? "too large" : "rejects",
+             re_->error()};
       re_.reset();
       return false;
     }
@@ -201,7 +243,7 @@ class Re2Engine : public Engine {
   void SetHaystack(const char* data, std::size_t size) override {
     text_ = re2::StringPiece(data, size);
   }
-  int64_t CountAll(std::string&) override {
+  int64_t CountAll(Failure&) override {
     int64_t count = 0;
     std::size_t offset = 0;
     re2::StringPiece match;
@@ -213,33 +255,37 @@ class Re2Engine : public Engine {
     }
     return count;
   }
-  bool CompileOnce(const std::string& pattern) override {
+  bool CompileOnce(const std::string& pattern, Failure& why) override {
     RE2 re(pattern, Options());
+    if (!re.ok()) why = {"rejects", re.error()};
     return re.ok();
   }
 
  private:
-  static RE2::Options Options() {
+  RE2::Options Options() const {
     RE2::Options options;
     options.set_encoding(RE2::Options::EncodingLatin1);  // bytes, as this engine sees them
     options.set_dot_nl(true);
     options.set_log_errors(false);
-    options.set_max_mem(int64_t(256) << 20);
+    // The library's own budget for its automata is 8 MiB, too little for the large
+    // alternations; raised, it keeps them in the DFA instead of falling back to the NFA.
+    if (!libraryLimits_) options.set_max_mem(int64_t(256) << 20);
     return options;
   }
   std::unique_ptr<RE2> re_;
   re2::StringPiece text_;
+  bool libraryLimits_ = false;
 };
 
 class BoostEngine : public Engine {
  public:
   const char* Name() const override { return "Boost"; }
-  bool Prepare(const std::string& pattern, std::string& why) override {
+  bool Prepare(const std::string& pattern, Failure& why) override {
     try {
       re_ = boost::regex(pattern, Flags());
       return true;
     } catch (const std::exception& e) {
-      why = e.what();
+      why = {"rejects", e.what()};
       return false;
     }
   }
@@ -247,7 +293,7 @@ class BoostEngine : public Engine {
     data_ = data;
     size_ = size;
   }
-  int64_t CountAll(std::string& why) override {
+  int64_t CountAll(Failure& why) override {
     int64_t count = 0;
     std::size_t offset = 0;
     boost::cmatch match;
@@ -262,16 +308,22 @@ class BoostEngine : public Engine {
         offset = NextStart(begin, static_cast<std::size_t>(match[0].second - data_));
       }
     } catch (const std::exception& e) {
-      why = e.what();
+      // A search gives up with a plain std::runtime_error, told apart only by its message.
+      const std::string what = e.what();
+      why = {what.find("complexity") != std::string::npos         ? "complexity limit"
+             : what.find("Memory exhausted") != std::string::npos ? "stack limit"
+                                                                  : "fails",
+             what};
       return -1;
     }
     return count;
   }
-  bool CompileOnce(const std::string& pattern) override {
+  bool CompileOnce(const std::string& pattern, Failure& why) override {
     try {
       boost::regex re(pattern, Flags());
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      why = {"rejects", e.what()};
       return false;
     }
   }
@@ -289,12 +341,12 @@ class BoostEngine : public Engine {
 class StdRegexEngine : public Engine {
  public:
   const char* Name() const override { return "std::regex"; }
-  bool Prepare(const std::string& pattern, std::string& why) override {
+  bool Prepare(const std::string& pattern, Failure& why) override {
     try {
       re_ = Build(pattern);
       return true;
     } catch (const std::exception& e) {
-      why = e.what();
+      why = {"rejects", e.what()};
       return false;
     }
   }
@@ -302,7 +354,7 @@ class StdRegexEngine : public Engine {
     data_ = data;
     size_ = size;
   }
-  int64_t CountAll(std::string& why) override {
+  int64_t CountAll(Failure& why) override {
     int64_t count = 0;
     std::size_t offset = 0;
     std::cmatch match;
@@ -316,17 +368,24 @@ class StdRegexEngine : public Engine {
         const std::size_t begin = static_cast<std::size_t>(match[0].first - data_);
         offset = NextStart(begin, static_cast<std::size_t>(match[0].second - data_));
       }
+    } catch (const std::regex_error& e) {
+      why = {e.code() == std::regex_constants::error_complexity ? "complexity limit"
+             : e.code() == std::regex_constants::error_stack    ? "stack limit"
+                                                                : "fails",
+             e.what()};
+      return -1;
     } catch (const std::exception& e) {
-      why = e.what();
+      why = {"fails", e.what()};
       return -1;
     }
     return count;
   }
-  bool CompileOnce(const std::string& pattern) override {
+  bool CompileOnce(const std::string& pattern, Failure& why) override {
     try {
       Build(pattern);
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      why = {"rejects", e.what()};
       return false;
     }
   }
@@ -346,20 +405,65 @@ class StdRegexEngine : public Engine {
 
 }  // namespace
 
+namespace {
+
+// Reads the modifier group at `at` ("(?" letters, at most one "-", more letters, ")"), setting
+// `on` and `off` to the letters before and after the "-"; false when there is none there.
+bool ModifierGroupAt(const std::string& pattern, std::size_t at, std::size_t& end, std::string& on,
+                     std::string& off) {
+  if (pattern.compare(at, 2, "(?") != 0) return false;
+  on.clear();
+  off.clear();
+  bool negated = false;
+  for (std::size_t i = at + 2; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == ')') {
+      end = i + 1;
+      return i > at + 2;
+    }
+    if (c == '-' && !negated) {
+      negated = true;
+    } else if (c >= 'a' && c <= 'z') {
+      (negated ? off : on) += c;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TurnsOnMultiLine(const std::string& pattern) {
+  std::string on, off;
+  for (std::size_t i = 0, end = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\') {
+      ++i;  // an escaped "(" opens no group
+    } else if (ModifierGroupAt(pattern, i, end, on, off) && on.find('m') != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 StdRegexForm TranslateForStdRegex(const std::string& pattern) {
   StdRegexForm form;
   std::size_t i = 0;
-  // Only leading groups of the letters i and m are taken; anything else is left for
+  // Only leading groups of the letters i, m and s are taken; anything else is left for
   // std::regex to reject, so that a row it cannot express shows as such.
-  for (;;) {
-    if (pattern.compare(i, 4, "(?i)") == 0) {
-      form.icase = true;
-      i += 4;
-    } else if (pattern.compare(i, 4, "(?m)") == 0) {
-      form.multiline = true;
-      i += 4;
-    } else {
-      break;
+  std::string on, off;
+  for (std::size_t end = 0; ModifierGroupAt(pattern, i, end, on, off) &&
+                            (on + off).find_first_not_of("ims") == std::string::npos;
+       i = end) {
+    for (char c : on) {
+      if (c == 'i') form.icase = true;
+      if (c == 'm') form.multiline = true;
+      if (c == 's') form.dotAll = true;
+    }
+    for (char c : off) {
+      if (c == 'i') form.icase = false;
+      if (c == 'm') form.multiline = false;
+      if (c == 's') form.dotAll = false;
     }
   }
   bool inClass = false;
@@ -376,7 +480,7 @@ StdRegexForm TranslateForStdRegex(const std::string& pattern) {
         inClass = false;
     } else if (c == '[') {
       inClass = true;
-    } else if (c == '.') {
+    } else if (c == '.' && form.dotAll) {
       form.pattern += "[\\s\\S]";
       continue;
     }

@@ -1,43 +1,16 @@
 // The Find command end to end: the real TForm1 and its "&Find" click over the fake host.
 #include "FindRow.h"
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeHost.h"
+#include "Measure.h"
 #include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace tvfbench {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Runs `run` up to `reps` times (at least once, stopping once the cap is spent) and answers
-// the median time in seconds.
-template <typename F>
-double TimeIt(F run, int reps, double capSeconds) {
-  std::vector<double> times;
-  const auto begin = Clock::now();
-  for (int i = 0; i < reps; ++i) {
-    const auto t0 = Clock::now();
-    run();
-    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    if (std::chrono::duration<double>(Clock::now() - begin).count() > capSeconds) break;
-  }
-  return Median(times);
-}
-
-}  // namespace
 
 FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, double capSeconds) {
   FindRowResult result;
@@ -78,7 +51,7 @@ FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, d
     form->cbWrap->SetChecked(true);
     form->cbRegex->SetChecked(c.regex);
     bool right = true;
-    const double t = TimeIt(
+    const double t = MedianOf(
         [&] {
           FakeEditor& editor = Fake();
           editor.selStart = editor.selEnd = 0;
@@ -87,7 +60,7 @@ FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, d
           ui::headless::Click(form->bFind->Handle());
           right = right && editor.selStart == static_cast<int32_t>(c.expectedStart);
         },
-        reps, capSeconds);
+        Budget{reps, capSeconds});
     FindRowCase row;
     row.phrase = (c.regex ? "regex " : "plain ") + c.phrase;
     row.findSeconds = t;
@@ -98,12 +71,12 @@ FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, d
     }
   }
   volatile char sink = 0;
-  result.copySeconds = TimeIt(
+  result.copySeconds = MedianOf(
       [&] {
         std::string copy(document);
         sink = static_cast<char>(sink ^ copy[copy.size() / 2]);
       },
-      reps, capSeconds);
+      Budget{reps, capSeconds});
   form.reset();
   Fake().Reset("");
   result.ran = true;

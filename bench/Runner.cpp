@@ -1,5 +1,5 @@
 // tvf_bench: TRegex against PCRE2 (interpreter and JIT), RE2, Boost.Regex and std::regex on
-// the same haystack in the same run, printed as a Markdown table of medians and ratios.
+// the same haystacks in the same run, printed as Markdown tables of ratios and medians.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,83 +17,24 @@
 
 #include "Engines.h"
 #include "FindRow.h"
+#include "Haystacks.h"
+#include "Measure.h"
+#include "ProcessRow.h"
+#include "Rows.h"
 
 namespace tvfbench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
 struct Options {
   bool quick = false;
   bool check = false;  // counts only: every engine once, exit 1 on an unexplained difference
+  bool list = false;   // print the rows and their haystacks, measure nothing
   std::string data;
   std::string out;
   std::string only;     // run only rows whose label contains this
   std::string engines;  // comma-separated engine names to measure (all when empty), for profiles
   double megabytes = 0;
 };
-
-// A pattern given to one engine in another spelling, because the engine cannot express this
-// engine's meaning directly; the note says so in the table.
-struct Override {
-  std::string engine;
-  std::string pattern;
-  std::string note;
-};
-
-// A count difference that is understood: the engine's semantics differ from this engine's on
-// the haystack in a way that no option maps away.
-struct KnownDifference {
-  std::string engine;
-  std::string reason;
-};
-
-struct Row {
-  std::string label;
-  std::string pattern;
-  std::string needle;  // for the literal rows: the plain substring that memmem looks for
-  std::vector<Override> overrides;
-  std::vector<KnownDifference> known;
-};
-
-std::vector<Row> Rows() {
-  const std::string names7 = "Sherlock|Holmes|Watson|Irene|Adler|John|Baker";
-  std::vector<Row> rows = {
-      // clang-format off
-      {"literal, rare", "Scotland Yard", "Scotland Yard", {}, {}},
-      {"literal, common", "the", "the", {}, {}},
-      {"literal, case-insensitive", "(?i)sherlock holmes", "", {}, {}},
-      {"2 names", "Sherlock|Street", "", {}, {}},
-      {"3 names", "Sherlock|Holmes|Watson", "", {}, {}},
-      {"7 names", names7, "", {}, {}},
-      {"2 names, case-insensitive", "(?i)Sherlock|Street", "", {}, {}},
-      {"3 names, case-insensitive", "(?i)Sherlock|Holmes|Watson", "", {}, {}},
-      {"7 names, case-insensitive", "(?i)" + names7, "", {}, {}},
-      {"prefixes", "Sher[a-z]+|Hol[a-z]+", "", {}, {}},
-      {"word before", "\\w+\\s+Holmes", "", {}, {}},
-      {"words around", "\\w+\\s+Holmes\\s+\\w+", "", {}, {}},
-      {"counted class", "[a-q][^u-z]{13}x", "", {}, {}},
-      {"suffix", "[a-zA-Z]+ing", "", {}, {}},
-      {"suffix, spaced", "\\s[a-zA-Z]{0,12}ing\\s", "", {}, {}},
-      {"word ending in n", "\\b\\w+n\\b", "", {}, {}},
-      {"quotes", "[\"'][^\"']{0,30}[?!.][\"']", "", {}, {}},
-      {"two names near", "Holmes.{0,25}Watson|Watson.{0,25}Holmes", "", {}, {}},
-      {"line anchors", "(?m)^Sherlock Holmes|Sherlock Holmes$", "",
-       // RE2's "$" under (?m) is a line end before LF only; this text ends lines with CR LF.
-       {{"RE2", "(?m)^Sherlock Holmes|Sherlock Holmes(?:\\r|$)",
-         "RE2: `$` spelt `(?:\\r|$)` (its (?m) knows LF only)"}},
-       {}},
-      {"complex loop", "(\\w+\\s+){2}Holmes", "", {}, {}},
-      {"no match", "Holmes\\s+Moriarty", "", {}, {}},
-      {"no match, no literal", "\\d{4}-\\d\\d-\\d\\d", "", {}, {}},
-      // clang-format on
-  };
-  return rows;
-}
 
 // Patterns for the compile row: all different, all valid in every engine's syntax, and with
 // the shapes the search rows use (alternation, classes, counted and complex repetition).
@@ -149,83 +89,6 @@ std::string CpuModel() {
   return "unknown CPU";
 }
 
-struct Measure {
-  bool ok = false;
-  double seconds = 0;  // median, scaled to the whole haystack
-  int64_t count = -1;
-  std::size_t slice = 0;             // when nonzero, the count is over the first `slice` bytes only
-  int64_t sliceReferenceCount = -1;  // TRegex's count over the same slice
-  std::string note;
-};
-
-struct Budget {
-  int reps;
-  double capSeconds;  // repetitions of one cell stop once this much time has gone
-};
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-
-// Median of up to `reps` runs of `run`; stops early once the cap is spent, after one run.
-double MedianOf(const std::function<void()>& run, const Budget& budget) {
-  std::vector<double> times;
-  const auto begin = Clock::now();
-  for (int i = 0; i < budget.reps; ++i) {
-    const auto t0 = Clock::now();
-    run();
-    times.push_back(Seconds(t0, Clock::now()));
-    if (Seconds(begin, Clock::now()) > budget.capSeconds) break;
-  }
-  return Median(times);
-}
-
-struct Slice {
-  std::size_t size = 0;
-  double exponent = 1;          // how the probe's time grew with its size (1 = linear)
-  double projectedSeconds = 0;  // one run over the whole haystack, from the probes
-};
-
-// How much of the haystack an engine is timed on. std::regex always gets a slice sized for a
-// short run; any engine whose run over the whole haystack would take too long gets one too.
-// Two probes, at a size and at half of it, tell whether the cost is linear: a find-all that
-// does work proportional to the subject for every match is quadratic, and projecting it
-// linearly would both hide that and choose a slice far too large.
-Slice PickSlice(Engine& engine, const std::string& hay, bool isStdRegex, const Options& opt) {
-  Slice s;
-  s.size = hay.size();
-  if (opt.check) {
-    if (isStdRegex) s.size = std::min<std::size_t>(hay.size(), 64 * 1024);
-    return s;
-  }
-  const double allowed = isStdRegex ? (opt.quick ? 0.08 : 0.4) : (opt.quick ? 1.5 : 10.0);
-  const std::size_t probe = std::min<std::size_t>(hay.size(), isStdRegex  ? 64 * 1024
-                                                              : opt.quick ? 256 * 1024
-                                                                          : 1u << 20);
-  std::string why;
-  auto timeOn = [&](std::size_t n) {
-    engine.SetHaystack(hay.data(), n);
-    const auto t0 = Clock::now();
-    engine.CountAll(why);
-    return std::max(Seconds(t0, Clock::now()), 1e-7);
-  };
-  const double tHalf = timeOn(probe / 2);
-  const double tFull = timeOn(probe);
-  // Below a millisecond the ratio is mostly noise; such an engine is fast enough anyway.
-  double k = tFull > 1e-3 ? std::log2(tFull / tHalf) : 1.0;
-  k = k > 1.3 ? std::min(k, 3.0) : 1.0;
-  const double ratio = static_cast<double>(hay.size()) / static_cast<double>(probe);
-  s.exponent = k;
-  s.projectedSeconds = tFull * std::pow(ratio, k);
-  if (s.projectedSeconds > allowed) {
-    const double fits = static_cast<double>(probe) * std::pow(allowed / tFull, 1.0 / k);
-    s.size = std::clamp<std::size_t>(static_cast<std::size_t>(fits), 64 * 1024, hay.size());
-  }
-  return s;
-}
-
 int64_t MemmemCount(const std::string& hay, const std::string& needle) {
   int64_t count = 0;
   const char* p = hay.data();
@@ -265,23 +128,331 @@ std::string MdEscape(const std::string& s) {
   return out;
 }
 
-std::string FmtBytes(std::size_t n) {
-  return n >= (1u << 20) ? Fmt(n / 1048576.0, 1) + " MiB" : Fmt(n / 1024.0, 0) + " KiB";
+// The pattern as the first cell of a row: a long one shortened, with its size.
+std::string PatternCell(const Row& row) {
+  const std::string shown = ShownPattern(row);
+  std::string cell = "`" + MdEscape(shown) + "`";
+  if (shown != row.pattern)
+    cell += " (" + row.label + ", " + std::to_string(row.pattern.size()) + " bytes)";
+  return cell;
 }
-
-// What --check answers when there is no haystack to check on; CTest counts it as skipped.
-constexpr int kSkipped = 77;
 
 bool Selected(const Options& opt, const Engine& engine) {
   return opt.engines.empty() ||
          opt.engines.find("," + std::string(engine.Name()) + ",") != std::string::npos;
 }
 
+enum : std::size_t { kTRegex, kPcre2, kJit, kRe2, kBoost, kStd, kEngines };
+
+// Under a sanitizer every engine runs many times slower. The check compares counts, which a
+// quarter of each haystack shows as well, and must end well within its test's time limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kCheckDivisor = 4;
+#else
+constexpr std::size_t kCheckDivisor = 1;
+#endif
+
+// The engine whose count stands for the row: the first in this order that answered on the
+// whole haystack. TRegex comes first, since the table is about it.
+constexpr std::size_t kReferenceOrder[] = {kTRegex, kPcre2, kRe2, kJit, kBoost, kStd};
+
+struct Result {
+  Row row;
+  std::string haystack;  // as the table names it
+  std::vector<Measure> cells;
+  Measure memmemCell;
+  std::vector<std::string> notes;
+  std::size_t reference = kEngines;  // whose count the row shows; kEngines for none
+  int64_t count = -1;                // that count, over the whole haystack
+  std::size_t baseline = kEngines;   // whom the ratios are to; kEngines for none
+};
+
+// The text a row runs on: its haystack, cut short under --quick and --check where the row
+// says so; `name` is set to how the table names it.
+std::string HaystackFor(const Options& opt, const Row& row, THaystacks& haystacks,
+                        std::string& name) {
+  const std::string& whole = haystacks.Get(row.haystack);
+  const std::size_t cut = opt.check   ? row.checkBytes / kCheckDivisor
+                          : opt.quick ? row.quickBytes
+                                      : 0;
+  if (cut && cut < whole.size()) {
+    name = row.haystack.substr(0, row.haystack.find(' ')) + " " + FmtBytes(cut);
+    return whole.substr(0, cut);
+  }
+  name = haystacks.Describe(row.haystack);
+  return whole;
+}
+
+// How much of the haystack engine `e` is timed on.
+SlicePlan PlanFor(std::size_t e, const Options& opt, const Row& row) {
+  SlicePlan plan;
+  if (opt.check || row.givesUp) {
+    // Counts only, or a small haystack on which the point is whether an engine answers.
+    plan.probe = false;
+    if (opt.check && e == kStd)
+      plan.fixed = (row.checkBytes ? row.checkBytes / 8 : 64 * 1024) / kCheckDivisor;
+    return plan;
+  }
+  // std::regex always gets a slice sized for a short run; any engine whose run over the whole
+  // haystack would take too long gets one too.
+  const bool isStd = e == kStd;
+  plan.allowedSeconds = isStd ? (opt.quick ? 0.05 : 0.4) : (opt.quick ? 0.75 : 10.0);
+  plan.probeSeconds = opt.quick ? 0.05 : 0.25;
+  plan.probeMax = isStd ? 64 * 1024 : opt.quick ? 256 * 1024 : 1u << 20;
+  return plan;
+}
+
+// One row: every selected engine compiles the pattern and is timed on the row's haystack.
+void MeasureRow(const Options& opt, const Budget& budget, const std::string& hay,
+                std::vector<std::unique_ptr<Engine>>& engines, Result& res, bool& unexplained) {
+  const Row& row = res.row;
+  // An engine without bounds of its own, and every engine on a shape that makes backtrackers
+  // give up, runs in a child process: a crash or a search that never ends costs the cell only.
+  const double timeout = row.givesUp ? (opt.check ? 1 : opt.quick ? 2 : 10) : 120;
+  std::vector<std::size_t> sizes(kEngines, 0);  // in-process engines ready to run
+  std::vector<std::vector<double>> times(kEngines);
+  std::vector<double> spent(kEngines, 0);
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    Engine& engine = *engines[e];
+    Measure& m = res.cells[e];
+    if (!Selected(opt, engine)) continue;
+    std::string pattern = row.pattern;
+    for (const Override& o : row.overrides) {
+      if (o.engine == engine.Name()) {
+        pattern = o.pattern;
+        res.notes.push_back(o.note);
+      }
+    }
+    const SlicePlan plan = PlanFor(e, opt, row);
+    if (row.givesUp || e == kStd) {
+      m = MeasureInChild(engine, pattern, hay, row.givesUp, plan, budget, timeout);
+      continue;
+    }
+    m.ran = true;
+    engine.UseLibraryLimits(false);
+    if (!engine.Prepare(pattern, m.failure)) continue;
+    const Slice slice = PickSlice(engine, hay, plan);
+    engine.SetHaystack(hay.data(), slice.size);
+    sizes[e] = slice.size;
+    if (ProbeIsTheRun(slice, budget)) {
+      times[e].push_back(slice.probeSeconds);
+      spent[e] = slice.probeSeconds;
+      m.count = slice.probeCount;
+    }
+    if (slice.size < hay.size()) {
+      m.slice = slice.size;
+      m.exponent = slice.exponent;
+      m.projectedSeconds = slice.projectedSeconds;
+    }
+  }
+  // Then rounds of one run per engine, so that a change in the machine's pace (other work,
+  // clock speed) falls on every engine of the row alike instead of on one of them.
+  for (int round = 0; round < budget.reps; ++round) {
+    bool any = false;
+    for (std::size_t e = 0; e < kEngines; ++e) {
+      Measure& m = res.cells[e];
+      if (sizes[e] == 0 || m.count < -1 || (!times[e].empty() && spent[e] > budget.capSeconds))
+        continue;
+      any = true;
+      const auto t0 = Clock::now();
+      const int64_t count = engines[e]->CountAll(m.failure);
+      const double t = Seconds(t0, Clock::now());
+      if (count < 0) {
+        m.count = -2;  // failed: no further rounds
+        continue;
+      }
+      m.count = count;
+      times[e].push_back(t);
+      spent[e] += t;
+    }
+    if (!any) break;
+  }
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    if (sizes[e] == 0) continue;
+    Measure& m = res.cells[e];
+    m.executor = engines[e]->Executor();
+    if (m.count < 0) {
+      m.count = -1;
+      continue;
+    }
+    m.ok = true;
+    m.seconds = Median(times[e]) * static_cast<double>(hay.size()) / static_cast<double>(sizes[e]);
+  }
+
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    const Measure& m = res.cells[e];
+    if (m.ran && !m.ok) {
+      // The engine's message up to its first full stop: Boost's runs on for three sentences.
+      std::string detail = m.failure.detail.substr(0, m.failure.detail.find(". "));
+      while (!detail.empty() && (detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
+      res.notes.push_back(std::string(engines[e]->Name()) + ": " + m.failure.cell +
+                          (detail.empty() || detail == m.failure.cell ? "" : " (" + detail + ")"));
+    }
+    if (m.ok && m.slice) {
+      std::string note = std::string(engines[e]->Name()) + ": " + FmtBytes(m.slice) +
+                         " slice, time scaled ×" +
+                         Fmt(static_cast<double>(hay.size()) / m.slice, 1);
+      if (m.exponent > 1)
+        note += " although its cost grows as size^" + Fmt(m.exponent, 1) +
+                " here, so the whole haystack would take far longer (about " +
+                Fmt(m.projectedSeconds, 0) + " s a run)";
+      res.notes.push_back(note);
+    }
+  }
+
+  // The row's count is the first engine's in kReferenceOrder that answered on the whole
+  // haystack. Where every engine was timed on a slice, the fastest one in this process counts
+  // the whole haystack once more, untimed, if its time scaled from the slice allows it.
+  for (std::size_t e : kReferenceOrder) {
+    if (res.cells[e].ok && !res.cells[e].slice) {
+      res.reference = e;
+      res.count = res.cells[e].count;
+      break;
+    }
+  }
+  if (res.reference == kEngines) {
+    std::size_t fastest = kEngines;
+    for (std::size_t e = 0; e < kEngines; ++e)
+      if (sizes[e] && res.cells[e].ok &&
+          (fastest == kEngines || res.cells[e].seconds < res.cells[fastest].seconds))
+        fastest = e;
+    if (fastest < kEngines &&
+        res.cells[fastest].seconds <= 2 * PlanFor(fastest, opt, row).allowedSeconds) {
+      Failure why;
+      engines[fastest]->SetHaystack(hay.data(), hay.size());
+      const int64_t count = engines[fastest]->CountAll(why);
+      if (count >= 0) {
+        res.reference = fastest;
+        res.count = count;
+        res.notes.push_back(std::string(engines[fastest]->Name()) +
+                            " counted the whole haystack once more, untimed, for the count");
+      }
+    }
+  }
+  // Counts are compared only between engines that answered: each with the row's count, or,
+  // when it was timed on a slice, with the count of the fastest in-process engine that
+  // answered on the whole haystack (or counted it), run once more over the same slice.
+  std::size_t checker = kEngines;
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    if (sizes[e] && res.cells[e].ok && (!res.cells[e].slice || e == res.reference) &&
+        (checker == kEngines || res.cells[e].seconds < res.cells[checker].seconds))
+      checker = e;
+  }
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    const Measure& m = res.cells[e];
+    if (!m.ok || e == res.reference) continue;
+    int64_t expected = -1;
+    std::size_t by = res.reference;
+    if (!m.slice) {
+      expected = res.count;
+    } else if (checker < kEngines && checker != e) {
+      Failure why;
+      engines[checker]->SetHaystack(hay.data(), m.slice);
+      expected = engines[checker]->CountAll(why);
+      by = checker;
+    } else {
+      res.notes.push_back(std::string(engines[e]->Name()) +
+                          ": its count on the slice is unchecked");
+    }
+    if (expected < 0 || m.count == expected) continue;
+    std::string reason = "unexplained";
+    for (const KnownDifference& k : row.known)
+      if (k.engine == engines[e]->Name()) reason = k.reason;
+    if (reason == "unexplained") unexplained = true;
+    res.notes.push_back(std::string(engines[e]->Name()) + " counts " + std::to_string(m.count) +
+                        (m.slice ? " on its slice, " : ", ") + engines[by]->Name() + " " +
+                        std::to_string(expected) + ": " + reason);
+  }
+  // TRegex failing is a finding on an everyday row; on a give-up row it is the subject.
+  if (res.cells[kTRegex].ran && !res.cells[kTRegex].ok && !row.givesUp) unexplained = true;
+
+  for (std::size_t e : {kPcre2, kRe2}) {
+    if (res.cells[e].ok) {
+      res.baseline = e;
+      break;
+    }
+  }
+  if (res.baseline == kRe2 && res.cells[kPcre2].ran && !row.givesUp)
+    res.notes.push_back("ratios to RE2, as PCRE2 gave no time");
+
+  if (!row.needle.empty()) {
+    Measure& m = res.memmemCell;
+    int64_t count = 0;
+    m.seconds = MedianOf([&] { count = MemmemCount(hay, row.needle); }, budget);
+    m.ok = true;
+    m.count = count;
+    if (res.count >= 0 && count != res.count) {
+      res.notes.push_back("memmem counts " + std::to_string(count));
+      unexplained = true;
+    }
+  }
+}
+
+// Each selected engine compiles every pattern in turn (and frees it), as often as the budget
+// allows; the cell is the median time per pattern, or what the engine rejected.
+std::vector<Measure> MeasureCompile(const Options& opt, const Budget& budget,
+                                    std::vector<std::unique_ptr<Engine>>& engines,
+                                    const std::vector<std::string>& patterns) {
+  std::vector<Measure> cells(kEngines);
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    Engine& engine = *engines[e];
+    if (!Selected(opt, engine)) continue;
+    int rejected = 0;
+    Failure why;
+    const double t = MedianOf(
+        [&] {
+          rejected = 0;
+          for (const std::string& p : patterns) rejected += engine.CompileOnce(p, why) ? 0 : 1;
+        },
+        budget);
+    Measure& m = cells[e];
+    m.ran = true;
+    m.ok = rejected == 0;
+    m.seconds = t / static_cast<double>(patterns.size());
+    if (rejected)
+      m.failure = {patterns.size() == 1 ? why.cell : "rejects " + std::to_string(rejected),
+                   why.detail};
+  }
+  return cells;
+}
+
+// The compile cells' ratios to PCRE2's, or to RE2's where PCRE2 rejected the pattern.
+const Measure& CompileBaseline(const std::vector<Measure>& cells) {
+  return cells[kPcre2].ok ? cells[kPcre2] : cells[kRe2];
+}
+
+std::string Cell(const Measure& m, const Measure& base, bool ratio) {
+  if (m.ok) {
+    if (!ratio) return FmtTime(m.seconds);
+    return base.ok ? FmtRatio(m.seconds / base.seconds) : "–";
+  }
+  return m.ran ? m.failure.cell : "–";
+}
+
+// TRegex's time over the fastest peer's that answered on the row, and that peer's name.
+double OverFastest(const Result& r, const std::vector<std::unique_ptr<Engine>>& engines,
+                   std::string& name) {
+  const Measure& t = r.cells[kTRegex];
+  std::size_t best = kEngines;
+  for (std::size_t e = 0; e < kEngines; ++e)
+    if (e != kTRegex && r.cells[e].ok &&
+        (best == kEngines || r.cells[e].seconds < r.cells[best].seconds))
+      best = e;
+  if (!t.ok || best == kEngines) return 0;
+  name = engines[best]->Name();
+  return t.seconds / r.cells[best].seconds;
+}
+
+double GeoMean(const std::vector<double>& ratios) {
+  if (ratios.empty()) return 0;
+  double sum = 0;
+  for (double r : ratios) sum += std::log(r);
+  return std::exp(sum / static_cast<double>(ratios.size()));
+}
+
 int Main(int argc, char** argv) {
   Options opt;
-#ifdef TVF_SOURCE_DIR
-  opt.data = std::string(TVF_SOURCE_DIR) + "/../shared/bench/sherlock.txt";
-#endif
+  opt.data = std::string(TVF_BENCH_DATA) + "/sherlock.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -294,6 +465,7 @@ int Main(int argc, char** argv) {
     // clang-format off
     if (a == "--quick") opt.quick = true;
     else if (a == "--check") opt.check = true;
+    else if (a == "--list") opt.list = true;
     else if (a == "--data") opt.data = value();
     else if (a == "--out") opt.out = value();
     else if (a == "--only") opt.only = value();
@@ -301,8 +473,8 @@ int Main(int argc, char** argv) {
     else if (a == "--mb") opt.megabytes = std::atof(value().c_str());
     // clang-format on
     else {
-      std::cerr << "usage: tvf_bench [--quick] [--check] [--mb N] [--data FILE] [--out FILE] "
-                   "[--only TEXT] [--engines A,B]\n";
+      std::cerr << "usage: tvf_bench [--quick] [--check] [--list] [--mb N] [--data FILE] "
+                   "[--out FILE] [--only TEXT] [--engines A,B]\n";
       return 2;
     }
   }
@@ -310,16 +482,15 @@ int Main(int argc, char** argv) {
   const std::string base = ReadFile(opt.data);
   if (base.empty()) {
     std::cerr << "tvf_bench: cannot read the haystack " << opt.data << "\n";
-    return opt.check ? kSkipped : 2;
+    return 2;
   }
-  double mb = opt.megabytes > 0 ? opt.megabytes : opt.check ? 1 : opt.quick ? 4 : 16;
-  const std::size_t copies = std::max<std::size_t>(
-      1, static_cast<std::size_t>(std::llround(mb * 1048576.0 / base.size())));
-  std::string hay;
-  hay.reserve(copies * base.size());
-  for (std::size_t i = 0; i < copies; ++i) hay += base;
+  const double mb = opt.megabytes > 0 ? opt.megabytes
+                    : opt.check       ? 1.0 / kCheckDivisor
+                    : opt.quick       ? 4
+                                      : 16;
+  THaystacks haystacks(base, static_cast<std::size_t>(mb * 1048576.0));
 
-  const Budget budget = opt.check ? Budget{1, 0} : opt.quick ? Budget{3, 1.0} : Budget{7, 4.0};
+  const Budget budget = opt.check ? Budget{1, 0} : opt.quick ? Budget{3, 0.5} : Budget{7, 4.0};
 
   std::vector<std::unique_ptr<Engine>> engines;
   engines.push_back(MakeTRegex());
@@ -328,164 +499,53 @@ int Main(int argc, char** argv) {
   engines.push_back(MakeRe2());
   engines.push_back(MakeBoost());
   engines.push_back(MakeStdRegex());
-  const std::size_t kTRegex = 0, kPcre2 = 1, kBoost = 4, kStd = 5;
-  const std::size_t nEngines = engines.size();
-  // Counts over a slice are checked against TRegex over the same slice (PCRE2 for TRegex's).
-  std::unique_ptr<Engine> sliceReference = MakeTRegex();
-  std::unique_ptr<Engine> sliceReferenceForTRegex = MakePcre2(false);
 
-  std::cerr << "tvf_bench: haystack " << FmtBytes(hay.size()) << " (" << copies << " copies of "
-            << opt.data << ")\n";
+  std::cerr << "tvf_bench: haystacks of " << FmtBytes(haystacks.Get("English").size())
+            << " (English: copies of " << opt.data << "; log and letters generated)\n";
 
-  struct Result {
-    Row row;
-    std::vector<Measure> cells;
-    Measure memmemCell;
-    std::vector<std::string> notes;
-  };
+  if (opt.list) {
+    std::cout << "| row | pattern | haystack |\n|---|---|---|\n";
+    for (const Row& row : Rows(base)) {
+      std::string name;
+      HaystackFor(opt, row, haystacks, name);
+      const std::string shown = ShownPattern(row);
+      std::cout << "| " << row.label << (row.givesUp ? " (gives up)" : "") << " | `"
+                << MdEscape(shown) << "`"
+                << (shown != row.pattern ? " (" + std::to_string(row.pattern.size()) + " bytes)"
+                                         : "")
+                << " | " << name << " |\n";
+    }
+    return 0;
+  }
+
   std::vector<Result> results;
   bool unexplained = false;
-
-  for (const Row& row : Rows()) {
+  for (const Row& row : Rows(base)) {
     if (!opt.only.empty() && row.label.find(opt.only) == std::string::npos &&
         row.pattern != opt.only)
       continue;
-    std::cerr << "  " << row.label << ": " << row.pattern << "\n";
-    Result res{row, std::vector<Measure>(nEngines), {}, {}};
-    // First every engine compiles the pattern and gets its haystack (a slice when needed).
-    std::vector<std::size_t> sizes(nEngines, 0);
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      Engine& engine = *engines[e];
-      Measure& m = res.cells[e];
-      if (!Selected(opt, engine)) continue;
-      std::string pattern = row.pattern;
-      for (const Override& o : row.overrides) {
-        if (o.engine == engine.Name()) {
-          pattern = o.pattern;
-          res.notes.push_back(o.note);
-        }
-      }
-      std::string why;
-      if (!engine.Prepare(pattern, why)) {
-        m.note = std::string(engine.Name()) + " rejects the pattern: " + why;
-        res.notes.push_back(m.note);
-        continue;
-      }
-      const Slice slice = PickSlice(engine, hay, e == kStd, opt);
-      const std::size_t size = slice.size;
-      engine.SetHaystack(hay.data(), size);
-      sizes[e] = size;
-      if (size < hay.size()) {
-        m.slice = size;
-        Engine& reference = e == kTRegex ? *sliceReferenceForTRegex : *sliceReference;
-        std::string w;
-        if (reference.Prepare(row.pattern, w)) {
-          reference.SetHaystack(hay.data(), size);
-          m.sliceReferenceCount = reference.CountAll(w);
-        }
-        std::string note = std::string(engine.Name()) + ": " + FmtBytes(size) +
-                           " slice, time scaled ×" + Fmt(static_cast<double>(hay.size()) / size, 1);
-        if (slice.exponent > 1)
-          note += " although its cost grows as size^" + Fmt(slice.exponent, 1) +
-                  " here, so the whole haystack would take far longer (about " +
-                  Fmt(slice.projectedSeconds, 0) + " s a run)";
-        res.notes.push_back(note);
-      }
-    }
-    // Then rounds of one run per engine, so that a change in the machine's pace (other work,
-    // clock speed) falls on every engine of the row alike instead of on one of them.
-    std::vector<std::vector<double>> times(nEngines);
-    std::vector<int64_t> counts(nEngines, -1);
-    std::vector<std::string> errors(nEngines);
-    std::vector<bool> failed(nEngines, false);
-    std::vector<double> spent(nEngines, 0);
-    for (int round = 0; round < budget.reps; ++round) {
-      bool any = false;
-      for (std::size_t e = 0; e < nEngines; ++e) {
-        if (sizes[e] == 0 || failed[e] || (round > 0 && spent[e] > budget.capSeconds)) continue;
-        any = true;
-        const auto t0 = Clock::now();
-        counts[e] = engines[e]->CountAll(errors[e]);
-        const double t = Seconds(t0, Clock::now());
-        times[e].push_back(t);
-        spent[e] += t;
-        if (counts[e] < 0) failed[e] = true;
-      }
-      if (!any) break;
-    }
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      Measure& m = res.cells[e];
-      if (sizes[e] == 0) continue;
-      if (failed[e]) {
-        m.note = std::string(engines[e]->Name()) + " fails: " + errors[e];
-        res.notes.push_back(m.note);
-        continue;
-      }
-      m.ok = true;
-      m.count = counts[e];
-      m.seconds =
-          Median(times[e]) * static_cast<double>(hay.size()) / static_cast<double>(sizes[e]);
-    }
-    // Cross-check of the counts against TRegex's, or PCRE2's when TRegex failed or was timed
-    // on a slice only.
-    const bool tregexWhole = res.cells[kTRegex].ok && !res.cells[kTRegex].slice;
-    const Measure& ref = tregexWhole ? res.cells[kTRegex] : res.cells[kPcre2];
-    const char* refName = tregexWhole ? "TRegex" : "PCRE2";
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      const Measure& m = res.cells[e];
-      if (!m.ok) continue;
-      const int64_t expected = m.slice                ? m.sliceReferenceCount
-                               : ref.ok && !ref.slice ? ref.count
-                                                      : -1;
-      if (expected < 0 || m.count == expected) continue;
-      std::string reason = "unexplained";
-      for (const KnownDifference& k : row.known)
-        if (k.engine == engines[e]->Name()) reason = k.reason;
-      if (reason == "unexplained") unexplained = true;
-      res.notes.push_back(
-          std::string(engines[e]->Name()) + " counts " + std::to_string(m.count) +
-          (m.slice ? std::string(" on its slice, ") + (e == kTRegex ? "PCRE2 " : "TRegex ")
-                   : std::string(", ") + refName + " ") +
-          std::to_string(expected) + ": " + reason);
-    }
-    if (!res.cells[kTRegex].ok && !res.cells[kTRegex].note.empty()) unexplained = true;
-    if (!row.needle.empty()) {
-      Measure& m = res.memmemCell;
-      int64_t count = 0;
-      m.seconds = MedianOf([&] { count = MemmemCount(hay, row.needle); }, budget);
-      m.ok = true;
-      m.count = count;
-      if (ref.ok && !ref.slice && count != ref.count) {
-        res.notes.push_back("memmem counts " + std::to_string(count));
-        unexplained = true;
-      }
-    }
+    std::cerr << "  " << row.label << " (" << row.haystack << "): " << ShownPattern(row);
+    const auto rowStart = Clock::now();
+    Result res{row, "", std::vector<Measure>(kEngines), {}, {}};
+    const std::string hay = HaystackFor(opt, row, haystacks, res.haystack);
+    MeasureRow(opt, budget, hay, engines, res, unexplained);
+    std::cerr << "  [" << Fmt(Seconds(rowStart, Clock::now()), 1) << " s]\n";
     results.push_back(std::move(res));
   }
 
-  // Compile row: a fresh compiled pattern per input, freed again, for each engine.
+  // Compile rows: a fresh compiled pattern per input, freed again, for each engine; the many
+  // small patterns of a session, and the one large alternation a pasted word list makes.
   const std::size_t nCompile = opt.check ? 200 : opt.quick ? 1000 : 3000;
   const std::vector<std::string> compilePatterns = CompilePatterns(base, nCompile);
-  std::vector<Measure> compileCells(nEngines);
+  std::vector<Measure> compileCells(kEngines), compileWords(kEngines);
   if (opt.only.empty() || std::string("compile").find(opt.only) != std::string::npos) {
     std::cerr << "  compile: " << compilePatterns.size() << " patterns\n";
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      Engine& engine = *engines[e];
-      if (!Selected(opt, engine)) continue;
-      int rejected = 0;
-      const double t = MedianOf(
-          [&] {
-            rejected = 0;
-            for (const std::string& p : compilePatterns) rejected += engine.CompileOnce(p) ? 0 : 1;
-          },
-          budget);
-      compileCells[e].ok = rejected == 0;
-      compileCells[e].seconds = t / static_cast<double>(compilePatterns.size());
-      if (rejected) {
-        compileCells[e].note = std::string(engine.Name()) + " rejects " + std::to_string(rejected);
-        unexplained = true;
-      }
-    }
+    compileCells = MeasureCompile(opt, budget, engines, compilePatterns);
+    for (const Measure& m : compileCells)
+      if (m.ran && !m.ok) unexplained = true;
+    std::cerr << "  compile: 5,000 words\n";
+    compileWords = MeasureCompile(opt, budget, engines, {WordsPattern(base, 5000)});
+    if (compileWords[kTRegex].ran && !compileWords[kTRegex].ok) unexplained = true;
   }
 
   FindRowResult find;
@@ -494,82 +554,136 @@ int Main(int argc, char** argv) {
     find = MeasureFindRow(base, opt.quick ? 16 : 64, budget.reps, budget.capSeconds);
   }
 
-  // --- Output ---------------------------------------------------------------------------
-  std::ostringstream md;
-  md << "Haystack: " << FmtBytes(hay.size()) << " (sherlock.txt × " << copies
-     << "); find all, medians of up to " << budget.reps << " runs. Machine: " << CpuModel() << ", "
-     << std::thread::hardware_concurrency() << " threads (nproc), g++ " << __VERSION__
-     << ", release build.\n\n";
-  md << "Time of each engine as a ratio to PCRE2's interpreter (lower is faster):\n\n";
-  md << "| pattern | matches |";
-  for (auto& e : engines) md << " " << e->Name() << " |";
-  md << " memmem | notes |\n|---|---:|";
-  for (std::size_t e = 0; e < nEngines; ++e) md << "---:|";
-  md << "---:|---|\n";
-  std::vector<std::vector<double>> logs(nEngines);
-  for (const Result& r : results) {
-    const Measure& base0 = r.cells[kPcre2];
-    const Measure& counted =
-        r.cells[kTRegex].ok && !r.cells[kTRegex].slice ? r.cells[kTRegex] : r.cells[kPcre2];
-    md << "| `" << MdEscape(r.row.pattern) << "` | "
-       << (counted.ok ? std::to_string(counted.count) : "–") << " |";
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      const Measure& m = r.cells[e];
-      if (m.ok && base0.ok) {
-        const double ratio = m.seconds / base0.seconds;
-        logs[e].push_back(std::log(ratio));
-        md << " " << FmtRatio(ratio) << " |";
-      } else {
-        md << " – |";
-      }
+  ProcessRowResult process;
+  if (opt.only.empty() || std::string("tvregex count").find(opt.only) != std::string::npos) {
+    std::cerr << "  tvregex count against grep -c, whole processes\n";
+    // The check runs it once on a small file, so that a broken row fails the tests.
+    const std::size_t fileMiB = opt.check ? 1 : opt.quick ? 32 : 100;
+    const int runs = opt.check ? 1 : opt.quick ? 3 : 5;
+    process =
+        MeasureProcessRow(TVF_BENCH_LAUNCH, TVF_TVREGEX, base, TVF_BENCH_WORK, fileMiB << 20, runs);
+    if (opt.check && !(process.ran && process.cells[0].ok && process.cells[1].ok)) {
+      std::cerr << "tvf_bench: the whole-process row failed: "
+                << (process.ran ? process.cells[0].failure + " " + process.cells[1].failure
+                                : process.note)
+                << "\n";
+      unexplained = true;
     }
-    if (r.memmemCell.ok && base0.ok)
-      md << " " << FmtRatio(r.memmemCell.seconds / base0.seconds) << " |";
-    else
-      md << " |";
-    std::string notes;
-    for (const std::string& n : r.notes) notes += (notes.empty() ? "" : "; ") + MdEscape(n);
-    md << " " << notes << " |\n";
-  }
-  md << "| **geometric mean** | |";
-  std::vector<double> geo(nEngines, 0);
-  for (std::size_t e = 0; e < nEngines; ++e) {
-    if (logs[e].empty()) {
-      md << " – |";
-      continue;
-    }
-    double sum = 0;
-    for (double l : logs[e]) sum += l;
-    geo[e] = std::exp(sum / static_cast<double>(logs[e].size()));
-    md << " **" << FmtRatio(geo[e]) << "** |";
-  }
-  md << " | over the search rows above |\n";
-  if (compileCells[kPcre2].ok) {
-    md << "| compile, " << compilePatterns.size() << " patterns | |";
-    for (std::size_t e = 0; e < nEngines; ++e) {
-      const Measure& m = compileCells[e];
-      md << (m.ok ? " " + FmtRatio(m.seconds / compileCells[kPcre2].seconds) : std::string(" –"))
-         << " |";
-    }
-    md << " | per pattern; the JIT column includes the JIT compilation |\n";
   }
 
-  md << "\nMedian times in milliseconds (std::regex scaled from its slice; compile in µs per "
-        "pattern):\n\n| pattern |";
+  // --- Output ---------------------------------------------------------------------------
+  std::vector<const Result*> everyday, givingUp;
+  for (const Result& r : results) (r.row.givesUp ? givingUp : everyday).push_back(&r);
+
+  std::ostringstream md;
+  md << "Haystacks: English (sherlock.txt in whole copies), a generated log and random letters, "
+     << FmtBytes(haystacks.Get("English").size())
+     << " or so each, unless a row names another; find all, medians of up to " << budget.reps
+     << " runs. Machine: " << CpuModel() << ", " << std::thread::hardware_concurrency()
+     << " threads (nproc), g++ " << __VERSION__ << ", release build.\n\n";
+  md << "Time of each engine as a ratio to PCRE2's interpreter (lower is faster; where PCRE2 "
+        "gives no time, to RE2, as the notes say). The executor is the one of TRegex's that "
+        "answered:\n\n";
+  md << "| pattern | haystack | matches | executor |";
   for (auto& e : engines) md << " " << e->Name() << " |";
-  md << " memmem |\n|---|";
-  for (std::size_t e = 0; e <= nEngines; ++e) md << "---:|";
+  md << " memmem | TRegex / fastest peer | notes |\n|---|---|---:|---|";
+  for (std::size_t e = 0; e < kEngines; ++e) md << "---:|";
+  md << "---:|---:|---|\n";
+  std::vector<std::vector<double>> overPcre2(kEngines);
+  std::vector<double> overJit, overRe2;
+  double worstOverFastest = 0;
+  std::string worstOverFastestRow, worstOverFastestPeer;
+  for (const Result* r : everyday) {
+    const Measure& base0 = r->baseline < kEngines ? r->cells[r->baseline] : Measure{};
+    md << "| " << PatternCell(r->row) << " | " << r->haystack << " | "
+       << (r->count >= 0 ? std::to_string(r->count) : "–") << " | " << r->cells[kTRegex].executor
+       << " |";
+    for (std::size_t e = 0; e < kEngines; ++e) {
+      const Measure& m = r->cells[e];
+      md << " " << Cell(m, base0, true) << " |";
+      if (r->baseline == kPcre2 && m.ok) overPcre2[e].push_back(m.seconds / base0.seconds);
+    }
+    const Measure& t = r->cells[kTRegex];
+    if (t.ok && r->cells[kJit].ok) overJit.push_back(t.seconds / r->cells[kJit].seconds);
+    if (t.ok && r->cells[kRe2].ok) overRe2.push_back(t.seconds / r->cells[kRe2].seconds);
+    md << " "
+       << (r->memmemCell.ok && base0.ok ? FmtRatio(r->memmemCell.seconds / base0.seconds) : "")
+       << " |";
+    std::string peer;
+    const double over = OverFastest(*r, engines, peer);
+    md << " " << (over > 0 ? FmtRatio(over) + " (" + peer + ")" : "–") << " |";
+    if (over > worstOverFastest) {
+      worstOverFastest = over;
+      worstOverFastestRow = PatternCell(r->row);
+      worstOverFastestPeer = peer;
+    }
+    std::string notes;
+    for (const std::string& n : r->notes) notes += (notes.empty() ? "" : "; ") + MdEscape(n);
+    md << " " << notes << " |\n";
+  }
+  std::vector<double> geo(kEngines, 0);
+  md << "| **geometric mean** | | | |";
+  for (std::size_t e = 0; e < kEngines; ++e) {
+    geo[e] = GeoMean(overPcre2[e]);
+    md << " " << (geo[e] > 0 ? "**" + FmtRatio(geo[e]) + "**" : "–") << " |";
+  }
+  md << " | | over the rows with a PCRE2 time |\n";
+  if (compileCells[kPcre2].ok) {
+    md << "| compile, " << compilePatterns.size() << " patterns | | | |";
+    for (std::size_t e = 0; e < kEngines; ++e)
+      md << " " << Cell(compileCells[e], compileCells[kPcre2], true) << " |";
+    md << " | | per pattern; the JIT column includes the JIT compilation |\n";
+  }
+  if (CompileBaseline(compileWords).ok) {
+    md << "| compile, 5,000 words | | | |";
+    for (std::size_t e = 0; e < kEngines; ++e)
+      md << " " << Cell(compileWords[e], CompileBaseline(compileWords), true) << " |";
+    md << " | | the pattern of the 5,000-word rows"
+       << (compileWords[kPcre2].ok ? "" : "; ratios to RE2, as PCRE2 rejects it") << " |\n";
+  }
+
+  md << "\nMedian times in milliseconds (scaled from the slice where the notes above name one; "
+        "compile in µs per pattern):\n\n| pattern | haystack |";
+  for (auto& e : engines) md << " " << e->Name() << " |";
+  md << " memmem |\n|---|---|";
+  for (std::size_t e = 0; e <= kEngines; ++e) md << "---:|";
   md << "\n";
-  for (const Result& r : results) {
-    md << "| `" << MdEscape(r.row.pattern) << "` |";
-    for (const Measure& m : r.cells) md << " " << (m.ok ? FmtTime(m.seconds) : "–") << " |";
-    md << " " << (r.memmemCell.ok ? FmtTime(r.memmemCell.seconds) : "") << " |\n";
+  for (const Result* r : everyday) {
+    md << "| " << PatternCell(r->row) << " | " << r->haystack << " |";
+    for (const Measure& m : r->cells) md << " " << Cell(m, m, false) << " |";
+    md << " " << (r->memmemCell.ok ? FmtTime(r->memmemCell.seconds) : "") << " |\n";
   }
   if (compileCells[kPcre2].ok) {
-    md << "| compile (µs per pattern) |";
+    md << "| compile (µs per pattern) | |";
     for (const Measure& m : compileCells)
-      md << " " << (m.ok ? Fmt(m.seconds * 1e6, 2) : "–") << " |";
+      md << " " << (m.ok ? Fmt(m.seconds * 1e6, 2) : m.ran ? m.failure.cell : "–") << " |";
     md << " |\n";
+  }
+  if (CompileBaseline(compileWords).ok) {
+    md << "| compile, 5,000 words (ms) | |";
+    for (const Measure& m : compileWords) md << " " << Cell(m, m, false) << " |";
+    md << " |\n";
+  }
+
+  if (!givingUp.empty()) {
+    md << "\nShapes on which a backtracker gives up, on haystacks sized to keep each short. Every "
+          "engine runs in a child process under its library's own bounds (PCRE2's match limit, "
+          "Boost's complexity limit, RE2's memory budget; TRegex's step and stack bounds); a "
+          "cell is the median time in milliseconds or what the engine answered instead:\n\n"
+       << "| pattern | haystack | matches | executor |";
+    for (auto& e : engines) md << " " << e->Name() << " |";
+    md << " notes |\n|---|---|---:|---|";
+    for (std::size_t e = 0; e < kEngines; ++e) md << "---:|";
+    md << "---|\n";
+    for (const Result* r : givingUp) {
+      md << "| " << PatternCell(r->row) << " | " << r->haystack << " | "
+         << (r->count >= 0 ? std::to_string(r->count) : "–") << " | " << r->cells[kTRegex].executor
+         << " |";
+      for (const Measure& m : r->cells) md << " " << Cell(m, m, false) << " |";
+      std::string notes;
+      for (const std::string& n : r->notes) notes += (notes.empty() ? "" : "; ") + MdEscape(n);
+      md << " " << notes << " |\n";
+    }
   }
 
   if (find.ran) {
@@ -587,29 +701,45 @@ int Main(int argc, char** argv) {
     md << "\n" << find.note << "\n";
   }
 
+  const bool processBoth = process.ran && process.cells[0].ok && process.cells[1].ok;
+  if (process.ran) {
+    md << "\nWhole processes on a " << FmtBytes(process.fileSize)
+       << " file (the English text repeated; `" << process.literal
+       << "` does not occur in it), from fork to exit, LC_ALL=C, median of " << process.runs
+       << " runs after an untimed one each; peak resident memory from wait4:\n\n"
+       << "| command | time | peak memory | over grep |\n|---|---:|---:|---:|\n";
+    for (const ProcessCell& c : process.cells) {
+      md << "| `" << c.command << "` | "
+         << (c.ok ? FmtTime(c.seconds) + " ms | " + Fmt(c.peakKiB / 1024.0, 1) + " MiB"
+                  : c.failure + " |")
+         << " | " << (processBoth ? FmtRatio(c.seconds / process.cells[1].seconds) : "") << " |\n";
+    }
+  } else if (!process.note.empty()) {
+    md << "\n" << process.note << "\n";
+  }
+
   // Where TRegex stands against the performance goals, in one place.
-  if (!results.empty() && results.front().cells[kPcre2].ok) {
+  if (!everyday.empty() && geo[kTRegex] > 0) {
     md << "\nTRegex against its goals: geometric mean over PCRE2's interpreter "
        << FmtRatio(geo[kTRegex]) << " (goal 0.8 or less)";
     double worst = 0;
     std::string worstRow;
     std::vector<std::string> behindBoost, behindMemmem;
-    for (const Result& r : results) {
-      const Measure& t = r.cells[kTRegex];
-      if (!t.ok || !r.cells[kPcre2].ok) continue;
-      const double ratio = t.seconds / r.cells[kPcre2].seconds;
+    for (const Result* r : everyday) {
+      const Measure& t = r->cells[kTRegex];
+      if (!t.ok || r->baseline != kPcre2) continue;
+      const double ratio = t.seconds / r->cells[kPcre2].seconds;
       if (ratio > worst) {
         worst = ratio;
-        worstRow = r.row.pattern;
+        worstRow = PatternCell(r->row);
       }
-      if (r.cells[kBoost].ok && t.seconds >= r.cells[kBoost].seconds)
-        behindBoost.push_back("`" + MdEscape(r.row.pattern) + "`");
-      if (r.memmemCell.ok)
-        behindMemmem.push_back("`" + MdEscape(r.row.pattern) + "` " +
-                               FmtRatio(t.seconds / r.memmemCell.seconds) + "×");
+      if (r->cells[kBoost].ok && t.seconds >= r->cells[kBoost].seconds)
+        behindBoost.push_back(PatternCell(r->row));
+      if (r->memmemCell.ok)
+        behindMemmem.push_back(PatternCell(r->row) + " " +
+                               FmtRatio(t.seconds / r->memmemCell.seconds) + "×");
     }
-    md << "; worst row `" << MdEscape(worstRow) << "` at " << FmtRatio(worst)
-       << " (goal 2 or less)";
+    md << "; worst row " << worstRow << " at " << FmtRatio(worst) << " (goal 2 or less)";
     if (geo[kStd] > 0)
       md << "; std::regex / TRegex in geometric mean " << FmtRatio(geo[kStd] / geo[kTRegex])
          << " (goal 20 or more)";
@@ -623,6 +753,28 @@ int Main(int argc, char** argv) {
       md << "; compile over PCRE2's "
          << FmtRatio(compileCells[kTRegex].seconds / compileCells[kPcre2].seconds)
          << " (goal 1 or less)";
+    if (compileWords[kTRegex].ok && CompileBaseline(compileWords).ok)
+      md << "; compiling the 5,000 words over "
+         << (compileWords[kPcre2].ok ? "PCRE2's " : "RE2's (PCRE2 rejects them) ")
+         << FmtRatio(compileWords[kTRegex].seconds / CompileBaseline(compileWords).seconds);
+    md << ".\n";
+    md << "\nTRegex against the fastest engines: geometric mean over PCRE2 JIT "
+       << FmtRatio(GeoMean(overJit)) << " (" << overJit.size()
+       << " rows, goal 1 or less), over RE2 " << FmtRatio(GeoMean(overRe2)) << " ("
+       << overRe2.size() << " rows, goal 1 or less); worst row over the fastest peer "
+       << worstOverFastestRow << " at " << FmtRatio(worstOverFastest) << " ("
+       << worstOverFastestPeer << "; goal 3 or less)";
+    for (const Result* r : everyday) {
+      if (r->row.label.rfind("5,000 words", 0) == 0 && r->cells[kTRegex].ok && r->cells[kRe2].ok)
+        md << "; " << r->row.label << " over RE2 "
+           << FmtRatio(r->cells[kTRegex].seconds / r->cells[kRe2].seconds) << " (goal 2 or less)";
+    }
+    if (processBoth)
+      md << "; `tvregex count` over `grep -c` "
+         << FmtRatio(process.cells[0].seconds / process.cells[1].seconds)
+         << " (goal 1.5 or less), its peak memory " << Fmt(process.cells[0].peakKiB / 1024.0, 0)
+         << " MiB for the " << FmtBytes(process.fileSize)
+         << " file (goal: one copy of it and a few MiB)";
     md << ".\n";
   }
 
@@ -632,7 +784,8 @@ int Main(int argc, char** argv) {
     out << md.str();
   }
   if (opt.check && unexplained) {
-    std::cerr << "tvf_bench: an engine disagrees with TRegex for no known reason\n";
+    std::cerr << "tvf_bench: check failed: an engine's count differs for no known reason, "
+                 "TRegex failed on an everyday row, or a row could not run (see above)\n";
     return 1;
   }
   return 0;

@@ -1,0 +1,44 @@
+// tvf_bench_launch: runs one command and reports its wall time, peak resident memory and exit.
+//
+// A process forked from the benchmark carries the benchmark's memory until it execs, and Linux
+// counts that in the process's peak resident set; forked from this small program instead, the
+// command's peak is its own. The report is the last line of standard output, after whatever
+// the command printed there or on standard error:
+//   tvf_bench_launch: SECONDS PEAK_KIB EXIT   (EXIT negative: the signal that ended it)
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: tvf_bench_launch COMMAND [ARG...]\n");
+    return 2;
+  }
+  fflush(stdout);
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    perror("tvf_bench_launch: fork");
+    return 2;
+  }
+  if (pid == 0) {
+    dup2(1, 2);
+    execvp(argv[1], argv + 1);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  const double seconds = static_cast<double>(t1.tv_sec - t0.tv_sec) +
+                         static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  printf("tvf_bench_launch: %.9f %ld %d\n", seconds, usage.ru_maxrss, code);
+  return 0;
+}
