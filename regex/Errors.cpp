@@ -85,6 +85,8 @@ std::string TRegex::ErrorText(int32_t code) const {
       return "TRegex(exec): Backtrack Stack Exceeded";
     case 1017:
       return "TRegex(exec): Match Step Limit Exceeded";
+    case 1018:
+      return "TRegex(exec): Input String Too Long";
     case 2000:
       return "TRegex(misc): Bad p-code imported";
     default:

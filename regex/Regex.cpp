@@ -1,6 +1,7 @@
 // TRegex construction, settings, lifecycle of the program and result accessors.
 #include "Regex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Driver.h"
@@ -28,6 +29,25 @@ std::size_t TextLength(const std::string& s) {
   return n == std::string::npos ? s.size() : n;
 }
 
+// Copies from[0..n) up to its first NUL into `to` and answers how many characters it copied.
+// The scan for the NUL and the copy take the text a block at a time, the block small enough to
+// stay in the first-level cache: the copy finds there what the scan just read, so the text is
+// read from memory once, as a plain copy reads it.
+std::size_t CopyToNul(char* to, const char* from, std::size_t n) {
+  constexpr std::size_t kBlock = 4096;
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t block = std::min(kBlock, n - done);
+    const void* nul = std::memchr(from + done, 0, block);
+    const std::size_t take =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - (from + done)) : block;
+    std::memcpy(to + done, from + done, take);
+    done += take;
+    if (nul) break;
+  }
+  return done;
+}
+
 }  // namespace
 
 int TCharSet::Count() const {
@@ -49,7 +69,7 @@ TRegex::TRegex() {
 
 TRegex::~TRegex() {
   delete[] expressionBuffer;
-  delete[] inputBuffer;
+  delete[] ownedInput;
 }
 
 // The start analysis, the tables and the plan belong to the program (several point into its
@@ -82,17 +102,38 @@ void TRegex::SetExpression(const std::string& pattern) {
 }
 
 void TRegex::SetInputString(const std::string& subject) {
+  SetInputString(subject.data(), subject.size());
+}
+
+void TRegex::SetInputString(const char* text, std::size_t length) {
+  if (length > kMaxSubjectLength) RaiseError(1018);
   ResetGroups();
-  const std::size_t n = subject.size();
-  if (inputBuffer && std::strlen(inputBuffer) != n) {
-    delete[] inputBuffer;
-    inputBuffer = nullptr;
+  // The buffer is kept for a subject of the same length only: one of another length gets a
+  // block of its own size, so that a large subject's memory is not held for a small one.
+  if (!ownedInput || inputLength != length) {
+    ReleaseInput();
+    ownedInput = new char[length + 1];
   }
-  if (!inputBuffer) inputBuffer = new char[n + 1];
-  const std::size_t copied = TextLength(subject);
-  std::memcpy(inputBuffer, subject.data(), copied);
-  inputBuffer[copied] = '\0';
-  inputLength = copied;
+  inputBuffer = ownedInput;
+  inputLength = CopyToNul(ownedInput, text, length);
+  ownedInput[inputLength] = '\0';
+}
+
+void TRegex::SetInputView(const char* text, std::size_t length) {
+  if (length > kMaxSubjectLength) RaiseError(1018);
+  ResetGroups();
+  ReleaseInput();
+  if (!text) return;
+  const void* nul = std::memchr(text, 0, length);
+  inputBuffer = text;
+  inputLength = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length;
+}
+
+void TRegex::ReleaseInput() {
+  delete[] ownedInput;
+  ownedInput = nullptr;
+  inputBuffer = nullptr;
+  inputLength = 0;
 }
 
 void TRegex::SetLinePairedSeparator(const std::string& pair) {

@@ -26,7 +26,8 @@
 //             1..6;
 //   1014 more than kMaxLoopDepth complex loops active at once; 1015 a loop node reached
 //             without its entry;
-//   1016, 1017  a bound of the search was met (the backtrack stack, the steps; see below).
+//   1016, 1017  a bound of the search was met (the backtrack stack, the steps; see below);
+//   1018 a subject longer than kMaxSubjectLength.
 //
 // Threads: the engine keeps no mutable state outside its objects (the case companion's table
 // and the defaults are constant data, made once and only read), so separate TRegex objects may
@@ -49,6 +50,9 @@
 constexpr int32_t kMaxGroups = 14;
 constexpr int32_t kGroupSlots = kMaxGroups + 1;
 constexpr int32_t kMaxLoopDepth = 10;
+// The longest subject, in characters: positions are 1-based signed 32-bit numbers, and a search
+// may stand just past the end, at length + 1, so that position must fit too.
+constexpr std::size_t kMaxSubjectLength = 2147483646;
 
 // Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
 enum : uint32_t {
@@ -141,9 +145,29 @@ class TRegex {
   // the empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
   // The subject, searched up to its first NUL; none by default (a search raises 1005). It is
-  // copied (time and memory linear in its length; the object keeps one copy). Clears the
-  // group positions; never recompiles.
+  // copied into the object's own buffer of length + 1 bytes, which the next subject of the same
+  // length reuses: time and memory linear in the length, with one pass over the text that finds
+  // the NUL and copies together. The subject's length is measured there, once; no search
+  // measures it again. Clears the group positions; never recompiles. A subject given with
+  // more than kMaxSubjectLength characters raises 1018 before anything is copied, whatever NUL
+  // lies earlier, and the subject set before stays; when no memory is left for the copy,
+  // std::bad_alloc leaves the object with no subject.
   void SetInputString(const std::string& subject);
+  // The same for the `length` characters at `text`.
+  void SetInputString(const char* text, std::size_t length);
+  // The subject as a view of the caller's bytes, for a caller that already holds the text (a
+  // mapped file, say): it is searched in place, nothing is copied or allocated, and the object
+  // gives up its own copy of an earlier subject. A NUL inside still ends the subject, found
+  // with one memchr pass over text[0..length) here, not at each search. Positions count from
+  // `text`. A null `text` leaves the object with no subject.
+  //
+  // The caller guarantees that text[length] is readable and holds 0 (the executors may read
+  // the character at the end), and that the bytes stay where they are, unchanged, until the
+  // object has another subject or is destroyed; MatchPosition and MatchLength only do
+  // arithmetic on the last match and never read them. Clears the group positions; never
+  // recompiles. More than kMaxSubjectLength characters raise 1018 before any is read, whatever
+  // NUL lies earlier, and the subject set before stays.
+  void SetInputView(const char* text, std::size_t length);
   // The paired line separator, CR LF by default: two different characters that the line
   // forms of "^", "$" and "." take as one separator, or "" to switch the pair off; anything
   // else raises 128. A change discards the program.
@@ -269,6 +293,8 @@ class TRegex {
 
   // Lifecycle of the program (Regex.cpp).
   void DiscardProgram();
+  // Leaves the object with no subject, freeing its own copy.
+  void ReleaseInput();
   bool ProgramReady();
   void CompileExpression();
   bool BuildProgram(const char* pattern);
@@ -286,9 +312,12 @@ class TRegex {
   // the program was compiled from it, so that setting it again keeps the program.
   char* expressionBuffer = nullptr;
   bool expressionCompiled = false;
-  // The subject up to its first NUL, and its length, measured once by SetInputString.
-  char* inputBuffer = nullptr;
+  // The subject up to its first NUL, and its length, measured once by the setter;
+  // inputBuffer[inputLength] is 0. It is either the object's own copy, ownedInput, or a view
+  // of the caller's bytes, and then ownedInput is none: an owned copy is always the subject.
+  const char* inputBuffer = nullptr;
   std::size_t inputLength = 0;
+  char* ownedInput = nullptr;
   int32_t lastError = 0;
   uint32_t modifiers = 0;
   // The character lists the escapes, the word boundaries and the line modes consult.

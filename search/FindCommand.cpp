@@ -4,7 +4,8 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <utility>
+#include <string>
+#include <string_view>
 
 #include "SearchWindow.h"
 #include "TarvikFindUtils.h"
@@ -47,13 +48,16 @@ void TForm1::bFindClick(ui::TControl&) {
   // The box is shown once the copies are gone, so that it has room itself; the selection is
   // set only after every copy was made, so it stays as it was.
   try {
-    std::string text = FetchEditorText();
-    if (text.empty()) {
+    TEditorText text;
+    FetchEditorText(text);
+    if (text.Empty()) {
       ui::ShowMessage("No input string available to search");
       return;
     }
+    // Only the text's first character has been looked at: the plain search finds the text's
+    // end as it goes, and the regular-expression path searches a second fetch.
     if (cbRegex->Checked())
-      RegexFind(std::move(text));
+      RegexFind(text);
     else
       PlainFind(text);
   } catch (const std::bad_alloc&) {
@@ -61,30 +65,31 @@ void TForm1::bFindClick(ui::TControl&) {
   }
 }
 
-void TForm1::PlainFind(const std::string& text) {
+void TForm1::PlainFind(const TEditorText& text) {
   std::string phrase = edSearch->Text();
   int32_t length = static_cast<int32_t>(phrase.size());
-  int32_t p = PosFrom(phrase, text, StartAfterSelection());
+  int32_t p = PosFromBeforeNul(phrase, text.Chars(), text.Extent(), StartAfterSelection());
   if (p != 0) return SelectHit(p, length);
   if (!cbWrap->Checked()) return ReportNotFound();
   // The wrap pass covers the whole text again, the stretch already searched included.
-  p = PosFromStart(phrase, text);
+  p = PosFromBeforeNul(phrase, text.Chars(), text.Extent(), 1);
   if (p != 0) return SelectHit(p, length);
   ReportNotFound();
 }
 
-void TForm1::RegexFind(std::string&& fetched) {
+void TForm1::RegexFind(TEditorText& text) {
   std::string phrase = edSearch->Text();
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
-  // A fresh copy: the one searched is the text as it is now. It is fetched into the command's
-  // copy, whose memory it takes over, so that at most two copies of the document, this one and
-  // the engine's, are ever held at once, and a large document costs no new block.
-  std::string text = std::move(fetched);
-  FetchEditorTextInto(text);
+  // A fresh copy: the one searched is the text as it is now. It is fetched into the block of
+  // the command's fetch, so that at most two copies of the document, this one and the
+  // engine's, are ever held at once, and a large document costs no new block.
+  FetchEditorText(text);
   regex->SetExpression(TranslateEscapes(phrase));
-  regex->SetInputString(text);
+  // The engine's copy ends the text at its first NUL as it copies: the text is measured there,
+  // in the same pass, and nowhere else.
+  regex->SetInputString(text.Chars(), text.Extent());
   if (regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec())) {
     return SelectHit(regex->MatchPosition(0), regex->MatchLength(0));
   }

@@ -7,6 +7,8 @@
 
 #include "ui/Controls.h"
 
+class TEditorText;
+
 class TForm1 : public ui::TForm {
  public:
   // Builds the window's controls from its form description (no native window yet). The owner is
@@ -28,12 +30,12 @@ class TForm1 : public ui::TForm {
   // asked. Nothing in the code calls it by name: the description's "OnClick = bFindClick"
   // binds it to the button, through the method registered under that name in the constructor.
   void bFindClick(ui::TControl& sender);
-  // Selects the phrase's next occurrence, or reports that there is none.
-  void PlainFind(const std::string& text);
+  // Selects the phrase's next occurrence in the text fetched, or reports that there is none.
+  void PlainFind(const TEditorText& text);
   // Selects the pattern's next match, or reports that there is none. Lets ERegex out for a
-  // malformed pattern, for the framework to show. It searches a copy fetched afresh into the
-  // command's copy, handed over.
-  void RegexFind(std::string&& text);
+  // malformed pattern, for the framework to show. It searches the text fetched afresh into
+  // `text`, the block of the command's fetch.
+  void RegexFind(TEditorText& text);
 };
 
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.

@@ -1,18 +1,47 @@
 // Substring search from a position, and the phrase's escape translation.
 #include "TarvikFindUtils.h"
 
-int32_t PosFrom(const std::string& phrase, const std::string& text, int32_t start) {
+#include <algorithm>
+#include <cstring>
+
+int32_t PosFrom(const std::string& phrase, std::string_view text, int32_t start) {
   if (phrase.empty()) return 0;
   if (start < 1) start = 1;
   std::size_t from = static_cast<std::size_t>(start) - 1;
   if (from >= text.size()) return 0;
   std::size_t q = text.find(phrase, from);
-  if (q == std::string::npos) return 0;
+  if (q == std::string_view::npos) return 0;
   return static_cast<int32_t>(q + 1);
 }
 
-int32_t PosFromStart(const std::string& phrase, const std::string& text) {
+int32_t PosFromStart(const std::string& phrase, std::string_view text) {
   return PosFrom(phrase, text, 1);
+}
+
+int32_t PosFromBeforeNul(const std::string& phrase, const char* chars, std::size_t extent,
+                         int32_t start) {
+  // The text holds no NUL, so a phrase with one is nowhere in it.
+  if (phrase.empty() || phrase.find('\0') != std::string::npos) return 0;
+  if (start < 1) start = 1;
+  const std::size_t from = static_cast<std::size_t>(start) - 1;
+  const std::size_t m = phrase.size();
+  for (std::size_t at = 0; at < extent; at += kScanBlock) {
+    const std::size_t blockEnd = std::min(at + kScanBlock, extent);
+    const void* nul = std::memchr(chars + at, 0, blockEnd - at);
+    const std::size_t textEnd =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - chars) : blockEnd;
+    // The occurrences that end in this block, the ones that began in the block before
+    // included: everything they cover has been scanned for the NUL, and an occurrence that
+    // ended earlier would have been found there. Taken by their ends, the first found is the
+    // leftmost, all being of one length.
+    const std::size_t lo = std::max(from, at >= m - 1 ? at - (m - 1) : 0);
+    if (textEnd >= lo + m) {
+      const std::size_t q = std::string_view(chars + lo, textEnd - lo).find(phrase);
+      if (q != std::string_view::npos) return static_cast<int32_t>(lo + q + 1);
+    }
+    if (nul) break;
+  }
+  return 0;
 }
 
 std::string TranslateEscapes(const std::string& s) {

@@ -30,16 +30,17 @@ extern "C" {
 int32_t TVAPI tvGetActiveEdTextLen(void) {
   Log("tvGetActiveEdTextLen");
   FakeEditor& f = Fake();
-  return f.announcedLength ? *f.announcedLength : static_cast<int32_t>(f.text.size());
+  return f.announcedLength ? *f.announcedLength : static_cast<int32_t>(f.Text().size());
 }
 
 int32_t TVAPI tvGetActiveEdText(char* buffer, int32_t size) {
   Log("tvGetActiveEdText " + std::to_string(size));
   FakeEditor& f = Fake();
-  if (!buffer || size < 1) return 0;
-  std::size_t n = std::min<std::size_t>(f.text.size(), static_cast<std::size_t>(size) - 1);
+  if (!buffer || size < 1 || f.writeNothing) return 0;
+  const std::string_view text = f.Text();
+  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
   if (f.deliverAtMost) n = std::min<std::size_t>(n, static_cast<std::size_t>(*f.deliverAtMost));
-  std::memcpy(buffer, f.text.data(), n);
+  std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<int32_t>(n);
 }

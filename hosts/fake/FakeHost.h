@@ -2,17 +2,24 @@
 // and the main window's rectangle, and logs every call the plug-in makes, in order.
 //
 // Its oddities are settable, to show what the plug-in makes of a host that misbehaves: a length
-// announced apart from the text's, and a limit to how many characters a copy delivers.
+// announced apart from the text's, a limit to how many characters a copy delivers, and a copy
+// that writes nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FakeEditor {
   std::string text;
+  // When set, the editor's text is these bytes in place of `text`, borrowed from whoever keeps
+  // them alive for as long as the editor serves them (tvfind's mapped file): a document served
+  // without a copy of its own.
+  std::optional<std::string_view> borrowedText;
+  std::string_view Text() const { return borrowedText ? *borrowedText : std::string_view(text); }
   int32_t selStart = 0;
   int32_t selEnd = 0;
   bool selectionRemoved = false;
@@ -23,6 +30,9 @@ struct FakeEditor {
   std::optional<int32_t> announcedLength;
   // When set, tvGetActiveEdText copies at most this many characters (and the NUL).
   std::optional<int32_t> deliverAtMost;
+  // When set, tvGetActiveEdText writes nothing at all, not even the NUL: a host whose copy
+  // failed.
+  bool writeNothing = false;
 
   // One line per call: "tvGetActiveEdTextLen", "tvGetActiveEdText 13", "tvSetActiveEdSelStart 4",
   // ...; tests may append their own lines (a dialog, say) to see the order of events.

@@ -226,6 +226,7 @@ TEST(ErrorText, FixedTexts) {
       {1001, "TRegex(exec): MatchPrim Memory Corruption"},
       {1016, "TRegex(exec): Backtrack Stack Exceeded"},
       {1017, "TRegex(exec): Match Step Limit Exceeded"},
+      {1018, "TRegex(exec): Input String Too Long"},
       {2000, "TRegex(misc): Bad p-code imported"},
   };
   TRegex re;

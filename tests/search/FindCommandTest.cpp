@@ -242,6 +242,7 @@ TEST_F(FindCommand, OddHostLengths) {
     int32_t deliverAtMost;  // -1: all that fits
     const char* phrase;
     const char* expected;
+    bool regex = false;
   };
   const Case cases[] = {
       {"zero length", "abc", 0, -1, "abc", "message: No input string available to search"},
@@ -255,13 +256,22 @@ TEST_F(FindCommand, OddHostLengths) {
       {"nothing delivered", "abcdefghij", 10, 0, "abc",
        "message: No input string available to search"},
       {"more text than announced is cut", "abcdef", 3, -1, "def", "not found"},
+      // The engine's copy ends the text where the fetch does.
+      {"regex: text cut at a NUL", std::string("abc\0target", 10), 10, -1, "t.r", "not found",
+       true},
+      {"regex: the NUL is the end", std::string("abc\0target", 10), 10, -1, "c\\Z", "sel 2 3",
+       true},
+      {"regex: fewer characters than announced", "abcdefghij", 10, 4, "d$", "sel 3 4", true},
+      {"regex: nothing delivered", "abcdefghij", 10, 0, "a",
+       "message: No input string available to search", true},
+      {"regex: more text than announced is cut", "abcdef", 3, -1, "c$", "sel 2 3", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Fake().Reset(c.text);
     Fake().announcedLength = c.announced;
     if (c.deliverAtMost >= 0) Fake().deliverAtMost = c.deliverAtMost;
-    Press(c.phrase, true, false);
+    Press(c.phrase, true, c.regex);
     EXPECT_EQ(Outcome(), c.expected);
   }
   // The regex path reads through the same helper.
@@ -285,6 +295,31 @@ TEST_F(FindCommand, SecondFetchKeepsNothingOfTheFirst) {
   Fake().onCall = nullptr;
   EXPECT_EQ(fetches, 2);
   EXPECT_EQ(Outcome(), "not found");
+}
+
+// A host whose copy writes nothing leaves the block as it was: its first character, zeroed
+// before each fetch, makes that the empty text, never what the block held before. The second
+// fetch reuses the first one's block, which still holds the whole text then.
+TEST_F(FindCommand, AFetchThatWritesNothingGivesNoText) {
+  Fake().Reset("abcdefghij");
+  Fake().writeNothing = true;
+  Press("a", true, false);
+  EXPECT_EQ(Outcome(), "message: No input string available to search");
+
+  for (const bool regex : {false, true}) {
+    SCOPED_TRACE(regex ? "regex" : "plain");
+    Fake().Reset("abcdefghij");
+    int fetches = 0;
+    Fake().onCall = [&fetches](const std::string& line) {
+      if (line.rfind("tvGetActiveEdText ", 0) == 0 && ++fetches == 2) Fake().writeNothing = true;
+    };
+    Press("a", true, regex);
+    Fake().onCall = nullptr;
+    // The plain Find fetches once and finds the letter; the regular-expression Find searches
+    // its second fetch, which delivered nothing.
+    EXPECT_EQ(fetches, regex ? 2 : 1);
+    EXPECT_EQ(Outcome(), regex ? "not found" : "sel 0 1");
+  }
 }
 
 TEST_F(FindCommand, SeveralMegabytes) {

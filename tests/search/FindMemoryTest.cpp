@@ -6,6 +6,7 @@
 // address space is spent refuses it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -30,9 +31,14 @@ bool g_counting = false;
 std::size_t g_live = 0;
 std::size_t g_peak = 0;
 std::size_t g_budget = 0;  // 0: no budget
+// Blocks of at least g_largeBlock bytes made while counting: copies of the document, once a test
+// says how large one is.
+std::size_t g_largeBlock = SIZE_MAX;
+int g_largeBlocks = 0;
 
 void StartCounting(std::size_t budget) {
   g_live = g_peak = 0;
+  g_largeBlocks = 0;
   g_budget = budget;
   g_counting = true;
 }
@@ -55,6 +61,7 @@ void* operator new(std::size_t n) {
   if (count) {
     g_live += n;
     if (g_live > g_peak) g_peak = g_live;
+    if (n >= g_largeBlock) ++g_largeBlocks;
   }
   return static_cast<char*>(p) + kHeader;
 }
@@ -132,18 +139,22 @@ std::string FindMemory::dialog;
 
 // A regular-expression Find makes three copies: the command's fetch, RegexFind's fetch and the
 // engine's own. RegexFind fetches into the command's copy, so such a Find holds two at most,
-// and a plain one holds one.
+// and a plain one holds one. No other block the size of the document is made, not even for a
+// moment: the blocks counted are the copies, one for a plain Find and two for a regex one.
 TEST_F(FindMemory, CopiesOfTheDocumentHeldAtOnce) {
+  g_largeBlock = kDocument;
   Press("needle", false);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
   EXPECT_GE(g_peak, kDocument);
   EXPECT_LE(g_peak, kDocument + kSlack);
+  EXPECT_EQ(g_largeBlocks, 1);
 
   Fake().selStart = Fake().selEnd = 0;
   Press("ne+dle", true);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
   EXPECT_GE(g_peak, 2 * kDocument);
   EXPECT_LE(g_peak, 2 * kDocument + kSlack);
+  EXPECT_EQ(g_largeBlocks, 2);
 }
 
 // With too little room: the error box in words, no other message, the selection as it was; and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Running out of memory is said as such (exit 2), never an abort or an error box's text: under
-# ulimit -v, an input larger than the memory left, and a 64 MiB text that is read but whose
-# copies for the search do not fit.
+# ulimit -v, an input larger than the memory left, and a 64 MiB text that is mapped but whose
+# copies for the Find command do not fit. tvregex searches the mapped text in place, so there the
+# same text fits.
 #   out-of-memory.sh TVREGEX TVFIND SANITIZED
 set -uo pipefail
 tvregex=$1 tvfind=$2 sanitized=$3
@@ -26,8 +27,11 @@ limited() {
 # 100 MB: room for the program and one copy of the 64 MiB text, not for a second one.
 check 2 "" "tvregex: out of memory reading $dir/large (314572800 bytes)" \
   limited 100000 "$tvregex" count b "$dir/large"
-check 2 "" "tvregex: out of memory searching $dir/text (67108864 bytes)" \
-  limited 100000 "$tvregex" count b "$dir/text"
+check 0 "0" "" limited 100000 "$tvregex" count b "$dir/text"
+check 0 "match 67108864 1" "" limited 100000 "$tvregex" match 'a$' "$dir/text"
+# Through a pipe the text is read into memory of tvregex's own, in a buffer that grows.
+check 2 "" "tvregex: out of memory reading standard input" \
+  limited 100000 sh -c 'cat "$1" | "$2" count b' _ "$dir/text" "$tvregex"
 check 2 "" "tvfind: out of memory reading $dir/large (314572800 bytes)" \
   limited 100000 "$tvfind" --regex --phrase b "$dir/large"
 check 2 "" "tvfind: out of memory reading /dev/zero" \

@@ -1,7 +1,9 @@
-// Whole inputs read into one buffer with read(2) in large blocks, and their errors worded.
+// Whole inputs mapped, or read into one buffer with read(2) in large blocks, and their errors
+// worded.
 #include "InputFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +41,8 @@ bool ReadInto(int fd, std::string& text, std::size_t& used) {
   return true;
 }
 
-bool ReadOpen(int fd, const std::string& path, std::string& text, std::string& error,
-              std::size_t limit) {
-  struct stat st;
+// The input's kind and size; false, with `error` set, when it cannot be read or is a directory.
+bool StatOpen(int fd, const std::string& path, struct stat& st, std::string& error) {
   if (fstat(fd, &st) != 0) {
     error = "cannot read " + InputName(path) + ": " + std::strerror(errno);
     return false;
@@ -50,19 +51,39 @@ bool ReadOpen(int fd, const std::string& path, std::string& text, std::string& e
     error = "cannot read " + InputName(path) + ": " + std::strerror(EISDIR);
     return false;
   }
-  // A regular file's size is known: refuse it unread when it is too large, and otherwise
-  // make the buffer its exact size. Standard input may be a file already partly read.
-  std::size_t expected = 0;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    const unsigned long long rest =
-        static_cast<unsigned long long>(st.st_size) - (at > 0 && at <= st.st_size ? at : 0);
-    if (rest > limit) {
-      error = TooLarge(path, rest, limit);
-      return false;
-    }
-    expected = static_cast<std::size_t>(rest);
+  return true;
+}
+
+std::string OutOfMemory(const std::string& path, std::size_t size) {
+  return "out of memory reading " + InputName(path) +
+         (size ? " (" + std::to_string(size) + " bytes)" : std::string());
+}
+
+// A regular file's size is known: what is left of it from where it is to be read (standard
+// input may be a file already partly read) goes to `rest`, and one too large is refused unread.
+// `rest` is 0 for an input of no known size, and for a file that reports none (those of /proc).
+bool SizeOfRest(int fd, const std::string& path, const struct stat& st, std::size_t limit,
+                off_t& from, std::size_t& rest, std::string& error) {
+  from = 0;
+  rest = 0;
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return true;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at > 0 && at <= st.st_size) from = at;
+  const auto left = static_cast<unsigned long long>(st.st_size - from);
+  if (left > limit) {
+    error = TooLarge(path, left, limit);
+    return false;
   }
+  rest = static_cast<std::size_t>(left);
+  return true;
+}
+
+bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::string& text,
+              std::string& error, std::size_t limit) {
+  // A file of known size is read into a buffer of exactly that size.
+  off_t from;
+  std::size_t expected;
+  if (!SizeOfRest(fd, path, st, limit, from, expected, error)) return false;
   std::size_t used = 0;
   try {
     text.clear();
@@ -103,11 +124,70 @@ bool ReadOpen(int fd, const std::string& path, std::string& text, std::string& e
     text.resize(used);
   } catch (const std::bad_alloc&) {
     text = std::string();
-    error = "out of memory reading " + InputName(path) +
-            (expected ? " (" + std::to_string(expected) + " bytes)" : std::string());
+    error = OutOfMemory(path, expected);
     return false;
   }
   return true;
+}
+
+// Opens the input ("-": standard input, already open) and runs `use` on its descriptor and
+// kind; the descriptor is closed afterwards, standard input excepted.
+template <class Use>
+bool WithOpenInput(const std::string& path, std::string& error, Use&& use) {
+  // A FIFO without a writer makes open wait, as it does for cat: that is how FIFOs are used.
+  const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  const bool ok = StatOpen(fd, path, st, error) && use(fd, st);
+  if (fd != STDIN_FILENO) close(fd);
+  return ok;
+}
+
+// The mapping of a regular file's bytes from `from` to its end, `rest` of them, with a zero
+// after them. The region reserved is one byte longer than those bytes, rounded up to whole
+// pages, and the file is mapped over its start: when the bytes end on a page boundary, the zero
+// is the anonymous page behind them; otherwise it lies in the file's last page, past its end,
+// where the system shows zeros, but is written all the same (into a private copy of that one
+// page), since the file may have grown since it was sized. Answers nullptr with errno set when
+// the file cannot be mapped.
+char* MapFile(int fd, off_t from, std::size_t rest, void*& region, std::size_t& regionLength) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto base = static_cast<off_t>(static_cast<std::size_t>(from) & ~(page - 1));
+  const std::size_t skip = static_cast<std::size_t>(from - base);
+  const std::size_t fileBytes = skip + rest;
+  if (fileBytes < rest || fileBytes + page < fileBytes) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  regionLength = (fileBytes + page) & ~(page - 1);
+  region =
+      mmap(nullptr, regionLength, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (region == MAP_FAILED) {
+    region = nullptr;
+    return nullptr;
+  }
+  const auto fail = [&]() -> char* {
+    const int why = errno;
+    munmap(region, regionLength);
+    region = nullptr;
+    errno = why;
+    return nullptr;
+  };
+  char* const start = static_cast<char*>(region);
+  if (mmap(start, fileBytes, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, base) == MAP_FAILED)
+    return fail();
+  if (fileBytes % page != 0) {
+    char* const lastPage = start + (fileBytes & ~(page - 1));
+    if (mprotect(lastPage, page, PROT_READ | PROT_WRITE) != 0) return fail();
+    start[fileBytes] = '\0';
+    mprotect(lastPage, page, PROT_READ);
+  }
+  // The search reads the file from start to end once.
+  madvise(region, fileBytes, MADV_SEQUENTIAL);
+  return start + skip;
 }
 
 }  // namespace
@@ -118,14 +198,45 @@ std::string InputName(const std::string& path) {
 
 bool ReadInputFile(const std::string& path, std::string& text, std::string& error,
                    std::size_t limit) {
-  if (path == "-") return ReadOpen(STDIN_FILENO, path, text, error, limit);
-  // A FIFO without a writer makes open wait, as it does for cat: that is how FIFOs are used.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool ok = ReadOpen(fd, path, text, error, limit);
-  close(fd);
-  return ok;
+  return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
+    return ReadOpen(fd, path, st, text, error, limit);
+  });
+}
+
+void TInputText::Release() {
+  if (mapping) munmap(mapping, mappingLength);
+  mapping = nullptr;
+  mappingLength = 0;
+  read = std::string();
+  data = "";
+  size = 0;
+}
+
+bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
+                   std::size_t limit) {
+  text.Release();
+  return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
+    off_t from;
+    std::size_t rest;
+    if (!SizeOfRest(fd, path, st, limit, from, rest, error)) return false;
+    if (rest > 0) {
+      const char* bytes = MapFile(fd, from, rest, text.mapping, text.mappingLength);
+      if (bytes) {
+        text.data = bytes;
+        text.size = rest;
+        // Where reading would have left it, for whoever reads standard input next.
+        if (fd == STDIN_FILENO) lseek(fd, st.st_size, SEEK_SET);
+        return true;
+      }
+      if (errno == ENOMEM) {
+        error = OutOfMemory(path, rest);
+        return false;
+      }
+      // A file system that cannot map its files still reads them.
+    }
+    if (!ReadOpen(fd, path, st, text.read, error, limit)) return false;
+    text.data = text.read.data();
+    text.size = text.read.size();
+    return true;
+  });
 }

@@ -14,11 +14,48 @@ constexpr std::size_t kMaxTextLength = 2147483646;
 // large blocks into a buffer that grows. Answers false with a one-line `error` that names the
 // input when it is missing, a directory, unreadable, longer than `limit` bytes (refused before
 // anything is read where the size is known), or does not fit in memory.
-//
-// The callers take the bytes as one std::string because that is what the engine copies its
-// subject from. Once the engine can search a borrowed view, a regular file can be mapped here
-// instead and handed over without a copy; the callers see only this function.
 bool ReadInputFile(const std::string& path, std::string& text, std::string& error,
+                   std::size_t limit = kMaxTextLength);
+
+// A whole input held for reading in place, with a readable 0 after its last byte, so that the
+// engine can take it as a view of its subject and a host can serve it without a copy.
+//
+// A regular file is mapped, read-only and private: its pages come from the system's file
+// cache, so it costs no copy and no memory of the process's own beyond the mapping. Anything
+// that cannot be mapped (a pipe, a FIFO, a device, a file the system reports as empty, such as
+// those of /proc) is read by ReadInputFile's block reader into memory of its own.
+//
+// A mapped file must keep its size while it is read: one cut short by another program meanwhile
+// ends the process with SIGBUS, as with any mapping. One that grows is read as it was sized.
+class TInputText {
+ public:
+  TInputText() = default;
+  ~TInputText() { Release(); }
+  TInputText(const TInputText&) = delete;
+  TInputText& operator=(const TInputText&) = delete;
+
+  // The bytes; Data()[Size()] is 0.
+  const char* Data() const { return data; }
+  std::size_t Size() const { return size; }
+  // Whether the bytes are a mapping of the file rather than read into memory.
+  bool Mapped() const { return mapping != nullptr; }
+
+ private:
+  friend bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
+                            std::size_t limit);
+  void Release();
+
+  void* mapping = nullptr;
+  std::size_t mappingLength = 0;
+  std::string read;  // an input that is not mapped
+  const char* data = "";
+  std::size_t size = 0;
+};
+
+// All of `path` ("-": standard input) into `text`, mapped where it can be and read otherwise,
+// with the errors of ReadInputFile worded as it words them. Standard input redirected from a
+// file is mapped from where a reader before left it, and left at its end, as reading leaves it.
+bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
                    std::size_t limit = kMaxTextLength);
 
 // How the messages name an input: the path, or "standard input" for "-".

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "FakeHost.h"
 #include "InputFile.h"
@@ -140,9 +141,12 @@ int Run(int argc, char** argv) {
     phrase = MemoTextOfFile(content);
   }
 
-  // The file's bytes become the editor's text without a copy of their own.
+  // The file is the editor's document, served where it lies: a mapped file costs the Find
+  // command's own copies and nothing more.
+  TInputText document;
+  if (!OpenInputText(file, document, error, kMaxTextLength)) return Failure(error);
   Fake().Reset(std::string(), static_cast<int32_t>(selEnd), static_cast<int32_t>(selEnd));
-  if (!ReadInputFile(file, Fake().text, error, kMaxTextLength)) return Failure(error);
+  Fake().borrowedText = std::string_view(document.Data(), document.Size());
 
   bool selected = false, errorBox = false, outOfMemory = false;
   Fake().onCall = [&](const std::string& call) {
@@ -180,7 +184,7 @@ int Run(int argc, char** argv) {
   std::cout.flush();
   if (outOfMemory || (errorBox && allocationFailed))
     return Failure("out of memory running the Find command over " + InputName(file) + " (" +
-                   std::to_string(Fake().text.size()) + " bytes)");
+                   std::to_string(document.Size()) + " bytes)");
   if (errorBox) return 3;
   return selected ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The tvregex subcommands that search, and the helpers every subcommand shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -15,11 +16,12 @@ struct TSearchOptions {
 };
 
 // Each returns the process's exit code: 0 found (or done), 1 no match, 2 error.
-// `mods` is a run of modifier letters applied to the defaults ("" for none).
+// `mods` is a run of modifier letters applied to the defaults ("" for none). The subject is the
+// `length` bytes at `subject`, searched in place: subject[length] must be readable and 0.
 int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const std::string& subject, const TSearchOptions& options);
-int RunCountCommand(const std::string& pattern, const std::string& mods, const std::string& subject,
-                    const TSearchOptions& options);
+                    const char* subject, std::size_t length, const TSearchOptions& options);
+int RunCountCommand(const std::string& pattern, const std::string& mods, const char* subject,
+                    std::size_t length, const TSearchOptions& options);
 // One output line for every input line, flushed after each; a line that cannot be read is
 // answered "E -1 0" and `diagnostics` gets a line saying which of its fields is wrong.
 int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics);

@@ -179,14 +179,17 @@ int Run(int argc, char** argv) {
   const std::string file = positional.empty() ? "-" : positional.front();
   if (havePatternFile && patternFile == "-" && file == "-")
     return UsageError("standard input cannot hold both the pattern and the subject");
-  std::string subject, error;
-  if (!ReadInputFile(file, subject, error)) return InputError(error);
+  // The engine searches the file's bytes where they lie: a mapped file costs no copy.
+  TInputText subject;
+  std::string error;
+  if (!OpenInputText(file, subject, error)) return InputError(error);
   try {
-    if (command == "match") return RunMatchCommand(pattern, mods, offset, subject, search);
-    return RunCountCommand(pattern, mods, subject, search);
+    if (command == "match")
+      return RunMatchCommand(pattern, mods, offset, subject.Data(), subject.Size(), search);
+    return RunCountCommand(pattern, mods, subject.Data(), subject.Size(), search);
   } catch (const std::bad_alloc&) {
     return InputError("out of memory searching " + InputName(file) + " (" +
-                      std::to_string(subject.size()) + " bytes)");
+                      std::to_string(subject.Size()) + " bytes)");
   }
 }
 

@@ -87,14 +87,14 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
 }  // namespace
 
 int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const std::string& subject, const TSearchOptions& options) {
+                    const char* subject, std::size_t length, const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
   re.SetExecutorChoice(options.executor);
   bool found = false;
   try {
     re.SetExpression(pattern);
-    re.SetInputString(subject);
+    re.SetInputView(subject, length);
     found = re.ExecPos(offset);
   } catch (const ERegex& e) {
     return ReportEngineError(e);
@@ -112,15 +112,15 @@ int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t
   return found ? 0 : 1;
 }
 
-int RunCountCommand(const std::string& pattern, const std::string& mods, const std::string& subject,
-                    const TSearchOptions& options) {
+int RunCountCommand(const std::string& pattern, const std::string& mods, const char* subject,
+                    std::size_t length, const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
   re.SetExecutorChoice(options.executor);
   long long count = 0;
   try {
     re.SetExpression(pattern);
-    re.SetInputString(subject);
+    re.SetInputView(subject, length);
     int32_t offset = 1;
     while (re.ExecPos(offset)) {
       ++count;
