@@ -220,13 +220,18 @@ void TPlanner::PlanOffsetLiteral(const uint8_t* first) {
 // begin differs between starts, which matters only to a back-reference; a loop pass's start
 // differs too, which matters only where a pass may end where it began, so a loop on the way
 // must make at least one pass and the repeat must take a character. A node where a pass of a
-// general loop begins is met again with other pass slots: the walk stops.
+// general loop begins is met again with other pass slots: the walk stops, unless the loop is
+// one of one character, which keeps no pass slot and counts its run as a simple repeat does.
 void TPlanner::PlanLeadRepeat() {
   plan.leadRepeat = nullptr;
   const uint8_t* node = bytes + 1;
   bool mustConsume = false;
   for (int32_t hops = 0; hops < 64 && Inside(node, NodeHeaderSize); ++hops) {
     const uint8_t op = OpCode(node);
+    if (const TCharLoop* loop = nodes.CharLoop(static_cast<std::size_t>(node - bytes))) {
+      if (loop->max >= UnboundedMax && (!mustConsume || loop->min >= 1)) plan.leadRepeat = node;
+      return;
+    }
     if (PassBegins(node)) return;
     if (op == opBranch) {
       const int32_t link = NodeLink(node);

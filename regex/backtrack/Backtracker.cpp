@@ -21,6 +21,17 @@ void TBacktracker::Bind(const TProgram& bound) {
   anchoredStart = bound.start.anchoredStart;
   pairHead = static_cast<uint8_t>(match->pairedSeparatorHead);
   pairTail = match->pairedSeparatorTail ? static_cast<uint8_t>(match->pairedSeparatorTail) : 256;
+  lineStopCount = 0;
+  for (int c = 1; c < 256; ++c) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool stop = match->lineSeparatorSet.Has(b) || (b == pairHead && pairTail != 256);
+    lineStopTable[c] = stop;
+    if (stop && lineStopCount < 4) {
+      if (lineStopCount < 3) lineStops[lineStopCount] = b;
+      ++lineStopCount;
+    }
+  }
+  for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -108,10 +119,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed
       // attempt at p already tried with the same state, so none can match.
-      if (leadRunEnd)
-        p = leadRunEnd;
-      else
-        p += RegRepeat(RepeatOperand(leadRepeat), p, kRepeatUnbounded);
+      p = leadRunEnd ? leadRunEnd : p + LeadRunLength(p);
     }
     if (p == end) return false;
     ++p;

@@ -35,6 +35,7 @@
 #endif
 
 class TProgram;
+struct TCharLoop;
 struct TMatchSettings;
 struct TNodeTables;
 struct TSearchPlan;
@@ -71,11 +72,13 @@ class TBacktracker final : public TExecutor {
   // The kinds of frame on the backtrack stack. Two sorts share it:
   enum TFrameKind : uint8_t {
     // Choice points: each a way not yet tried, resumed with the cursor at `position`.
-    kTryBranch,     // the alternative of `node` (an opBranch) and the ones after it
-    kRepeatGreedy,  // simple repeat `node`: the counts a, a - 1, ... down to its minimum
-    kRepeatLazy,    // simple repeat `node`: the counts a, a + 1, ... up to b (the run)
-    kLoopLeave,     // greedy loop `node`: leave the loop instead of the pass just begun
-    kLoopPass,      // lazy loop `node`: begin another pass after the rest has failed
+    kTryBranch,       // the alternative of `node` (an opBranch) and the ones after it
+    kRepeatGreedy,    // simple repeat `node`: the counts a, a - 1, ... down to its minimum
+    kRepeatLazy,      // simple repeat `node`: the counts a, a + 1, ... up to b (the run)
+    kCharLoopGreedy,  // loop of one character entered at `node`: the counts a, a - 1, ...
+    kCharLoopLazy,    // the same, lazy: the counts a, a + 1, ... while the loop's node matches
+    kLoopLeave,       // greedy loop `node`: leave the loop instead of the pass just begun
+    kLoopPass,        // lazy loop `node`: begin another pass after the rest has failed
     // Undo records, popped on the way back to a choice point so that every way resumes with
     // exactly the state it saw when the choice was made:
     kUndoGroupBegin,   // groups.begin[a] := position   ("undo capture")
@@ -108,10 +111,16 @@ class TBacktracker final : public TExecutor {
   bool MatchPrim(const uint8_t* node, const char*& matchEnd);
   bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
   bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
-  const uint8_t* EnterBranch(const uint8_t* node, const char* cursor, uint8_t c);
+  const uint8_t* EnterBranch(const uint8_t* node, const char*& cursor, uint8_t c,
+                             int64_t& stepsLeft);
   const uint8_t* FollowBack(const uint8_t* node, const char* cursor);
   const uint8_t* EnterRepeat(const uint8_t* node, const char*& cursor, int64_t& stepsLeft);
   const uint8_t* ResumeRepeat(const TFrame& frame, const char*& cursor);
+  const uint8_t* EnterCharLoop(const TCharLoop& loop, const uint8_t* node, const char*& cursor,
+                               int64_t& stepsLeft);
+  const uint8_t* ResumeCharLoop(const TFrame& frame, const char*& cursor, int64_t& stepsLeft);
+  const uint8_t* LazyCharCount(const TCharLoop& loop, const uint8_t* node, const char* start,
+                               int32_t k, const char*& cursor, int64_t& stepsLeft);
   void EnterLoop();
   bool LoopWantsPass(const uint8_t* node, const char* cursor);
   const uint8_t* BeginPass(const uint8_t* node, const char* cursor);
@@ -119,6 +128,11 @@ class TBacktracker final : public TExecutor {
   const uint8_t* Backtrack(std::size_t base, const char*& cursor, int64_t& stepsLeft);
   // The count of a simple repeat from `from` (Repeat.cpp).
   int32_t RegRepeat(const uint8_t* node, const char* from, int32_t max);
+  // The run of characters that opAnyCharML takes from `from`, at most `max` (Repeat.cpp).
+  int32_t CountLineRun(const char* from, int32_t max) const;
+  bool IsLineChar(const char* at) const;
+  // The run that the plan's leading repeat takes from p, counted again.
+  int32_t LeadRunLength(const char* p);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
@@ -139,6 +153,12 @@ class TBacktracker final : public TExecutor {
   // stands complete inside the subject, so it gets a value that no character equals.
   uint8_t pairHead = 0;
   int pairTail = 256;
+  // The characters where a run of opAnyCharML may stop (the line separators, and the pair's
+  // head, which stops it only before the tail): up to three found sixteen places at a time,
+  // and a byte per code for more.
+  uint8_t lineStops[3] = {};
+  int32_t lineStopCount = 0;
+  uint8_t lineStopTable[256] = {};
   TBacktrackBounds bounds;
 
   // The search.

@@ -158,12 +158,13 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
   }
 }
 
-// An opBranch: the node to go on with. The choice of the next alternative is pushed unless this
-// one is the last, or cannot begin here (its leading literal, branchLead, does not stand at the
-// cursor: the next one is taken at once), or is the exit of "x+" after a pass that consumed
-// nothing. A pass of a general loop that begins here records where it began.
-TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char* cursor,
-                                                           uint8_t c) {
+// An opBranch: the node to go on with, or nullptr to fail. The choice of the next alternative is
+// pushed unless this one is the last, or cannot begin here (its leading literal, branchLead,
+// does not stand at the cursor: the next one is taken at once), or is the exit of "x+" after a
+// pass that consumed nothing. A pass of a general loop that begins here records where it
+// began, unless the loop is one of one character, which runs as a simple repeat instead.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char*& cursor,
+                                                           uint8_t c, int64_t& stepsLeft) {
   const uint8_t* following = Successor(node);
   if (following && OpCode(following) == opBranch) {
     const std::size_t at = static_cast<std::size_t>(node - program);
@@ -177,7 +178,11 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
         return following + NodeHeaderSize;
     } else {
       const int32_t slot = nodes->loopPassNode[at];
-      if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+      if (slot >= 0) {
+        if (const TCharLoop* loop = nodes->CharLoop(at))
+          return EnterCharLoop(*loop, node, cursor, stepsLeft);
+        BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+      }
     }
     PushFrame(kTryBranch, following, cursor, 0, 0);
   }
@@ -280,6 +285,90 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   }
   cursor = start + k * step;
   return successor;
+}
+
+// A loop of one character (TCharLoop), entered at `node`: its ways are those of a simple repeat
+// of its counts, and it runs as one. Its passes set nothing that the rest of the pattern reads
+// (a loop's depth and counters only serve its own node, a general loop's pass slot only its
+// own opBack), so none is recorded, and none is empty, so none ends the loop early. The
+// greedy form counts its run once and gives back; the lazy form takes one more character at
+// a time and never looks past the count that leads to a match, as its passes would not.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& loop,
+                                                             const uint8_t* node,
+                                                             const char*& cursor,
+                                                             int64_t& stepsLeft) {
+  const char* start = cursor;
+  if (loop.min > 0 && inputEnd - start < loop.min) return nullptr;
+  if (loop.lazy) {
+    const int32_t taken = CountLineRun(start, loop.min);
+    stepsLeft -= taken;
+    if (stepsLeft < 0) GiveUp(1017);
+    if (taken < loop.min) return nullptr;
+    return LazyCharCount(loop, node, start, loop.min, cursor, stepsLeft);
+  }
+  const uint8_t* rest = program + loop.rest;
+  const int32_t count = CountLineRun(start, loop.max);
+  if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
+  stepsLeft -= count;
+  if (stepsLeft < 0) GiveUp(1017);
+  if (count < loop.min) return nullptr;
+  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  const int32_t k = GreedyCount(start, count, loop.min, 1, LookAheadChar(rest), aheadSet);
+  if (k < loop.min) return nullptr;
+  if (k > loop.min) PushFrame(kCharLoopGreedy, node, start, k - 1, 0);
+  cursor = start + k;
+  return rest;
+}
+
+// The lazy loop of one character with k characters taken from `start`: the first count from k
+// on after which the rest may begin, pushing the choice of one more; nullptr when the loop's
+// node stops matching, or its maximum is reached, before such a count.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& loop,
+                                                             const uint8_t* node, const char* start,
+                                                             int32_t k, const char*& cursor,
+                                                             int64_t& stepsLeft) {
+  const uint8_t* rest = program + loop.rest;
+  const uint8_t ahead = LookAheadChar(rest);
+  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  for (;;) {
+    const auto c = static_cast<uint8_t>(start[k]);
+    if ((!ahead || c == ahead) && (!aheadSet || aheadSet->Has(c))) break;
+    if (k >= loop.max || !IsLineChar(start + k)) {
+      if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + k;
+      return nullptr;
+    }
+    ++k;
+    if (--stepsLeft < 0) GiveUp(1017);
+  }
+  if (k < loop.max) PushFrame(kCharLoopLazy, node, start, k + 1, 0);
+  cursor = start + k;
+  return rest;
+}
+
+// A loop of one character taken up again, the cursor at its start: the next count worth a
+// try, as on the first try. The rest of the pattern, or nullptr when no count is left.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& frame,
+                                                              const char*& cursor,
+                                                              int64_t& stepsLeft) {
+  const uint8_t* node = frame.node;
+  const TCharLoop& loop = *nodes->CharLoop(static_cast<std::size_t>(node - program));
+  const char* start = cursor;
+  const int32_t k = frame.a;
+  if (frame.kind == kCharLoopLazy) {
+    // The count before k was tried; one more character is taken only where the node matches.
+    if (!IsLineChar(start + k - 1)) {
+      if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + k - 1;
+      return nullptr;
+    }
+    return LazyCharCount(loop, node, start, k, cursor, stepsLeft);
+  }
+  const uint8_t* rest = program + loop.rest;
+  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  const int32_t next = GreedyCount(start, k, loop.min, 1, LookAheadChar(rest), aheadSet);
+  if (next < loop.min) return nullptr;
+  if (next > loop.min) PushFrame(kCharLoopGreedy, node, start, next - 1, 0);
+  cursor = start + next;
+  return rest;
 }
 
 // An opLoopEntry: one more complex loop active, with no pass made.
@@ -404,6 +493,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
       case kRepeatLazy:
         if (const uint8_t* next = ResumeRepeat(frame, cursor)) return next;
         continue;
+      case kCharLoopGreedy:
+      case kCharLoopLazy:
+        if (const uint8_t* next = ResumeCharLoop(frame, cursor, stepsLeft)) return next;
+        continue;
       case kLoopLeave: {
         PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
         --loopDepth;
@@ -450,6 +543,11 @@ dispatch:
         if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
         goto next;
       case opAnyCharML:
+        if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
+          node = EnterCharLoop(*loop, node, cursor, stepsLeft);  // the body of "x+"
+          if (!node) goto fail;
+          goto dispatch;
+        }
         if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
         goto next;
       case opDigit:
@@ -498,7 +596,8 @@ dispatch:
         if (!MatchAssertion(opNotWordBoundary, cursor, c)) goto fail;
         goto next;
       case opBranch:
-        node = EnterBranch(node, cursor, c);
+        node = EnterBranch(node, cursor, c, stepsLeft);
+        if (!node) goto fail;
         goto dispatch;
       case opBack:
         node = FollowBack(node, cursor);
@@ -513,6 +612,15 @@ dispatch:
         if (!node) goto fail;
         goto dispatch;
       case opLoopEntry:
+        // A loop of one character takes no depth as long as one is free; at the last depth it
+        // runs as a loop, so that its entry raises the error a loop too deep raises.
+        if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
+          if (loopDepth < kMaxLoopDepth) {
+            node = EnterCharLoop(*loop, node, cursor, stepsLeft);
+            if (!node) goto fail;
+            goto dispatch;
+          }
+        }
         EnterLoop();
         goto next;
       case opLoop:

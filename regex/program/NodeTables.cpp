@@ -57,13 +57,42 @@ class TNodeMapper {
     return at + NodeHeaderSize + operand <= size && OneCharSet(program + at, set);
   }
 
+  // The node at `at`, when it is `op` with `operand` bytes behind its header inside the
+  // program.
+  bool NodeIs(int64_t at, uint8_t op, int64_t operand = 0) const {
+    return at >= 1 && at + NodeHeaderSize + operand <= size && OpCode(program + at) == op;
+  }
+  // The offset of the successor of the node at `at` (whose header lies inside the program),
+  // or -1 where it has none or it would lie outside.
+  int64_t Next(int64_t at) const {
+    const int32_t link = NodeLink(program + at);
+    const int64_t next = at + link;
+    return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
+  }
+
   void MapRepeat(int32_t offset);
+  void MapCharLoop(int32_t offset);
 
  private:
+  void MapAheadSet(int32_t offset, int64_t successor);
   const uint8_t* program;
   int32_t size;
   TNodeTables& tables;
 };
+
+// A successor of one character (other than a literal, which the look-ahead character covers)
+// is tried only at counts that leave one of its characters in front of it; the subject's end,
+// code 0, is never one.
+void TNodeMapper::MapAheadSet(int32_t offset, int64_t successor) {
+  TCharSet needed;
+  if (successor < 1 || successor + NodeHeaderSize > size ||
+      OpCode(program + successor) == opLiteral || !OneCharAt(successor, needed))
+    return;
+  needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+  tables.aheadSetOf[static_cast<std::size_t>(offset)] =
+      static_cast<int32_t>(tables.aheadSets.size());
+  tables.aheadSets.push_back(needed);
+}
 
 // The tables of one simple repeat: the set its successor needs, the byte table of the set it
 // counts, and whether it is possessive. A greedy simple repeat whose successor must begin with
@@ -74,18 +103,8 @@ void TNodeMapper::MapRepeat(int32_t offset) {
   const uint8_t* node = program + offset;
   const uint8_t op = OpCode(node);
   TCharSet taken, needed;
-  if (offset + NodeHeaderSize <= size && NodeLink(node) > 0) {
-    // A successor of one character (other than a literal, which the look-ahead character
-    // covers) is tried only at counts that leave one of its characters in front of it; the
-    // subject's end, code 0, is never one.
-    const int64_t at = int64_t{offset} + NodeLink(node);
-    if (at + NodeHeaderSize <= size && OpCode(program + at) != opLiteral && OneCharAt(at, needed)) {
-      needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
-      tables.aheadSetOf[static_cast<std::size_t>(offset)] =
-          static_cast<int32_t>(tables.aheadSets.size());
-      tables.aheadSets.push_back(needed);
-    }
-  }
+  if (offset + NodeHeaderSize <= size && NodeLink(node) > 0)
+    MapAheadSet(offset, int64_t{offset} + NodeLink(node));
   const bool braces = op == opBraces || op == opBracesLazy;
   const int64_t operand = offset + (braces ? BracesHeaderSize : NodeHeaderSize);
   if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet &&
@@ -115,6 +134,58 @@ void TNodeMapper::MapRepeat(int32_t offset) {
   tables.possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
 }
 
+// A loop of "." under (?-s) entered at `offset`, in the three shapes the compiler gives it:
+//   "x*"      opBranch A (x, opBack -> A), opBranch C (opEmpty E), then E -> rest;
+//   "x+"      x, opBranch C1 (opBack -> x), opBranch C2 (opEmpty E), then E -> rest;
+//   complex   opLoopEntry (x) -> opLoop or opLoopLazy {min, max, body x} -> rest.
+// Every link is checked to be the one the shape needs, so that a damaged program never runs
+// as a loop it is not.
+void TNodeMapper::MapCharLoop(int32_t offset) {
+  TCharLoop loop{-1, 0, kRepeatUnbounded, false};
+  const uint8_t op = OpCode(program + offset);
+  if (op == opBranch) {
+    const int64_t x = offset + NodeHeaderSize;
+    if (!NodeIs(x, opAnyCharML)) return;
+    const int64_t back = Next(x);
+    if (!NodeIs(back, opBack) || Next(back) != offset) return;
+    const int64_t exit = Next(offset);
+    if (!NodeIs(exit, opBranch)) return;
+    const int64_t empty = exit + NodeHeaderSize;
+    if (!NodeIs(empty, opEmpty) || Next(exit) != empty) return;
+    loop.rest = Next(empty);
+  } else if (op == opAnyCharML) {
+    const int64_t more = Next(offset);
+    if (!NodeIs(more, opBranch)) return;
+    const int64_t back = more + NodeHeaderSize;
+    if (!NodeIs(back, opBack) || Next(back) != offset) return;
+    const int64_t exit = Next(more);
+    if (!NodeIs(exit, opBranch)) return;
+    const int64_t empty = exit + NodeHeaderSize;
+    if (!NodeIs(empty, opEmpty) || Next(exit) != empty) return;
+    loop.min = 1;
+    loop.rest = Next(empty);
+  } else if (op == opLoopEntry) {
+    const int64_t x = offset + NodeHeaderSize;
+    if (!NodeIs(x, opAnyCharML)) return;
+    const int64_t node = Next(offset);
+    if (!NodeIs(node, opLoop, LoopOperandSize) && !NodeIs(node, opLoopLazy, LoopOperandSize))
+      return;
+    if (Next(x) != node || node + LoopBodyOffset(program + node) != x) return;
+    loop.min = RepeatMin(program + node);
+    loop.max = RepeatMax(program + node);
+    if (loop.min < 0 || loop.max < loop.min) return;
+    loop.lazy = OpCode(program + node) == opLoopLazy;
+    loop.rest = Next(node);
+  } else {
+    return;
+  }
+  if (loop.rest < 0) return;
+  tables.charLoopOf[static_cast<std::size_t>(offset)] =
+      static_cast<int32_t>(tables.charLoops.size());
+  tables.charLoops.push_back(loop);
+  MapAheadSet(offset, loop.rest);
+}
+
 }  // namespace
 
 void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
@@ -122,6 +193,8 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
   const auto slots = static_cast<std::size_t>(size);
   tables.loopPassNode.assign(slots, -1);
   tables.hasGeneralLoops = false;
+  tables.charLoopOf.assign(slots, -1);
+  tables.charLoops.clear();
   tables.hasBackReferences = false;
   tables.possessiveRepeat.assign(slots, 0);
   tables.aheadSetOf.assign(slots, -1);
@@ -145,10 +218,13 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
     }
     if (IsSimpleRepeat(op)) {
       mapper.MapRepeat(offset);
+    } else if (op == opAnyCharML || op == opLoopEntry) {
+      mapper.MapCharLoop(offset);
     } else if (op == opBackRef || op == opBackRefCI) {
       tables.hasBackReferences = true;
     } else if (op == opBranch) {
       branches.push_back(offset);
+      mapper.MapCharLoop(offset);
     } else if (op == opBack) {
       // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
       // "x+": it leads to the body itself, whose first node begins every pass.

@@ -1,6 +1,7 @@
 // Facts about single nodes of a program, found once by walking its bytes: where the passes of
-// general loops begin, which simple repeats need no choice for their smaller counts, what may
-// follow a repeat, and which alternatives can be passed over on their first character.
+// general loops begin, which loops of one character run like simple repeats, which simple
+// repeats need no choice for their smaller counts, what may follow a repeat, and which
+// alternatives can be passed over on their first character.
 //
 // Every table is indexed by a node's offset in the program and sized to the program. Nodes
 // whose operand does not lie whole inside the program are never read: a damaged program must
@@ -14,19 +15,35 @@
 
 #include "Regex.h"
 
+// A loop whose body is one opAnyCharML node ("." under (?-s), which no simple repeat wraps):
+// the general "x*" and "x+" and the complex loops of it. Its body consumes one character on
+// every pass, so no pass is ever empty, no pass sets anything the rest of the pattern reads,
+// and its ways are those of a simple repeat of the same counts: it runs as one.
+struct TCharLoop {
+  int32_t rest;  // offset of the node the rest of the pattern begins with
+  int32_t min;
+  int32_t max;
+  bool lazy;
+};
+
 struct TNodeTables {
   // General loops ("x*" and "x+" of a group), each known by the offset k of its opBack node:
   // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
   // heading "x*", the first node of the body of "x+"), -1 for every other node.
   std::vector<int32_t> loopPassNode;
   bool hasGeneralLoops = false;
+  // charLoopOf[n] indexes charLoops for the node at offset n where such a loop is entered (the
+  // opBranch heading "x*", the body of "x+", the opLoopEntry), -1 for every other node.
+  std::vector<int32_t> charLoopOf;
+  std::vector<TCharLoop> charLoops;
   // Also set where the walk met a node it cannot read: beyond it anything may stand.
   bool hasBackReferences = false;
   // possessiveRepeat[n] is 1 for a greedy simple repeat at offset n whose smaller counts can
   // never be followed by a match (its successor needs a character the repeat cannot take).
   std::vector<uint8_t> possessiveRepeat;
-  // aheadSetOf[n] indexes aheadSets for a simple repeat at offset n followed by a node of one
-  // character: the characters that node may take. -1 for every other node.
+  // aheadSetOf[n] indexes aheadSets for a simple repeat or a loop of one character entered at
+  // offset n and followed by a node of one character: the characters that node may take. -1
+  // for every other node.
   std::vector<int32_t> aheadSetOf;
   std::vector<TCharSet> aheadSets;
   // setTableOf[n] indexes setTables, a byte per code, for an opAnyOfSet node at offset n that
@@ -44,6 +61,10 @@ struct TNodeTables {
   const TCharSet* AheadSet(std::size_t offset) const {
     const int32_t i = aheadSetOf[offset];
     return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
+  }
+  const TCharLoop* CharLoop(std::size_t offset) const {
+    const int32_t i = charLoopOf[offset];
+    return i < 0 ? nullptr : &charLoops[static_cast<std::size_t>(i)];
   }
 };
 

@@ -41,8 +41,8 @@ struct TSearchPlan {
   // begin with; empty for every other plan.
   std::vector<uint8_t> startPairs;
   bool startAtEnd = false;  // an attempt at the subject's end may match (code 0 in the set)
-  // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p rules
-  // out every start inside the run it counted from p.
+  // A leading simple repeat, or loop of one character, with no upper bound, or nullptr: an
+  // attempt that failed at p rules out every start inside the run it counted from p.
   const uint8_t* leadRepeat = nullptr;
   // The pattern begins with "\b" and can begin only with word characters: a start is worth an
   // attempt only where no word character stands before it, so the rest of every run of word

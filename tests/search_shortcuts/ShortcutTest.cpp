@@ -162,6 +162,36 @@ INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Va
     Row{"[a-c]+d", "abcabe abd", 1, "match 0:8+3"},
     Row{"[a-c]{1,2}$", "abc", 1, "match 0:2+2"}));
 
+// Loops of "." under (?-s), which stop at a line's end: the general "*" and "+", the complex
+// loops of braces and of lazy quantifiers, each run like a simple repeat of the same counts.
+// Ten complex loops may be active; the eleventh, here a loop of ".", still raises the error.
+INSTANTIATE_TEST_SUITE_P(LoopOfOneCharacter, Shortcut, ::testing::Values(
+    Row{"(?-s).*", "ab\r\ncd", 1, "match 0:1+2"},
+    Row{"(?-s).*", "ab\r\ncd", 3, "match 0:3+0"},
+    Row{"(?-s).+", "ab\r\ncd", 3, "match 0:5+2"},
+    Row{"(?-s).+", "", 1, "no match"},
+    Row{"(?-s).*", "", 1, "match 0:1+0"},
+    Row{"(?-s).*=", "a=b=c\nd=", 1, "match 0:1+4"},    // gives back to the last "=" of its line
+    Row{"(?-s).*?=", "a=b=c\nd=", 1, "match 0:1+2"},
+    Row{"(?-s).+?=", "=a=", 1, "match 0:1+3"},
+    Row{"(?-s).+?$", "ab\ncd", 1, "match 0:4+2"},
+    Row{"(?-s).{2,}x", "axbx\nx", 1, "match 0:1+4"},
+    Row{"(?-s).{2,3}?x", "abxcx", 1, "match 0:1+3"},
+    Row{"(?-s).{3}", "ab\ncde", 1, "match 0:4+3"},
+    Row{"(?-s).*\\d", "a1b2\n3", 1, "match 0:1+4"},
+    Row{"(?-s)x.*$", "x1\r\nx2", 1, "match 0:5+2"},
+    Row{"(?m-s)x.*$", "x1\r\nx2", 1, "match 0:1+2"},
+    Row{"(?-s)(.*)(.*)=", "ab=c=\nx=", 1, "match 0:1+5 1:1+4 2:5+0"},
+    Row{"(?-s)(.+)\\1", "abab\nab", 1, "match 0:1+4 1:1+2"},
+    Row{"(?-s)a.*?(b|c)", "axcb", 1, "match 0:1+3 1:3+1"},
+    Row{"(?-s)(a.+)+b", "aab\nab", 2, "no match"},
+    Row{"(?-s).*b", "aaa\nab", 1, "match 0:5+2"},       // a failed start's line passed over
+    Row{"(?-s).*?b", "aaa\nab", 1, "match 0:5+2"},
+    Row{"((((((((((?-s).{2}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "\nab", 1,
+        "match 0:2+2 1:2+2 2:2+2 3:2+2 4:2+2 5:2+2 6:2+2 7:2+2 8:2+2 9:2+2"},
+    Row{"(((((((((((?-s).{2}){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "\nab", 1,
+        "error 1014"}));
+
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
     Row{"[\"']q", "abcdefghijklmnopqrstuvwxyz'q", 1, "match 0:27+2"},
