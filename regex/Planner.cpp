@@ -43,6 +43,7 @@ class TPlanner {
   void PlanStartPairs();
   void PlanOffsetLiteral(const uint8_t* first);
   void PlanLeadRepeat();
+  void PlanLineStarts(const uint8_t* first);
 
   TProgram& program;
   const uint8_t* bytes;
@@ -268,6 +269,51 @@ void TPlanner::PlanLeadRepeat() {
   }
 }
 
+// A program whose every match begins with "^" under (?m) (behind nodes that take nothing and
+// choose nothing: comments, group openings, single alternatives) can begin only where a line
+// does. Where the start characters leave most places, the search goes from line to line; a
+// literal or a few characters to look for, found first, rule out more.
+void TPlanner::PlanLineStarts(const uint8_t* first) {
+  plan.lineStartCheck = false;
+  if (plan.startKind != TSearchPlan::kStartEveryPosition &&
+      plan.startKind != TSearchPlan::kStartSet)
+    return;
+  const uint8_t* node = first;
+  for (int32_t hops = 0;; ++hops) {
+    if (!node || hops == 64 || !Inside(node, NodeHeaderSize)) return;
+    const uint8_t op = OpCode(node);
+    if (op == opLineStartML) break;
+    if (op == opBranch) {
+      const int32_t link = NodeLink(node);
+      if (link != 0 && (!Fits((node - bytes) + int64_t{link}, NodeHeaderSize) ||
+                        OpCode(node + link) == opBranch))
+        return;  // a choice: some way may not begin with "^"
+      node += NodeHeaderSize;
+      continue;
+    }
+    if (op != opComment && op != opEmpty && !IsOpOpen(op)) return;
+    const int32_t link = NodeLink(node);
+    if (link <= 0 || !Fits((node - bytes) + int64_t{link}, NodeHeaderSize)) return;
+    node += link;
+  }
+  const TMatchSettings& match = program.match;
+  const auto tail = static_cast<uint8_t>(match.pairedSeparatorTail);
+  plan.lineEndCharCount = 0;
+  for (int c = 1; c < 256; ++c) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool end = match.lineSeparatorSet.Has(b) || (tail != 0 && b == tail);
+    plan.lineEndTable[c] = end;
+    if (end && plan.lineEndCharCount < 4) {
+      if (plan.lineEndCharCount < 3) plan.lineEndChars[plan.lineEndCharCount] = b;
+      ++plan.lineEndCharCount;
+    }
+  }
+  for (int32_t i = plan.lineEndCharCount; i > 0 && i < 3; ++i)
+    plan.lineEndChars[i] = plan.lineEndChars[0];
+  plan.lineStartCheck = plan.startKind == TSearchPlan::kStartSet;
+  plan.startKind = TSearchPlan::kStartLineStart;
+}
+
 void TPlanner::Plan() {
   const uint8_t* first = OnlyAlternative();
   const TStartAnalysis& start = program.start;
@@ -284,6 +330,7 @@ void TPlanner::Plan() {
   PlanStartPairs();
   PlanOffsetLiteral(first);
   PlanLeadRepeat();
+  PlanLineStarts(first);
 }
 
 }  // namespace

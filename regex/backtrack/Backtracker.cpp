@@ -80,8 +80,33 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, con
         if (!plan->anchorCheckFirst || plan->startTable[static_cast<uint8_t>(*p)]) return p;
         ++p;
       }
+    case TSearchPlan::kStartLineStart:
+      for (;;) {
+        p = NextLineStart(p, end);
+        if (p > end || !plan->lineStartCheck) return p;
+        if (p < end ? plan->startTable[static_cast<uint8_t>(*p)] : plan->startAtEnd) return p;
+        if (p == end) return end + 1;
+        ++p;
+      }
     default:
       return p;
+  }
+}
+
+// The first place at or after p where a line begins ("^" under (?m) holds), or end + 1. Each
+// one but the subject's start follows a line separator or the pair's tail; the place between
+// the pair's two characters is none, though it follows a separator.
+TVF_ALWAYS_INLINE const char* TBacktracker::NextLineStart(const char* p, const char* end) const {
+  if (p == inputStart) return p;
+  for (const char* q = p - 1;; ++q) {
+    if (plan->lineEndCharCount <= 3) {
+      if (plan->lineEndCharCount == 0) return end + 1;
+      q = FindOneOf(q, end, plan->lineEndChars[0], plan->lineEndChars[1], plan->lineEndChars[2]);
+    } else {
+      while (q < end && !plan->lineEndTable[static_cast<uint8_t>(*q)]) ++q;
+    }
+    if (q == end) return end + 1;
+    if (AtLineStart(q + 1)) return q + 1;
   }
 }
 

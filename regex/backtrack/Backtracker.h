@@ -25,6 +25,7 @@
 #include "Executor.h"
 #include "Raise.h"
 #include "Regex.h"
+#include "program/Program.h"
 
 // The interpreter's handlers and the start loop are inlined where they are used, so that the
 // search runs as one loop with its state in registers.
@@ -33,12 +34,6 @@
 #else
 #define TVF_ALWAYS_INLINE inline
 #endif
-
-class TProgram;
-struct TCharLoop;
-struct TMatchSettings;
-struct TNodeTables;
-struct TSearchPlan;
 
 // The bounds and switches of one search, worked out by the driver from the object's settings.
 struct TBacktrackBounds {
@@ -106,11 +101,24 @@ class TBacktracker final : public TExecutor {
   // The start loop (Backtracker.cpp).
   bool FindFirstMatch(const TSearchRange& range);
   const char* NextCandidate(uint8_t startKind, const char* p, const char* end) const;
+  const char* NextLineStart(const char* p, const char* end) const;
   bool TryMatchAt(const char* position);
   // The interpreter (Matcher.cpp) and its handlers per opcode family.
   bool MatchPrim(const uint8_t* node, const char*& matchEnd);
   bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
   bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
+  // Whether a line begins at the cursor, as "^" under (?m) decides it: at the subject's start,
+  // just past a complete pair, or past a line separator that is not the pair's head before its
+  // tail.
+  bool AtLineStart(const char* cursor) const {
+    if (cursor == inputStart) return true;
+    const auto before = static_cast<uint8_t>(cursor[-1]);
+    if (before == pairTail && cursor - inputStart >= 2 &&
+        static_cast<uint8_t>(cursor[-2]) == pairHead)
+      return true;
+    if (before == pairHead && static_cast<uint8_t>(*cursor) == pairTail) return false;
+    return match->lineSeparatorSet.Has(before);
+  }
   const uint8_t* EnterBranch(const uint8_t* node, const char*& cursor, uint8_t c,
                              int64_t& stepsLeft);
   const uint8_t* FollowBack(const uint8_t* node, const char* cursor);

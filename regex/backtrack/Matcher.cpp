@@ -134,15 +134,8 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
       return cursor == inputStart;
     case opLineEnd:
       return cursor == inputEnd;
-    case opLineStartML: {
-      if (cursor == inputStart) return true;
-      const auto before = static_cast<uint8_t>(cursor[-1]);
-      if (before == pairTail && cursor - inputStart >= 2 &&
-          static_cast<uint8_t>(cursor[-2]) == pairHead)
-        return true;
-      if (before == pairHead && c == pairTail) return false;  // between the two of a pair
-      return match->lineSeparatorSet.Has(before);
-    }
+    case opLineStartML:
+      return AtLineStart(cursor);
     case opLineEndML:
       if (cursor == inputEnd) return true;
       if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return true;

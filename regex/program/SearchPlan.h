@@ -28,6 +28,7 @@ struct TSearchPlan {
     kStartSet,            // a member of startTable
     kStartPairs,          // startPairs: a pair of leading characters of an alternation
     kStartOffsetLiteral,  // anchorScan at anchorOffset characters behind the start
+    kStartLineStart,      // the start of a line, for a program that begins with "^" under (?m)
   };
   uint8_t startKind = kStartEveryPosition;
   TLiteralScan leadScan;              // kStartLiteral
@@ -55,4 +56,13 @@ struct TSearchPlan {
   TLiteralScan anchorScan;
   int32_t anchorOffset = 0;
   bool anchorCheckFirst = false;
+  // kStartLineStart: besides the subject's start, a line begins only just past a line
+  // separator or the paired separator's tail (where "^" then decides), so those characters,
+  // up to three of them in lineEndChars (sixteen places at a time), all of them in
+  // lineEndTable, are what the scan looks for. lineStartCheck: a start found must also be in
+  // startTable (at the end: startAtEnd).
+  uint8_t lineEndChars[3] = {};
+  int32_t lineEndCharCount = 0;
+  uint8_t lineEndTable[256] = {};
+  bool lineStartCheck = false;
 };

@@ -192,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(LoopOfOneCharacter, Shortcut, ::testing::Values(
     Row{"(((((((((((?-s).{2}){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "\nab", 1,
         "error 1014"}));
 
+// A pattern that begins with "^" under (?m) is tried only where a line begins: the subject's
+// start, past a separator, past a whole CR LF pair (never between its two characters), and
+// at the end after a separator; the start characters still rule out the rest.
+INSTANTIATE_TEST_SUITE_P(LineStarts, Shortcut, ::testing::Values(
+    Row{"(?m)^\\d", "a1\r\n2", 1, "match 0:5+1"},
+    Row{"(?m)^", "a\r\n", 2, "match 0:4+0"},
+    Row{"(?m)^$", "a\n\nb", 1, "match 0:3+0"},
+    Row{"(?m-s)^.*error.*$", "ok\r\nan error x\r\nerror", 1, "match 0:5+10"},
+    Row{"(?m)^\\w", "aa\na", 2, "match 0:4+1"},
+    Row{"(?m)^\\w", "ba", 2, "no match"},
+    Row{"(?m)^\\w", "b\na", 3, "match 0:3+1"},     // the offset itself begins a line
+    Row{"(?m)^\\d", "b\r\r1", 1, "match 0:4+1"},
+    Row{"(?m)(^\\d)+", "a1\n2", 1, "match 0:4+1 1:4+1"},
+    Row{"(?m)(?#c)(^\\d)", "b\n1", 1, "match 0:3+1 1:3+1"},
+    Row{"(?m)^\\w+", "  ab\nc", 1, "match 0:6+1"},
+    Row{"(?m)^\\w*$", "ab \n", 1, "match 0:5+0"},
+    Row{"(?m)^\\w", "", 1, "no match"},
+    Row{"(?m)^", "", 1, "match 0:1+0"}));
+
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
     Row{"[\"']q", "abcdefghijklmnopqrstuvwxyz'q", 1, "match 0:27+2"},
