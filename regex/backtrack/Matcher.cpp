@@ -11,11 +11,9 @@
 
 namespace {
 
-// The character that must follow a simple repeat for a count to be worth a try: the first
-// character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
-inline uint8_t LookAheadChar(const uint8_t* successor) {
-  return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
-}
+// The character that must follow a repeat for a count to be worth a try, or 0 for none (a
+// literal never starts with code 0).
+inline uint8_t AheadLiteral(const TRepeatAhead* ahead) { return ahead ? ahead->literal : 0; }
 
 // The count search of a simple repeat, the same for its first try and for every resumption.
 // From count k, each copy `step` characters long, the greedy form goes down and the lazy form
@@ -206,9 +204,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   if (!successor) RaiseError(1002);
-  const uint8_t ahead = LookAheadChar(successor);
-  const std::size_t at = static_cast<std::size_t>(node - program);
-  const TCharSet* aheadSet = nodes->AheadSet(at);
+  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const uint8_t ahead = AheadLiteral(facts);
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   const uint8_t rop = OpCode(repeated);
   if (rop == opBackRef || rop == opBackRefCI) {
@@ -237,7 +235,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   if (IsGreedyRepeat(op)) {
     k = GreedyCount(start, count, counts.min, step, ahead, aheadSet);
     if (k < counts.min) return nullptr;
-    if (k > counts.min && !nodes->possessiveRepeat[at])
+    if (k > counts.min && !(facts && facts->possessive))
       PushFrame(kRepeatGreedy, node, start, k - 1, 0);
   } else {
     k = LazyCount(start, counts.min, count, step, ahead, aheadSet);
@@ -256,8 +254,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   const int32_t min = RepeatBounds(node).min;
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
-  const uint8_t ahead = LookAheadChar(successor);
-  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const uint8_t ahead = AheadLiteral(facts);
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
     // The frame was pushed with the text set and not empty; the way back restored it so.
@@ -305,8 +304,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
   stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
   if (count < loop.min) return nullptr;
-  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
-  const int32_t k = GreedyCount(start, count, loop.min, 1, LookAheadChar(rest), aheadSet);
+  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const int32_t k =
+      GreedyCount(start, count, loop.min, 1, AheadLiteral(facts), nodes->AheadSet(facts));
   if (k < loop.min) return nullptr;
   if (k > loop.min) PushFrame(kCharLoopGreedy, node, start, k - 1, 0);
   cursor = start + k;
@@ -321,8 +321,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& lo
                                                              int32_t k, const char*& cursor,
                                                              int64_t& stepsLeft) {
   const uint8_t* rest = program + loop.rest;
-  const uint8_t ahead = LookAheadChar(rest);
-  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const uint8_t ahead = AheadLiteral(facts);
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
   for (;;) {
     const auto c = static_cast<uint8_t>(start[k]);
     if ((!ahead || c == ahead) && (!aheadSet || aheadSet->Has(c))) break;
@@ -356,8 +357,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& fram
     return LazyCharCount(loop, node, start, k, cursor, stepsLeft);
   }
   const uint8_t* rest = program + loop.rest;
-  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
-  const int32_t next = GreedyCount(start, k, loop.min, 1, LookAheadChar(rest), aheadSet);
+  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const int32_t next =
+      GreedyCount(start, k, loop.min, 1, AheadLiteral(facts), nodes->AheadSet(facts));
   if (next < loop.min) return nullptr;
   if (next > loop.min) PushFrame(kCharLoopGreedy, node, start, next - 1, 0);
   cursor = start + next;

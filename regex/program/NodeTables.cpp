@@ -43,8 +43,13 @@ bool OneCharSet(const uint8_t* node, TCharSet& set) {
 
 class TNodeMapper {
  public:
-  TNodeMapper(const uint8_t* program, int32_t size, TNodeTables& tables)
-      : program(program), size(size), tables(tables) {}
+  TNodeMapper(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
+              const void* caseInverterContext, TNodeTables& tables)
+      : program(program),
+        size(size),
+        caseInverter(caseInverter),
+        caseInverterContext(caseInverterContext),
+        tables(tables) {}
 
   // One character's node at `at`, read only when its operand lies whole inside the program.
   bool OneCharAt(int64_t at, TCharSet& set) const {
@@ -72,66 +77,117 @@ class TNodeMapper {
 
   void MapRepeat(int32_t offset);
   void MapCharLoop(int32_t offset);
+  void MapAhead(int32_t offset, int64_t successor, const TCharSet* taken);
 
  private:
-  void MapAheadSet(int32_t offset, int64_t successor);
+  int64_t FirstTaker(int64_t at) const;
+  bool FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const;
+
   const uint8_t* program;
   int32_t size;
+  TCaseInverter caseInverter;
+  const void* caseInverterContext;
   TNodeTables& tables;
 };
 
-// A successor of one character (other than a literal, which the look-ahead character covers)
-// is tried only at counts that leave one of its characters in front of it; the subject's end,
-// code 0, is never one.
-void TNodeMapper::MapAheadSet(int32_t offset, int64_t successor) {
-  TCharSet needed;
-  if (successor < 1 || successor + NodeHeaderSize > size ||
-      OpCode(program + successor) == opLiteral || !OneCharAt(successor, needed))
-    return;
-  needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
-  tables.aheadSetOf[static_cast<std::size_t>(offset)] =
-      static_cast<int32_t>(tables.aheadSets.size());
-  tables.aheadSets.push_back(needed);
+// The first node that takes a character on the way from `at`, passing only nodes that take
+// none and always lead to their successor (or fail, which only rules out more): -1 where the
+// way meets a choice or a loop first, or leaves the program.
+int64_t TNodeMapper::FirstTaker(int64_t at) const {
+  for (int32_t hops = 0; hops < 64; ++hops) {
+    if (at < 1 || at + NodeHeaderSize > size) return -1;
+    const uint8_t op = OpCode(program + at);
+    if (op == opBranch) {
+      const int64_t next = Next(at);
+      if (next >= 0 && OpCode(program + next) == opBranch) return -1;
+      at += NodeHeaderSize;  // a single alternative
+      continue;
+    }
+    if (op == opComment || op == opEmpty || IsOpOpen(op) || IsOpClose(op) || op == opWordBoundary ||
+        op == opNotWordBoundary || op == opLineStart || op == opLineEnd || op == opLineStartML ||
+        op == opLineEndML) {
+      at = Next(at);
+      continue;
+    }
+    return at;
+  }
+  return -1;
 }
 
-// The tables of one simple repeat: the set its successor needs, the byte table of the set it
-// counts, and whether it is possessive. A greedy simple repeat whose successor must begin with
-// a character that the repeat cannot take is: every count below the largest leaves such a
-// character in front of the successor, which then fails at once, so those counts need no
-// choice frame.
+// The characters the node at `at` can begin with, when it takes at least one: a literal's
+// first (in `literal` too, for a case-sensitive one), a node of one character's set, or the
+// operand's of a simple repeat that takes at least one.
+bool TNodeMapper::FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const {
+  literal = 0;
+  set.Clear();
+  if (at < 1 || at + NodeHeaderSize > size) return false;
+  const uint8_t op = OpCode(program + at);
+  if (IsSimpleRepeat(op)) {
+    const bool braces = op == opBraces || op == opBracesLazy;
+    if (braces && (at + BracesHeaderSize > size || RepeatMin(program + at) < 1)) return false;
+    if (op == opStar || op == opStarLazy) return false;
+    at += braces ? BracesHeaderSize : NodeHeaderSize;
+    if (at + NodeHeaderSize > size) return false;
+  }
+  const uint8_t taker = OpCode(program + at);
+  if (taker == opLiteral || taker == opLiteralCI) {
+    if (at + NodeHeaderSize >= size) return false;
+    const uint8_t c = program[at + NodeHeaderSize];
+    if (c == 0) return false;
+    set.Add(c);
+    if (taker == opLiteral) {
+      literal = c;
+    } else {
+      set.Add(static_cast<uint8_t>(caseInverter(static_cast<char>(c), caseInverterContext)));
+    }
+    return true;
+  }
+  return OneCharAt(at, set);
+}
+
+// The facts of the repeat at `offset` whose rest begins at `successor`. `taken`: the
+// characters a greedy repeat takes, where it is known; none for a lazy one.
+void TNodeMapper::MapAhead(int32_t offset, int64_t successor, const TCharSet* taken) {
+  TRepeatAhead ahead;
+  TCharSet needed;
+  if (!FirstChars(FirstTaker(successor), ahead.literal, needed)) return;
+  // The subject's end, code 0, is no character that a node takes.
+  needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+  if (!ahead.literal) {
+    ahead.set = static_cast<int32_t>(tables.aheadSets.size());
+    tables.aheadSets.push_back(needed);
+  }
+  if (taken) {
+    ahead.possessive = true;
+    for (int i = 0; i < 32; ++i) {
+      if (taken->bits[i] & needed.bits[i]) ahead.possessive = false;
+    }
+  }
+  tables.aheadOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.aheads.size());
+  tables.aheads.push_back(ahead);
+}
+
+// The tables of one simple repeat: what must follow it, and the byte table of the set it
+// counts.
 void TNodeMapper::MapRepeat(int32_t offset) {
   const uint8_t* node = program + offset;
   const uint8_t op = OpCode(node);
-  TCharSet taken, needed;
-  if (offset + NodeHeaderSize <= size && NodeLink(node) > 0)
-    MapAheadSet(offset, int64_t{offset} + NodeLink(node));
   const bool braces = op == opBraces || op == opBracesLazy;
   const int64_t operand = offset + (braces ? BracesHeaderSize : NodeHeaderSize);
-  if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet &&
-      OneCharAt(operand, taken) && tables.setTables.size() < 256) {
+  TCharSet taken;
+  const bool takenKnown = OneCharAt(operand, taken);
+  if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet && takenKnown &&
+      tables.setTables.size() < 256) {
     tables.setTableOf[static_cast<std::size_t>(operand)] =
         static_cast<int32_t>(tables.setTables.size());
     std::array<uint8_t, 256> member;
     for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
     tables.setTables.push_back(member);
   }
-  if (!IsGreedyRepeat(op)) return;
-  if (!OneCharAt(operand, taken)) return;
-  if (offset + NodeHeaderSize > size || NodeLink(node) <= 0) return;
-  int64_t next = int64_t{offset} + NodeLink(node);
-  if (next + NodeHeaderSize > size) return;
-  const uint8_t sop = OpCode(program + next);
-  if (sop == opPlus || sop == opPlusLazy) {
-    next += NodeHeaderSize;
-  } else if (sop == opBraces || sop == opBracesLazy) {
-    if (next + BracesHeaderSize > size || RepeatMin(program + next) < 1) return;
-    next += BracesHeaderSize;
-  }
-  if (!OneCharAt(next, needed)) return;
-  for (int i = 0; i < 32; ++i) {
-    if (taken.bits[i] & needed.bits[i]) return;
-  }
-  tables.possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
+  if (offset + NodeHeaderSize > size) return;
+  const int64_t successor = Next(offset);
+  if (successor < 0) return;
+  MapAhead(offset, successor, IsGreedyRepeat(op) && takenKnown ? &taken : nullptr);
 }
 
 // A loop of "." under (?-s) entered at `offset`, in the three shapes the compiler gives it:
@@ -183,7 +239,7 @@ void TNodeMapper::MapCharLoop(int32_t offset) {
   tables.charLoopOf[static_cast<std::size_t>(offset)] =
       static_cast<int32_t>(tables.charLoops.size());
   tables.charLoops.push_back(loop);
-  MapAheadSet(offset, loop.rest);
+  MapAhead(offset, loop.rest, nullptr);
 }
 
 }  // namespace
@@ -196,13 +252,13 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
   tables.charLoopOf.assign(slots, -1);
   tables.charLoops.clear();
   tables.hasBackReferences = false;
-  tables.possessiveRepeat.assign(slots, 0);
-  tables.aheadSetOf.assign(slots, -1);
+  tables.aheadOf.assign(slots, -1);
+  tables.aheads.clear();
   tables.aheadSets.clear();
   tables.setTableOf.assign(slots, -1);
   tables.setTables.clear();
   tables.branchLead.assign(slots, 0);
-  TNodeMapper mapper(program, size, tables);
+  TNodeMapper mapper(program, size, caseInverter, caseInverterContext, tables);
   std::vector<int32_t> branches;
   // Nodes lie back to back, so the block is walked by node sizes; a reserved opcode or a
   // literal without its end ends the walk (the matcher raises its error if it ever reaches

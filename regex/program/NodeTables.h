@@ -1,6 +1,6 @@
 // Facts about single nodes of a program, found once by walking its bytes: where the passes of
-// general loops begin, which loops of one character run like simple repeats, which simple
-// repeats need no choice for their smaller counts, what may follow a repeat, and which
+// general loops begin, which loops of one character run like simple repeats, what must follow
+// a repeat (and so which repeats need no choice for their smaller counts), and which
 // alternatives can be passed over on their first character.
 //
 // Every table is indexed by a node's offset in the program and sized to the program. Nodes
@@ -26,6 +26,19 @@ struct TCharLoop {
   bool lazy;
 };
 
+// What must stand behind a repeat (simple, or a loop of one character) for one of its counts
+// to be worth a try. It is read at the first node that takes a character on the one way from
+// the repeat's successor through nodes that take none, choose nothing and raise nothing
+// (comments, empty nodes, group marks, single alternatives, assertions): every way through
+// them fails unless that node finds its character there.
+struct TRepeatAhead {
+  uint8_t literal = 0;  // the first character of a case-sensitive literal there; 0 for none
+  int32_t set = -1;     // aheadSets index: the characters that may stand there; -1 for any
+  // A greedy repeat whose characters can never stand there: every count below the largest
+  // leaves one of them in front of that node, so those counts need no choice frame.
+  bool possessive = false;
+};
+
 struct TNodeTables {
   // General loops ("x*" and "x+" of a group), each known by the offset k of its opBack node:
   // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
@@ -38,13 +51,10 @@ struct TNodeTables {
   std::vector<TCharLoop> charLoops;
   // Also set where the walk met a node it cannot read: beyond it anything may stand.
   bool hasBackReferences = false;
-  // possessiveRepeat[n] is 1 for a greedy simple repeat at offset n whose smaller counts can
-  // never be followed by a match (its successor needs a character the repeat cannot take).
-  std::vector<uint8_t> possessiveRepeat;
-  // aheadSetOf[n] indexes aheadSets for a simple repeat or a loop of one character entered at
-  // offset n and followed by a node of one character: the characters that node may take. -1
-  // for every other node.
-  std::vector<int32_t> aheadSetOf;
+  // aheadOf[n] indexes aheads for a simple repeat at offset n, or a loop of one character
+  // entered there, where something is known of what must follow it; -1 for every other node.
+  std::vector<int32_t> aheadOf;
+  std::vector<TRepeatAhead> aheads;
   std::vector<TCharSet> aheadSets;
   // setTableOf[n] indexes setTables, a byte per code, for an opAnyOfSet node at offset n that
   // a simple repeat counts (the first few hundred of them); -1 for every other node. A run is
@@ -58,9 +68,12 @@ struct TNodeTables {
   // always for the opBranch nodes of general loops, whose passes must be recorded.
   std::vector<uint16_t> branchLead;
 
-  const TCharSet* AheadSet(std::size_t offset) const {
-    const int32_t i = aheadSetOf[offset];
-    return i < 0 ? nullptr : &aheadSets[static_cast<std::size_t>(i)];
+  const TRepeatAhead* Ahead(std::size_t offset) const {
+    const int32_t i = aheadOf[offset];
+    return i < 0 ? nullptr : &aheads[static_cast<std::size_t>(i)];
+  }
+  const TCharSet* AheadSet(const TRepeatAhead* ahead) const {
+    return ahead && ahead->set >= 0 ? &aheadSets[static_cast<std::size_t>(ahead->set)] : nullptr;
   }
   const TCharLoop* CharLoop(std::size_t offset) const {
     const int32_t i = charLoopOf[offset];

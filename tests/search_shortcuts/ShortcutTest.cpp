@@ -97,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(RepeatThenClass, Shortcut, ::testing::Values(
     Row{"a{0,5}\\d", "aaa", 1, "no match"},
     Row{"(a)\\1*[ab]", "aaab", 1, "match 0:1+4 1:1+1"}));
 
+// What must follow a repeat is looked for behind group marks, comments, assertions and single
+// alternatives, up to the node that takes the next character; a choice there, or a group that
+// a back-reference reads, leaves every count to be tried.
+INSTANTIATE_TEST_SUITE_P(RepeatThenMarks, Shortcut, ::testing::Values(
+    Row{"(\\w+)=(\\d+)", "ab=x cd=12", 1, "match 0:6+5 1:6+2 2:9+2"},
+    Row{"(a+)b", "aab", 1, "match 0:1+3 1:1+2"},
+    Row{"(\\w+)\\s", "ab cd", 1, "match 0:1+3 1:1+2"},
+    Row{"[ab]+(a)", "aba", 1, "match 0:1+3 1:3+1"},        // overlapping: gives back one
+    Row{"(\\d+)(\\d)", "123", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"(a+?)(b)", "aab", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"a+\\b ", "aa ", 1, "match 0:1+3"},
+    Row{"\\w*(\\b)x", "ab x", 1, "match 0:4+1 1:4+0"},
+    Row{"\\w+(?#c)x", "abx", 1, "match 0:1+3"},
+    Row{"a+(b|c)", "aac", 1, "match 0:1+3 1:3+1"},         // a choice: every count
+    Row{"(?i)[a-z]+ly\\b", "Only badly", 1, "match 0:1+4"},  // either case of the literal
+    Row{"(?i)a+LY", "aaly", 1, "match 0:1+4"},
+    Row{"(?i)\\d+A", "12a", 1, "match 0:1+3"},
+    Row{"(\\w+)\\s+\\1", "the cat cat", 1, "match 0:5+7 1:5+3"}));
+
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
 // A leading "\b" before word characters passes over the rest of each word.
 INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
