@@ -124,6 +124,7 @@ class TBacktracker final : public TExecutor {
   const uint8_t* FollowBack(const uint8_t* node, const char* cursor);
   const uint8_t* EnterRepeat(const uint8_t* node, const char*& cursor, int64_t& stepsLeft);
   const uint8_t* ResumeRepeat(const TFrame& frame, const char*& cursor);
+  bool AheadChar(const TRepeatAhead* facts, uint8_t& ahead) const;
   const uint8_t* EnterCharLoop(const TCharLoop& loop, const uint8_t* node, const char*& cursor,
                                int64_t& stepsLeft);
   const uint8_t* ResumeCharLoop(const TFrame& frame, const char*& cursor, int64_t& stepsLeft);

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The character that must follow a repeat for a count to be worth a try, or 0 for none (a
-// literal never starts with code 0).
-inline uint8_t AheadLiteral(const TRepeatAhead* ahead) { return ahead ? ahead->literal : 0; }
-
 // The count search of a simple repeat, the same for its first try and for every resumption.
 // From count k, each copy `step` characters long, the greedy form goes down and the lazy form
 // up to the first count after which the successor can begin: the character there must be the
@@ -195,6 +191,22 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, c
   return target;
 }
 
+// The character that must stand behind a repeat for a count to be worth a try, 0 for any (a
+// literal never starts with code 0, nor does a text of the subject); false when no count can
+// be: a back-reference right behind the repeat to a group that is not set never matches.
+TVF_ALWAYS_INLINE bool TBacktracker::AheadChar(const TRepeatAhead* facts, uint8_t& ahead) const {
+  ahead = 0;
+  if (!facts) return true;
+  ahead = facts->literal;
+  if (facts->backRefGroup) {
+    const char* textBegin = groups->begin[facts->backRefGroup];
+    const char* textEnd = groups->end[facts->backRefGroup];
+    if (!textBegin || !textEnd) return false;
+    if (textEnd > textBegin) ahead = static_cast<uint8_t>(*textBegin);
+  }
+  return true;
+}
+
 // A simple repeat: counts its run once (RegRepeat), then goes on with its successor at the first
 // count worth a try, pushing the choice of the others. The successor, or nullptr to fail.
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, const char*& cursor,
@@ -205,7 +217,8 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t* successor = Successor(node);
   if (!successor) RaiseError(1002);
   const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
-  const uint8_t ahead = AheadLiteral(facts);
+  uint8_t ahead;
+  const bool aheadPossible = AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   const uint8_t rop = OpCode(repeated);
@@ -216,7 +229,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
       step = groups->end[n] - groups->begin[n];
       if (step <= 0) {
         // Any number of copies of an empty text ends where it began: one try.
-        if (ahead && static_cast<uint8_t>(*cursor) != ahead) return nullptr;
+        if (!aheadPossible || (ahead && static_cast<uint8_t>(*cursor) != ahead)) return nullptr;
         return successor;
       }
     }
@@ -230,7 +243,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   // The count and the look-ahead below walk the run: a step per character taken.
   stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
-  if (count < counts.min) return nullptr;
+  if (count < counts.min || !aheadPossible) return nullptr;
   int32_t k;
   if (IsGreedyRepeat(op)) {
     k = GreedyCount(start, count, counts.min, step, ahead, aheadSet);
@@ -254,8 +267,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   const int32_t min = RepeatBounds(node).min;
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
+  // The choice was pushed with what follows possible, and the way back restored it so.
   const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
-  const uint8_t ahead = AheadLiteral(facts);
+  uint8_t ahead;
+  AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
@@ -303,10 +318,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
   stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
-  if (count < loop.min) return nullptr;
   const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
-  const int32_t k =
-      GreedyCount(start, count, loop.min, 1, AheadLiteral(facts), nodes->AheadSet(facts));
+  uint8_t ahead;
+  if (count < loop.min || !AheadChar(facts, ahead)) return nullptr;
+  const int32_t k = GreedyCount(start, count, loop.min, 1, ahead, nodes->AheadSet(facts));
   if (k < loop.min) return nullptr;
   if (k > loop.min) PushFrame(kCharLoopGreedy, node, start, k - 1, 0);
   cursor = start + k;
@@ -322,7 +337,8 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& lo
                                                              int64_t& stepsLeft) {
   const uint8_t* rest = program + loop.rest;
   const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
-  const uint8_t ahead = AheadLiteral(facts);
+  uint8_t ahead;
+  if (!AheadChar(facts, ahead)) return nullptr;
   const TCharSet* aheadSet = nodes->AheadSet(facts);
   for (;;) {
     const auto c = static_cast<uint8_t>(start[k]);
@@ -358,8 +374,9 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& fram
   }
   const uint8_t* rest = program + loop.rest;
   const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
-  const int32_t next =
-      GreedyCount(start, k, loop.min, 1, AheadLiteral(facts), nodes->AheadSet(facts));
+  uint8_t ahead;
+  AheadChar(facts, ahead);
+  const int32_t next = GreedyCount(start, k, loop.min, 1, ahead, nodes->AheadSet(facts));
   if (next < loop.min) return nullptr;
   if (next > loop.min) PushFrame(kCharLoopGreedy, node, start, next - 1, 0);
   cursor = start + next;

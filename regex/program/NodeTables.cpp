@@ -80,7 +80,7 @@ class TNodeMapper {
   void MapAhead(int32_t offset, int64_t successor, const TCharSet* taken);
 
  private:
-  int64_t FirstTaker(int64_t at) const;
+  int64_t FirstTaker(int64_t at, uint32_t& groupsMarked) const;
   bool FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const;
 
   const uint8_t* program;
@@ -92,8 +92,10 @@ class TNodeMapper {
 
 // The first node that takes a character on the way from `at`, passing only nodes that take
 // none and always lead to their successor (or fail, which only rules out more): -1 where the
-// way meets a choice or a loop first, or leaves the program.
-int64_t TNodeMapper::FirstTaker(int64_t at) const {
+// way meets a choice or a loop first, or leaves the program. `groupsMarked` gets a bit for
+// each group whose opOpen or opClose the way passes.
+int64_t TNodeMapper::FirstTaker(int64_t at, uint32_t& groupsMarked) const {
+  groupsMarked = 0;
   for (int32_t hops = 0; hops < 64; ++hops) {
     if (at < 1 || at + NodeHeaderSize > size) return -1;
     const uint8_t op = OpCode(program + at);
@@ -103,6 +105,7 @@ int64_t TNodeMapper::FirstTaker(int64_t at) const {
       at += NodeHeaderSize;  // a single alternative
       continue;
     }
+    if (IsOpOpen(op) || IsOpClose(op)) groupsMarked |= 1u << GroupOfOp(op);
     if (op == opComment || op == opEmpty || IsOpOpen(op) || IsOpClose(op) || op == opWordBoundary ||
         op == opNotWordBoundary || op == opLineStart || op == opLineEnd || op == opLineStartML ||
         op == opLineEndML) {
@@ -150,7 +153,17 @@ bool TNodeMapper::FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const 
 void TNodeMapper::MapAhead(int32_t offset, int64_t successor, const TCharSet* taken) {
   TRepeatAhead ahead;
   TCharSet needed;
-  if (!FirstChars(FirstTaker(successor), ahead.literal, needed)) return;
+  uint32_t groupsMarked = 0;
+  const int64_t taker = FirstTaker(successor, groupsMarked);
+  if (NodeIs(taker, opBackRef, 1)) {
+    const uint8_t group = BackRefGroup(program + taker);
+    if (group < 1 || group > kMaxGroups || (groupsMarked >> group & 1)) return;
+    ahead.backRefGroup = group;
+    tables.aheadOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.aheads.size());
+    tables.aheads.push_back(ahead);
+    return;
+  }
+  if (!FirstChars(taker, ahead.literal, needed)) return;
   // The subject's end, code 0, is no character that a node takes.
   needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
   if (!ahead.literal) {

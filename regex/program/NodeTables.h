@@ -34,6 +34,10 @@ struct TCharLoop {
 struct TRepeatAhead {
   uint8_t literal = 0;  // the first character of a case-sensitive literal there; 0 for none
   int32_t set = -1;     // aheadSets index: the characters that may stand there; -1 for any
+  // A case-sensitive back-reference there, to a group whose marks the way does not pass: its
+  // text's first character must stand there (known only while matching), and while the group
+  // is not set no count can lead to a match. 0 for none.
+  uint8_t backRefGroup = 0;
   // A greedy repeat whose characters can never stand there: every count below the largest
   // leaves one of them in front of that node, so those counts need no choice frame.
   bool possessive = false;

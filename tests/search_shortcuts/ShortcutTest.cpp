@@ -116,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(RepeatThenMarks, Shortcut, ::testing::Values(
     Row{"(?i)\\d+A", "12a", 1, "match 0:1+3"},
     Row{"(\\w+)\\s+\\1", "the cat cat", 1, "match 0:5+7 1:5+3"}));
 
+// A back-reference right behind a repeat needs its text's first character there, and never
+// matches while its group is not set; a repeat closed by that group's own mark leaves every
+// count to be tried, for the text then ends where the count does.
+INSTANTIATE_TEST_SUITE_P(RepeatBeforeBackReference, Shortcut, ::testing::Values(
+    Row{"(a)?b\\s*\\1", "b a", 1, "no match"},
+    Row{"(a)?b\\s*\\1", "ab a", 1, "match 0:1+4 1:1+1"},
+    Row{"(a+)\\1", "aaaa", 1, "match 0:1+4 1:1+2"},
+    Row{"(a*)b\\s*\\1c", "b  c", 1, "match 0:1+4 1:1+0"},   // an empty text needs nothing
+    Row{"(ab)\\1*\\1x", "abababx", 1, "match 0:1+7 1:1+2"},
+    Row{"(?i)(a)\\s*\\1", "a A", 1, "match 0:1+3 1:1+1"},
+    Row{"(\\w)\\w*\\1", "abcb", 1, "match 0:2+3 1:2+1"},
+    Row{"(?-s)(a).*\\1", "abab\na", 1, "match 0:1+3 1:1+1"},
+    Row{"(?-s)(a).*?\\1", "abab\na", 1, "match 0:1+3 1:1+1"}));
+
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
 // A leading "\b" before word characters passes over the rest of each word.
 INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
