@@ -32,6 +32,7 @@ void TBacktracker::Bind(const TProgram& bound) {
     }
   }
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
+  runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -44,6 +45,7 @@ void TBacktracker::Unbind() {
   plan = nullptr;
   match = nullptr;
   backPassSlot.clear();
+  runMemos.clear();
   passSlotsDirty = false;
 }
 
@@ -166,6 +168,11 @@ TExecResult TBacktracker::Search(const TSearchRange& range, TGroupSlots& slots,
   pushLimit = 0;  // the first push of the search checks the current bound
   searchStepsLeft = bounds.searchSteps;
   leadRunFrom = range.from;  // where a search that gives up before its first attempt resumes
+  if (++searchNumber == 0) {
+    // Numbers come round again after four billion searches: no old run may pass for new.
+    for (TRunMemo& memo : runMemos) memo.search = 0;
+    searchNumber = 1;
+  }
   try {
     if (FindFirstMatch(range)) return TExecResult::kMatch;
   } catch (const TBoundMet& met) {

@@ -124,7 +124,7 @@ class TBacktracker final : public TExecutor {
   const uint8_t* FollowBack(const uint8_t* node, const char* cursor);
   const uint8_t* EnterRepeat(const uint8_t* node, const char*& cursor, int64_t& stepsLeft);
   const uint8_t* ResumeRepeat(const TFrame& frame, const char*& cursor);
-  bool AheadChar(const TRepeatAhead* facts, uint8_t& ahead) const;
+  bool AheadChar(const TRepeatFacts* facts, uint8_t& ahead) const;
   const uint8_t* EnterCharLoop(const TCharLoop& loop, const uint8_t* node, const char*& cursor,
                                int64_t& stepsLeft);
   const uint8_t* ResumeCharLoop(const TFrame& frame, const char*& cursor, int64_t& stepsLeft);
@@ -137,6 +137,12 @@ class TBacktracker final : public TExecutor {
   const uint8_t* Backtrack(std::size_t base, const char*& cursor, int64_t& stepsLeft);
   // The count of a simple repeat from `from` (Repeat.cpp).
   int32_t RegRepeat(const uint8_t* node, const char* from, int32_t max);
+  // The run of a repeat of one character per count from `from`, at most `max`: the
+  // remembered run where `from` lies inside it or joins it, else `count(max)`, remembered
+  // when whole.
+  template <typename TCount>
+  int32_t CountRun(const TRepeatFacts* facts, const char* from, int32_t max, int64_t& stepsLeft,
+                   TCount count);
   // The run of characters that opAnyCharML takes from `from`, at most `max` (Repeat.cpp).
   int32_t CountLineRun(const char* from, int32_t max) const;
   bool IsLineChar(const char* at) const;
@@ -181,6 +187,19 @@ class TBacktracker final : public TExecutor {
   // over that run without counting it again.
   const char* leadRunFrom = nullptr;
   const char* leadRunEnd = nullptr;
+  // Per repeat of one character per count (by its number in the node tables), the last whole
+  // run it counted in the search numbered `search` (one its maximum did not cut short): from
+  // any place inside it the same repeat's run ends at the same place, so it is not counted
+  // again. Starts inside a word, which a back-reference keeps apart, count the rest of the
+  // word this way. A new search numbers itself anew, for its subject may be another one at
+  // the same place.
+  struct TRunMemo {
+    const char* from;
+    const char* end;
+    uint32_t search;
+  };
+  std::vector<TRunMemo> runMemos;
+  uint32_t searchNumber = 0;
 
   // The state of a match, besides the group slots.
   std::vector<TFrame> stack;

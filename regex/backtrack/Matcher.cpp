@@ -191,10 +191,45 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, c
   return target;
 }
 
+// Counting walks the run, a step per character; a remembered run costs one step. A place just
+// before the remembered run (as a repeat that gives back meets it, counting the repeat behind
+// it from one place earlier each time) joins it when what lies between is taken too.
+template <typename TCount>
+TVF_ALWAYS_INLINE int32_t TBacktracker::CountRun(const TRepeatFacts* facts, const char* from,
+                                                 int32_t max, int64_t& stepsLeft, TCount count) {
+  if (!facts) {
+    const int32_t n = count(max);
+    stepsLeft -= n;
+    return n;
+  }
+  TRunMemo& memo = runMemos[static_cast<std::size_t>(facts - nodes->repeats.data())];
+  int32_t n;
+  if (memo.search == searchNumber && from >= memo.from && from <= memo.end) {
+    --stepsLeft;
+    n = static_cast<int32_t>(memo.end - from);
+  } else if (memo.search == searchNumber && from < memo.from && memo.from - from < max) {
+    const auto gap = static_cast<int32_t>(memo.from - from);
+    n = count(gap);
+    stepsLeft -= n;
+    if (n < gap) {
+      memo = TRunMemo{from, from + n, searchNumber};
+      return n;
+    }
+    memo.from = from;
+    n = static_cast<int32_t>(memo.end - from);
+  } else {
+    n = count(max);
+    stepsLeft -= n;
+    if (n < max) memo = TRunMemo{from, from + n, searchNumber};
+    return n;
+  }
+  return n < max ? n : max;
+}
+
 // The character that must stand behind a repeat for a count to be worth a try, 0 for any (a
 // literal never starts with code 0, nor does a text of the subject); false when no count can
 // be: a back-reference right behind the repeat to a group that is not set never matches.
-TVF_ALWAYS_INLINE bool TBacktracker::AheadChar(const TRepeatAhead* facts, uint8_t& ahead) const {
+TVF_ALWAYS_INLINE bool TBacktracker::AheadChar(const TRepeatFacts* facts, uint8_t& ahead) const {
   ahead = 0;
   if (!facts) return true;
   ahead = facts->literal;
@@ -216,7 +251,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   if (!successor) RaiseError(1002);
-  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   const bool aheadPossible = AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -238,10 +273,16 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   // counting, which would otherwise rescan the rest from every start.
   if (counts.min > 0 && (inputEnd - cursor) / step < counts.min) return nullptr;
   const char* start = cursor;
-  const int32_t count = RegRepeat(repeated, start, counts.max);
+  int32_t count;
+  if (rop == opBackRef || rop == opBackRefCI) {
+    // Copies of a text that the way sets: counted afresh every time.
+    count = RegRepeat(repeated, start, counts.max);
+    stepsLeft -= count;
+  } else {
+    count = CountRun(facts, start, counts.max, stepsLeft,
+                     [&](int32_t limit) { return RegRepeat(repeated, start, limit); });
+  }
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count * step;
-  // The count and the look-ahead below walk the run: a step per character taken.
-  stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
   if (count < counts.min || !aheadPossible) return nullptr;
   int32_t k;
@@ -268,7 +309,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   // The choice was pushed with what follows possible, and the way back restored it so.
-  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -314,11 +355,11 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
     return LazyCharCount(loop, node, start, loop.min, cursor, stepsLeft);
   }
   const uint8_t* rest = program + loop.rest;
-  const int32_t count = CountLineRun(start, loop.max);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  const int32_t count = CountRun(facts, start, loop.max, stepsLeft,
+                                 [&](int32_t limit) { return CountLineRun(start, limit); });
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
-  stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
-  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   if (count < loop.min || !AheadChar(facts, ahead)) return nullptr;
   const int32_t k = GreedyCount(start, count, loop.min, 1, ahead, nodes->AheadSet(facts));
@@ -336,7 +377,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& lo
                                                              int32_t k, const char*& cursor,
                                                              int64_t& stepsLeft) {
   const uint8_t* rest = program + loop.rest;
-  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   if (!AheadChar(facts, ahead)) return nullptr;
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -373,7 +414,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& fram
     return LazyCharCount(loop, node, start, k, cursor, stepsLeft);
   }
   const uint8_t* rest = program + loop.rest;
-  const TRepeatAhead* facts = nodes->Ahead(static_cast<std::size_t>(node - program));
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   AheadChar(facts, ahead);
   const int32_t next = GreedyCount(start, k, loop.min, 1, ahead, nodes->AheadSet(facts));

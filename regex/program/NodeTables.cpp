@@ -77,7 +77,7 @@ class TNodeMapper {
 
   void MapRepeat(int32_t offset);
   void MapCharLoop(int32_t offset);
-  void MapAhead(int32_t offset, int64_t successor, const TCharSet* taken);
+  void MapFacts(int32_t offset, int64_t successor, const TCharSet* taken);
 
  private:
   int64_t FirstTaker(int64_t at, uint32_t& groupsMarked) const;
@@ -148,36 +148,33 @@ bool TNodeMapper::FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const 
   return OneCharAt(at, set);
 }
 
-// The facts of the repeat at `offset` whose rest begins at `successor`. `taken`: the
-// characters a greedy repeat takes, where it is known; none for a lazy one.
-void TNodeMapper::MapAhead(int32_t offset, int64_t successor, const TCharSet* taken) {
-  TRepeatAhead ahead;
+// The facts of the repeat at `offset` whose rest begins at `successor`, recorded whatever is
+// known. `taken`: the characters a greedy repeat takes, where it is known; none for a lazy one.
+void TNodeMapper::MapFacts(int32_t offset, int64_t successor, const TCharSet* taken) {
+  TRepeatFacts facts;
   TCharSet needed;
   uint32_t groupsMarked = 0;
-  const int64_t taker = FirstTaker(successor, groupsMarked);
+  const int64_t taker = successor < 0 ? -1 : FirstTaker(successor, groupsMarked);
   if (NodeIs(taker, opBackRef, 1)) {
     const uint8_t group = BackRefGroup(program + taker);
-    if (group < 1 || group > kMaxGroups || (groupsMarked >> group & 1)) return;
-    ahead.backRefGroup = group;
-    tables.aheadOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.aheads.size());
-    tables.aheads.push_back(ahead);
-    return;
-  }
-  if (!FirstChars(taker, ahead.literal, needed)) return;
-  // The subject's end, code 0, is no character that a node takes.
-  needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
-  if (!ahead.literal) {
-    ahead.set = static_cast<int32_t>(tables.aheadSets.size());
-    tables.aheadSets.push_back(needed);
-  }
-  if (taken) {
-    ahead.possessive = true;
-    for (int i = 0; i < 32; ++i) {
-      if (taken->bits[i] & needed.bits[i]) ahead.possessive = false;
+    if (group >= 1 && group <= kMaxGroups && !(groupsMarked >> group & 1))
+      facts.backRefGroup = group;
+  } else if (FirstChars(taker, facts.literal, needed)) {
+    // The subject's end, code 0, is no character that a node takes.
+    needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+    if (!facts.literal) {
+      facts.set = static_cast<int32_t>(tables.aheadSets.size());
+      tables.aheadSets.push_back(needed);
+    }
+    if (taken) {
+      facts.possessive = true;
+      for (int i = 0; i < 32; ++i) {
+        if (taken->bits[i] & needed.bits[i]) facts.possessive = false;
+      }
     }
   }
-  tables.aheadOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.aheads.size());
-  tables.aheads.push_back(ahead);
+  tables.repeatOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.repeats.size());
+  tables.repeats.push_back(facts);
 }
 
 // The tables of one simple repeat: what must follow it, and the byte table of the set it
@@ -197,10 +194,8 @@ void TNodeMapper::MapRepeat(int32_t offset) {
     for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
     tables.setTables.push_back(member);
   }
-  if (offset + NodeHeaderSize > size) return;
-  const int64_t successor = Next(offset);
-  if (successor < 0) return;
-  MapAhead(offset, successor, IsGreedyRepeat(op) && takenKnown ? &taken : nullptr);
+  const int64_t successor = offset + NodeHeaderSize <= size ? Next(offset) : -1;
+  MapFacts(offset, successor, IsGreedyRepeat(op) && takenKnown ? &taken : nullptr);
 }
 
 // A loop of "." under (?-s) entered at `offset`, in the three shapes the compiler gives it:
@@ -252,7 +247,7 @@ void TNodeMapper::MapCharLoop(int32_t offset) {
   tables.charLoopOf[static_cast<std::size_t>(offset)] =
       static_cast<int32_t>(tables.charLoops.size());
   tables.charLoops.push_back(loop);
-  MapAhead(offset, loop.rest, nullptr);
+  MapFacts(offset, loop.rest, nullptr);
 }
 
 }  // namespace
@@ -265,8 +260,8 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
   tables.charLoopOf.assign(slots, -1);
   tables.charLoops.clear();
   tables.hasBackReferences = false;
-  tables.aheadOf.assign(slots, -1);
-  tables.aheads.clear();
+  tables.repeatOf.assign(slots, -1);
+  tables.repeats.clear();
   tables.aheadSets.clear();
   tables.setTableOf.assign(slots, -1);
   tables.setTables.clear();

@@ -26,12 +26,12 @@ struct TCharLoop {
   bool lazy;
 };
 
-// What must stand behind a repeat (simple, or a loop of one character) for one of its counts
-// to be worth a try. It is read at the first node that takes a character on the one way from
-// the repeat's successor through nodes that take none, choose nothing and raise nothing
-// (comments, empty nodes, group marks, single alternatives, assertions): every way through
-// them fails unless that node finds its character there.
-struct TRepeatAhead {
+// A repeat (simple, or a loop of one character) and what must stand behind it for one of its
+// counts to be worth a try. That is read at the first node that takes a character on the one
+// way from the repeat's successor through nodes that take none, choose nothing and raise
+// nothing (comments, empty nodes, group marks, single alternatives, assertions): every way
+// through them fails unless that node finds its character there.
+struct TRepeatFacts {
   uint8_t literal = 0;  // the first character of a case-sensitive literal there; 0 for none
   int32_t set = -1;     // aheadSets index: the characters that may stand there; -1 for any
   // A case-sensitive back-reference there, to a group whose marks the way does not pass: its
@@ -55,10 +55,10 @@ struct TNodeTables {
   std::vector<TCharLoop> charLoops;
   // Also set where the walk met a node it cannot read: beyond it anything may stand.
   bool hasBackReferences = false;
-  // aheadOf[n] indexes aheads for a simple repeat at offset n, or a loop of one character
-  // entered there, where something is known of what must follow it; -1 for every other node.
-  std::vector<int32_t> aheadOf;
-  std::vector<TRepeatAhead> aheads;
+  // repeatOf[n] indexes repeats for a simple repeat at offset n, or a loop of one character
+  // entered there, -1 for every other node: each repeat's number, in the order of offsets.
+  std::vector<int32_t> repeatOf;
+  std::vector<TRepeatFacts> repeats;
   std::vector<TCharSet> aheadSets;
   // setTableOf[n] indexes setTables, a byte per code, for an opAnyOfSet node at offset n that
   // a simple repeat counts (the first few hundred of them); -1 for every other node. A run is
@@ -72,11 +72,11 @@ struct TNodeTables {
   // always for the opBranch nodes of general loops, whose passes must be recorded.
   std::vector<uint16_t> branchLead;
 
-  const TRepeatAhead* Ahead(std::size_t offset) const {
-    const int32_t i = aheadOf[offset];
-    return i < 0 ? nullptr : &aheads[static_cast<std::size_t>(i)];
+  const TRepeatFacts* Repeat(std::size_t offset) const {
+    const int32_t i = repeatOf[offset];
+    return i < 0 ? nullptr : &repeats[static_cast<std::size_t>(i)];
   }
-  const TCharSet* AheadSet(const TRepeatAhead* ahead) const {
+  const TCharSet* AheadSet(const TRepeatFacts* ahead) const {
     return ahead && ahead->set >= 0 ? &aheadSets[static_cast<std::size_t>(ahead->set)] : nullptr;
   }
   const TCharLoop* CharLoop(std::size_t offset) const {

@@ -128,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(RepeatBeforeBackReference, Shortcut, ::testing::Values(
     Row{"(?i)(a)\\s*\\1", "a A", 1, "match 0:1+3 1:1+1"},
     Row{"(\\w)\\w*\\1", "abcb", 1, "match 0:2+3 1:2+1"},
     Row{"(?-s)(a).*\\1", "abab\na", 1, "match 0:1+3 1:1+1"},
-    Row{"(?-s)(a).*?\\1", "abab\na", 1, "match 0:1+3 1:1+1"}));
+    Row{"(?-s)(a).*?\\1", "abab\na", 1, "match 0:1+3 1:1+1"},
+    // A start inside a word takes the rest of the run the first start counted; a run that
+    // its maximum cut short is counted again.
+    Row{"(\\w+)\\s+\\1", "xab ab", 1, "match 0:2+5 1:2+2"},
+    Row{"(\\w{1,3})\\s\\1", "abcde cde", 1, "match 0:3+7 1:3+3"},
+    Row{"(?-s)(.+)=\\1", "xab=ab", 1, "match 0:2+5 1:2+2"}));
 
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
 // A leading "\b" before word characters passes over the rest of each word.
@@ -299,6 +304,20 @@ TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
   re.SetInputString(std::string("ba\0a", 4));  // cut at the NUL: one "a"
   ASSERT_TRUE(re.Exec());
   EXPECT_FALSE(re.ExecPos(3));
+}
+
+// A run counted in one search is no run of the next one's subject, though it may stand at the
+// same place.
+TEST(ShortcutSubject, ARunCountedInOneSearchIsCountedAgainInTheNext) {
+  TRegex re;
+  re.SetExpression("(\\w+)\\s+\\1");
+  re.SetInputString("x ab    ");  // the last run of "\\w+" counted: "ab", at 3
+  EXPECT_FALSE(re.Exec());
+  re.SetInputString("xxabc bc");  // the same length: the same buffer
+  ASSERT_TRUE(re.ExecPos(4));     // "bc bc", not the old run's "b"
+  EXPECT_EQ(re.MatchPosition(0), 4);
+  EXPECT_EQ(re.MatchLength(0), 5);
+  EXPECT_EQ(re.MatchLength(1), 2);
 }
 
 // The pairs of leading characters are gathered from a bounded number of alternatives; an
