@@ -271,7 +271,8 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   }
   // Every copy takes `step` characters: a minimum beyond the rest of the subject fails before
   // counting, which would otherwise rescan the rest from every start.
-  if (counts.min > 0 && (inputEnd - cursor) / step < counts.min) return nullptr;
+  if (counts.min > 0 && (step == 1 ? inputEnd - cursor : (inputEnd - cursor) / step) < counts.min)
+    return nullptr;
   const char* start = cursor;
   int32_t count;
   if (rop == opBackRef || rop == opBackRefCI) {
