@@ -66,6 +66,7 @@ class TPlanner {
   bool ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& seen) const;
   void LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
                std::vector<uint8_t>& seen) const;
+  void PlanLineStarts(const uint8_t* first);
 
   TProgram& program;
   const uint8_t* bytes;
@@ -243,13 +244,18 @@ void TPlanner::PlanOffsetLiteral(const uint8_t* first) {
 // begin differs between starts, which matters only to a back-reference; a loop pass's start
 // differs too, which matters only where a pass may end where it began, so a loop on the way
 // must make at least one pass and the repeat must take a character. A node where a pass of a
-// general loop begins is met again with other pass slots: the walk stops.
+// general loop begins is met again with other pass slots: the walk stops, unless the loop is
+// one of one character, which keeps no pass slot and counts its run as a simple repeat does.
 void TPlanner::PlanLeadRepeat() {
   plan.leadRepeat = nullptr;
   const uint8_t* node = bytes + 1;
   bool mustConsume = false;
   for (int32_t hops = 0; hops < 64 && Inside(node, NodeHeaderSize); ++hops) {
     const uint8_t op = OpCode(node);
+    if (const TCharLoop* loop = nodes.CharLoop(static_cast<std::size_t>(node - bytes))) {
+      if (loop->max >= UnboundedMax && (!mustConsume || loop->min >= 1)) plan.leadRepeat = node;
+      return;
+    }
     if (PassBegins(node)) return;
     if (op == opBranch) {
       const int32_t link = NodeLink(node);
@@ -458,6 +464,51 @@ void TPlanner::PlanLinearFirst() {
   }
 }
 
+// A program whose every match begins with "^" under (?m) (behind nodes that take nothing and
+// choose nothing: comments, group openings, single alternatives) can begin only where a line
+// does. Where the start characters leave most places, the search goes from line to line; a
+// literal or a few characters to look for, found first, rule out more.
+void TPlanner::PlanLineStarts(const uint8_t* first) {
+  plan.lineStartCheck = false;
+  if (plan.startKind != TSearchPlan::kStartEveryPosition &&
+      plan.startKind != TSearchPlan::kStartSet)
+    return;
+  const uint8_t* node = first;
+  for (int32_t hops = 0;; ++hops) {
+    if (!node || hops == 64 || !Inside(node, NodeHeaderSize)) return;
+    const uint8_t op = OpCode(node);
+    if (op == opLineStartML) break;
+    if (op == opBranch) {
+      const int32_t link = NodeLink(node);
+      if (link != 0 && (!Fits((node - bytes) + int64_t{link}, NodeHeaderSize) ||
+                        OpCode(node + link) == opBranch))
+        return;  // a choice: some way may not begin with "^"
+      node += NodeHeaderSize;
+      continue;
+    }
+    if (op != opComment && op != opEmpty && !IsOpOpen(op)) return;
+    const int32_t link = NodeLink(node);
+    if (link <= 0 || !Fits((node - bytes) + int64_t{link}, NodeHeaderSize)) return;
+    node += link;
+  }
+  const TMatchSettings& match = program.match;
+  const auto tail = static_cast<uint8_t>(match.pairedSeparatorTail);
+  plan.lineEndCharCount = 0;
+  for (int c = 1; c < 256; ++c) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool end = match.lineSeparatorSet.Has(b) || (tail != 0 && b == tail);
+    plan.lineEndTable[c] = end;
+    if (end && plan.lineEndCharCount < 4) {
+      if (plan.lineEndCharCount < 3) plan.lineEndChars[plan.lineEndCharCount] = b;
+      ++plan.lineEndCharCount;
+    }
+  }
+  for (int32_t i = plan.lineEndCharCount; i > 0 && i < 3; ++i)
+    plan.lineEndChars[i] = plan.lineEndChars[0];
+  plan.lineStartCheck = plan.startKind == TSearchPlan::kStartSet;
+  plan.startKind = TSearchPlan::kStartLineStart;
+}
+
 void TPlanner::Plan() {
   const uint8_t* first = OnlyAlternative();
   const TStartAnalysis& start = program.start;
@@ -475,6 +526,7 @@ void TPlanner::Plan() {
   PlanOffsetLiteral(first);
   PlanLeadRepeat();
   PlanLinearFirst();
+  PlanLineStarts(first);
 }
 
 }  // namespace

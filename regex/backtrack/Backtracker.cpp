@@ -21,6 +21,18 @@ void TBacktracker::Bind(const TProgram& bound) {
   anchoredStart = bound.start.anchoredStart;
   pairHead = static_cast<uint8_t>(match->pairedSeparatorHead);
   pairTail = match->pairedSeparatorTail ? static_cast<uint8_t>(match->pairedSeparatorTail) : 256;
+  lineStopCount = 0;
+  for (int c = 1; c < 256; ++c) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool stop = match->lineSeparatorSet.Has(b) || (b == pairHead && pairTail != 256);
+    lineStopTable[c] = stop;
+    if (stop && lineStopCount < 4) {
+      if (lineStopCount < 3) lineStops[lineStopCount] = b;
+      ++lineStopCount;
+    }
+  }
+  for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
+  runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -33,6 +45,7 @@ void TBacktracker::Unbind() {
   plan = nullptr;
   match = nullptr;
   backPassSlot.clear();
+  runMemos.clear();
   passSlotsDirty = false;
 }
 
@@ -69,8 +82,33 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, con
         if (!plan->anchorCheckFirst || plan->startTable[static_cast<uint8_t>(*p)]) return p;
         ++p;
       }
+    case TSearchPlan::kStartLineStart:
+      for (;;) {
+        p = NextLineStart(p, end);
+        if (p > end || !plan->lineStartCheck) return p;
+        if (p < end ? plan->startTable[static_cast<uint8_t>(*p)] : plan->startAtEnd) return p;
+        if (p == end) return end + 1;
+        ++p;
+      }
     default:
       return p;
+  }
+}
+
+// The first place at or after p where a line begins ("^" under (?m) holds), or end + 1. Each
+// one but the subject's start follows a line separator or the pair's tail; the place between
+// the pair's two characters is none, though it follows a separator.
+TVF_ALWAYS_INLINE const char* TBacktracker::NextLineStart(const char* p, const char* end) const {
+  if (p == inputStart) return p;
+  for (const char* q = p - 1;; ++q) {
+    if (plan->lineEndCharCount <= 3) {
+      if (plan->lineEndCharCount == 0) return end + 1;
+      q = FindOneOf(q, end, plan->lineEndChars[0], plan->lineEndChars[1], plan->lineEndChars[2]);
+    } else {
+      while (q < end && !plan->lineEndTable[static_cast<uint8_t>(*q)]) ++q;
+    }
+    if (q == end) return end + 1;
+    if (AtLineStart(q + 1)) return q + 1;
   }
 }
 
@@ -108,10 +146,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed
       // attempt at p already tried with the same state, so none can match.
-      if (leadRunEnd)
-        p = leadRunEnd;
-      else
-        p += RegRepeat(RepeatOperand(leadRepeat), p, kRepeatUnbounded);
+      p = leadRunEnd ? leadRunEnd : p + LeadRunLength(p);
     }
     if (p == end) return false;
     ++p;
@@ -133,6 +168,11 @@ TExecResult TBacktracker::Search(const TSearchRange& range, TGroupSlots& slots,
   pushLimit = 0;  // the first push of the search checks the current bound
   searchStepsLeft = bounds.searchSteps;
   leadRunFrom = range.from;  // where a search that gives up before its first attempt resumes
+  if (++searchNumber == 0) {
+    // Numbers come round again after four billion searches: no old run may pass for new.
+    for (TRunMemo& memo : runMemos) memo.search = 0;
+    searchNumber = 1;
+  }
   try {
     if (FindFirstMatch(range)) return TExecResult::kMatch;
   } catch (const TBoundMet& met) {

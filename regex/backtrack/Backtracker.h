@@ -25,6 +25,7 @@
 #include "Executor.h"
 #include "Raise.h"
 #include "Regex.h"
+#include "program/Program.h"
 
 // The interpreter's handlers and the start loop are inlined where they are used, so that the
 // search runs as one loop with its state in registers.
@@ -33,11 +34,6 @@
 #else
 #define TVF_ALWAYS_INLINE inline
 #endif
-
-class TProgram;
-struct TMatchSettings;
-struct TNodeTables;
-struct TSearchPlan;
 
 // The bounds and switches of one search, worked out by the driver from the object's settings.
 struct TBacktrackBounds {
@@ -73,11 +69,13 @@ class TBacktracker final : public TExecutor {
   // The kinds of frame on the backtrack stack. Two sorts share it:
   enum TFrameKind : uint8_t {
     // Choice points: each a way not yet tried, resumed with the cursor at `position`.
-    kTryBranch,     // the alternative of `node` (an opBranch) and the ones after it
-    kRepeatGreedy,  // simple repeat `node`: the counts a, a - 1, ... down to its minimum
-    kRepeatLazy,    // simple repeat `node`: the counts a, a + 1, ... up to b (the run)
-    kLoopLeave,     // greedy loop `node`: leave the loop instead of the pass just begun
-    kLoopPass,      // lazy loop `node`: begin another pass after the rest has failed
+    kTryBranch,       // the alternative of `node` (an opBranch) and the ones after it
+    kRepeatGreedy,    // simple repeat `node`: the counts a, a - 1, ... down to its minimum
+    kRepeatLazy,      // simple repeat `node`: the counts a, a + 1, ... up to b (the run)
+    kCharLoopGreedy,  // loop of one character entered at `node`: the counts a, a - 1, ...
+    kCharLoopLazy,    // the same, lazy: the counts a, a + 1, ... while the loop's node matches
+    kLoopLeave,       // greedy loop `node`: leave the loop instead of the pass just begun
+    kLoopPass,        // lazy loop `node`: begin another pass after the rest has failed
     // Undo records, popped on the way back to a choice point so that every way resumes with
     // exactly the state it saw when the choice was made:
     kUndoGroupBegin,   // groups.begin[a] := position   ("undo capture")
@@ -105,15 +103,35 @@ class TBacktracker final : public TExecutor {
   // The start loop (Backtracker.cpp).
   bool FindFirstMatch(const TSearchRange& range);
   const char* NextCandidate(uint8_t startKind, const char* p, const char* end) const;
+  const char* NextLineStart(const char* p, const char* end) const;
   bool TryMatchAt(const char* position);
   // The interpreter (Matcher.cpp) and its handlers per opcode family.
   bool MatchPrim(const uint8_t* node, const char*& matchEnd);
   bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
   bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
-  const uint8_t* EnterBranch(const uint8_t* node, const char* cursor, uint8_t c);
+  // Whether a line begins at the cursor, as "^" under (?m) decides it: at the subject's start,
+  // just past a complete pair, or past a line separator that is not the pair's head before its
+  // tail.
+  bool AtLineStart(const char* cursor) const {
+    if (cursor == inputStart) return true;
+    const auto before = static_cast<uint8_t>(cursor[-1]);
+    if (before == pairTail && cursor - inputStart >= 2 &&
+        static_cast<uint8_t>(cursor[-2]) == pairHead)
+      return true;
+    if (before == pairHead && static_cast<uint8_t>(*cursor) == pairTail) return false;
+    return match->lineSeparatorSet.Has(before);
+  }
+  const uint8_t* EnterBranch(const uint8_t* node, const char*& cursor, uint8_t c,
+                             int64_t& stepsLeft);
   const uint8_t* FollowBack(const uint8_t* node, const char* cursor);
   const uint8_t* EnterRepeat(const uint8_t* node, const char*& cursor, int64_t& stepsLeft);
   const uint8_t* ResumeRepeat(const TFrame& frame, const char*& cursor);
+  bool AheadChar(const TRepeatFacts* facts, uint8_t& ahead) const;
+  const uint8_t* EnterCharLoop(const TCharLoop& loop, const uint8_t* node, const char*& cursor,
+                               int64_t& stepsLeft);
+  const uint8_t* ResumeCharLoop(const TFrame& frame, const char*& cursor, int64_t& stepsLeft);
+  const uint8_t* LazyCharCount(const TCharLoop& loop, const uint8_t* node, const char* start,
+                               int32_t k, const char*& cursor, int64_t& stepsLeft);
   void EnterLoop();
   bool LoopWantsPass(const uint8_t* node, const char* cursor);
   const uint8_t* BeginPass(const uint8_t* node, const char* cursor);
@@ -121,6 +139,17 @@ class TBacktracker final : public TExecutor {
   const uint8_t* Backtrack(std::size_t base, const char*& cursor, int64_t& stepsLeft);
   // The count of a simple repeat from `from` (Repeat.cpp).
   int32_t RegRepeat(const uint8_t* node, const char* from, int32_t max);
+  // The run of a repeat of one character per count from `from`, at most `max`: the
+  // remembered run where `from` lies inside it or joins it, else `count(max)`, remembered
+  // when whole.
+  template <typename TCount>
+  int32_t CountRun(const TRepeatFacts* facts, const char* from, int32_t max, int64_t& stepsLeft,
+                   TCount count);
+  // The run of characters that opAnyCharML takes from `from`, at most `max` (Repeat.cpp).
+  int32_t CountLineRun(const char* from, int32_t max) const;
+  bool IsLineChar(const char* at) const;
+  // The run that the plan's leading repeat takes from p, counted again.
+  int32_t LeadRunLength(const char* p);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
@@ -141,6 +170,12 @@ class TBacktracker final : public TExecutor {
   // stands complete inside the subject, so it gets a value that no character equals.
   uint8_t pairHead = 0;
   int pairTail = 256;
+  // The characters where a run of opAnyCharML may stop (the line separators, and the pair's
+  // head, which stops it only before the tail): up to three found sixteen places at a time,
+  // and a byte per code for more.
+  uint8_t lineStops[3] = {};
+  int32_t lineStopCount = 0;
+  uint8_t lineStopTable[256] = {};
   TBacktrackBounds bounds;
 
   // The search.
@@ -154,6 +189,19 @@ class TBacktracker final : public TExecutor {
   // over that run without counting it again.
   const char* leadRunFrom = nullptr;
   const char* leadRunEnd = nullptr;
+  // Per repeat of one character per count (by its number in the node tables), the last whole
+  // run it counted in the search numbered `search` (one its maximum did not cut short): from
+  // any place inside it the same repeat's run ends at the same place, so it is not counted
+  // again. Starts inside a word, which a back-reference keeps apart, count the rest of the
+  // word this way. A new search numbers itself anew, for its subject may be another one at
+  // the same place.
+  struct TRunMemo {
+    const char* from;
+    const char* end;
+    uint32_t search;
+  };
+  std::vector<TRunMemo> runMemos;
+  uint32_t searchNumber = 0;
 
   // The state of a match, besides the group slots.
   std::vector<TFrame> stack;

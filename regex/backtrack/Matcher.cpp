@@ -11,12 +11,6 @@
 
 namespace {
 
-// The character that must follow a simple repeat for a count to be worth a try: the first
-// character of an opLiteral successor, or 0 for none (a literal never starts with code 0).
-inline uint8_t LookAheadChar(const uint8_t* successor) {
-  return OpCode(successor) == opLiteral ? successor[NodeHeaderSize] : 0;
-}
-
 // The count search of a simple repeat, the same for its first try and for every resumption.
 // From count k, each copy `step` characters long, the greedy form goes down and the lazy form
 // up to the first count after which the successor can begin: the character there must be the
@@ -134,15 +128,8 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
       return cursor == inputStart;
     case opLineEnd:
       return cursor == inputEnd;
-    case opLineStartML: {
-      if (cursor == inputStart) return true;
-      const auto before = static_cast<uint8_t>(cursor[-1]);
-      if (before == pairTail && cursor - inputStart >= 2 &&
-          static_cast<uint8_t>(cursor[-2]) == pairHead)
-        return true;
-      if (before == pairHead && c == pairTail) return false;  // between the two of a pair
-      return match->lineSeparatorSet.Has(before);
-    }
+    case opLineStartML:
+      return AtLineStart(cursor);
     case opLineEndML:
       if (cursor == inputEnd) return true;
       if (c == pairHead && static_cast<uint8_t>(cursor[1]) == pairTail) return true;
@@ -158,12 +145,13 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
   }
 }
 
-// An opBranch: the node to go on with. The choice of the next alternative is pushed unless this
-// one is the last, or cannot begin here (its leading literal, branchLead, does not stand at the
-// cursor: the next one is taken at once), or is the exit of "x+" after a pass that consumed
-// nothing. A pass of a general loop that begins here records where it began.
-TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char* cursor,
-                                                           uint8_t c) {
+// An opBranch: the node to go on with, or nullptr to fail. The choice of the next alternative is
+// pushed unless this one is the last, or cannot begin here (its leading literal, branchLead,
+// does not stand at the cursor: the next one is taken at once), or is the exit of "x+" after a
+// pass that consumed nothing. A pass of a general loop that begins here records where it
+// began, unless the loop is one of one character, which runs as a simple repeat instead.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, const char*& cursor,
+                                                           uint8_t c, int64_t& stepsLeft) {
   const uint8_t* following = Successor(node);
   if (following && OpCode(following) == opBranch) {
     const std::size_t at = static_cast<std::size_t>(node - program);
@@ -177,7 +165,11 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
         return following + NodeHeaderSize;
     } else {
       const int32_t slot = nodes->loopPassNode[at];
-      if (slot >= 0) BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+      if (slot >= 0) {
+        if (const TCharLoop* loop = nodes->CharLoop(at))
+          return EnterCharLoop(*loop, node, cursor, stepsLeft);
+        BeginGeneralPass(slot, cursor);  // a pass of "x*" begins here
+      }
     }
     PushFrame(kTryBranch, following, cursor, 0, 0);
   }
@@ -199,6 +191,61 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, c
   return target;
 }
 
+// Counting walks the run, a step per character. A remembered run is not walked again, but it
+// costs the steps its walk would have: the bounds measure the way the search takes, not the time
+// saved, since a repeat's run remembered from every start still gives back its counts one by one
+// ("(ab)?a*[cd]" over a long run of "a" would otherwise spend minutes inside its bounds). A place
+// just before the remembered run (as a repeat that gives back meets it, counting the repeat
+// behind it from one place earlier each time) joins it when what lies between is taken too.
+template <typename TCount>
+TVF_ALWAYS_INLINE int32_t TBacktracker::CountRun(const TRepeatFacts* facts, const char* from,
+                                                 int32_t max, int64_t& stepsLeft, TCount count) {
+  if (!facts) {
+    const int32_t n = count(max);
+    stepsLeft -= n;
+    return n;
+  }
+  TRunMemo& memo = runMemos[static_cast<std::size_t>(facts - nodes->repeats.data())];
+  int32_t n;
+  if (memo.search == searchNumber && from >= memo.from && from <= memo.end) {
+    n = static_cast<int32_t>(memo.end - from);
+    stepsLeft -= n < max ? n : max;
+  } else if (memo.search == searchNumber && from < memo.from && memo.from - from < max) {
+    const auto gap = static_cast<int32_t>(memo.from - from);
+    n = count(gap);
+    stepsLeft -= n;
+    if (n < gap) {
+      memo = TRunMemo{from, from + n, searchNumber};
+      return n;
+    }
+    memo.from = from;
+    n = static_cast<int32_t>(memo.end - from);
+    stepsLeft -= (n < max ? n : max) - gap;
+  } else {
+    n = count(max);
+    stepsLeft -= n;
+    if (n < max) memo = TRunMemo{from, from + n, searchNumber};
+    return n;
+  }
+  return n < max ? n : max;
+}
+
+// The character that must stand behind a repeat for a count to be worth a try, 0 for any (a
+// literal never starts with code 0, nor does a text of the subject); false when no count can
+// be: a back-reference right behind the repeat to a group that is not set never matches.
+TVF_ALWAYS_INLINE bool TBacktracker::AheadChar(const TRepeatFacts* facts, uint8_t& ahead) const {
+  ahead = 0;
+  if (!facts) return true;
+  ahead = facts->literal;
+  if (facts->backRefGroup) {
+    const char* textBegin = groups->begin[facts->backRefGroup];
+    const char* textEnd = groups->end[facts->backRefGroup];
+    if (!textBegin || !textEnd) return false;
+    if (textEnd > textBegin) ahead = static_cast<uint8_t>(*textBegin);
+  }
+  return true;
+}
+
 // A simple repeat: counts its run once (RegRepeat), then goes on with its successor at the first
 // count worth a try, pushing the choice of the others. The successor, or nullptr to fail.
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, const char*& cursor,
@@ -208,9 +255,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   if (!successor) RaiseError(1002);
-  const uint8_t ahead = LookAheadChar(successor);
-  const std::size_t at = static_cast<std::size_t>(node - program);
-  const TCharSet* aheadSet = nodes->AheadSet(at);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  uint8_t ahead;
+  const bool aheadPossible = AheadChar(facts, ahead);
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   const uint8_t rop = OpCode(repeated);
   if (rop == opBackRef || rop == opBackRefCI) {
@@ -220,26 +268,33 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
       step = groups->end[n] - groups->begin[n];
       if (step <= 0) {
         // Any number of copies of an empty text ends where it began: one try.
-        if (ahead && static_cast<uint8_t>(*cursor) != ahead) return nullptr;
+        if (!aheadPossible || (ahead && static_cast<uint8_t>(*cursor) != ahead)) return nullptr;
         return successor;
       }
     }
   }
   // Every copy takes `step` characters: a minimum beyond the rest of the subject fails before
   // counting, which would otherwise rescan the rest from every start.
-  if (counts.min > 0 && (inputEnd - cursor) / step < counts.min) return nullptr;
+  if (counts.min > 0 && (step == 1 ? inputEnd - cursor : (inputEnd - cursor) / step) < counts.min)
+    return nullptr;
   const char* start = cursor;
-  const int32_t count = RegRepeat(repeated, start, counts.max);
+  int32_t count;
+  if (rop == opBackRef || rop == opBackRefCI) {
+    // Copies of a text that the way sets: counted afresh every time.
+    count = RegRepeat(repeated, start, counts.max);
+    stepsLeft -= count;
+  } else {
+    count = CountRun(facts, start, counts.max, stepsLeft,
+                     [&](int32_t limit) { return RegRepeat(repeated, start, limit); });
+  }
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count * step;
-  // The count and the look-ahead below walk the run: a step per character taken.
-  stepsLeft -= count;
   if (stepsLeft < 0) GiveUp(1017);
-  if (count < counts.min) return nullptr;
+  if (count < counts.min || !aheadPossible) return nullptr;
   int32_t k;
   if (IsGreedyRepeat(op)) {
     k = GreedyCount(start, count, counts.min, step, ahead, aheadSet);
     if (k < counts.min) return nullptr;
-    if (k > counts.min && !nodes->possessiveRepeat[at])
+    if (k > counts.min && !(facts && facts->possessive))
       PushFrame(kRepeatGreedy, node, start, k - 1, 0);
   } else {
     k = LazyCount(start, counts.min, count, step, ahead, aheadSet);
@@ -258,8 +313,11 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   const int32_t min = RepeatBounds(node).min;
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
-  const uint8_t ahead = LookAheadChar(successor);
-  const TCharSet* aheadSet = nodes->AheadSet(static_cast<std::size_t>(node - program));
+  // The choice was pushed with what follows possible, and the way back restored it so.
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  uint8_t ahead;
+  AheadChar(facts, ahead);
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
   std::ptrdiff_t step = 1;
   if (OpCode(repeated) == opBackRef || OpCode(repeated) == opBackRefCI) {
     // The frame was pushed with the text set and not empty; the way back restored it so.
@@ -280,6 +338,95 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   }
   cursor = start + k * step;
   return successor;
+}
+
+// A loop of one character (TCharLoop), entered at `node`: its ways are those of a simple repeat
+// of its counts, and it runs as one. Its passes set nothing that the rest of the pattern reads
+// (a loop's depth and counters only serve its own node, a general loop's pass slot only its
+// own opBack), so none is recorded, and none is empty, so none ends the loop early. The
+// greedy form counts its run once and gives back; the lazy form takes one more character at
+// a time and never looks past the count that leads to a match, as its passes would not.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& loop,
+                                                             const uint8_t* node,
+                                                             const char*& cursor,
+                                                             int64_t& stepsLeft) {
+  const char* start = cursor;
+  if (loop.min > 0 && inputEnd - start < loop.min) return nullptr;
+  if (loop.lazy) {
+    const int32_t taken = CountLineRun(start, loop.min);
+    stepsLeft -= taken;
+    if (stepsLeft < 0) GiveUp(1017);
+    if (taken < loop.min) return nullptr;
+    return LazyCharCount(loop, node, start, loop.min, cursor, stepsLeft);
+  }
+  const uint8_t* rest = program + loop.rest;
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  const int32_t count = CountRun(facts, start, loop.max, stepsLeft,
+                                 [&](int32_t limit) { return CountLineRun(start, limit); });
+  if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
+  if (stepsLeft < 0) GiveUp(1017);
+  uint8_t ahead;
+  if (count < loop.min || !AheadChar(facts, ahead)) return nullptr;
+  const int32_t k = GreedyCount(start, count, loop.min, 1, ahead, nodes->AheadSet(facts));
+  if (k < loop.min) return nullptr;
+  if (k > loop.min) PushFrame(kCharLoopGreedy, node, start, k - 1, 0);
+  cursor = start + k;
+  return rest;
+}
+
+// The lazy loop of one character with k characters taken from `start`: the first count from k
+// on after which the rest may begin, pushing the choice of one more; nullptr when the loop's
+// node stops matching, or its maximum is reached, before such a count.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& loop,
+                                                             const uint8_t* node, const char* start,
+                                                             int32_t k, const char*& cursor,
+                                                             int64_t& stepsLeft) {
+  const uint8_t* rest = program + loop.rest;
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  uint8_t ahead;
+  if (!AheadChar(facts, ahead)) return nullptr;
+  const TCharSet* aheadSet = nodes->AheadSet(facts);
+  for (;;) {
+    const auto c = static_cast<uint8_t>(start[k]);
+    if ((!ahead || c == ahead) && (!aheadSet || aheadSet->Has(c))) break;
+    if (k >= loop.max || !IsLineChar(start + k)) {
+      if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + k;
+      return nullptr;
+    }
+    ++k;
+    if (--stepsLeft < 0) GiveUp(1017);
+  }
+  if (k < loop.max) PushFrame(kCharLoopLazy, node, start, k + 1, 0);
+  cursor = start + k;
+  return rest;
+}
+
+// A loop of one character taken up again, the cursor at its start: the next count worth a
+// try, as on the first try. The rest of the pattern, or nullptr when no count is left.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& frame,
+                                                              const char*& cursor,
+                                                              int64_t& stepsLeft) {
+  const uint8_t* node = frame.node;
+  const TCharLoop& loop = *nodes->CharLoop(static_cast<std::size_t>(node - program));
+  const char* start = cursor;
+  const int32_t k = frame.a;
+  if (frame.kind == kCharLoopLazy) {
+    // The count before k was tried; one more character is taken only where the node matches.
+    if (!IsLineChar(start + k - 1)) {
+      if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + k - 1;
+      return nullptr;
+    }
+    return LazyCharCount(loop, node, start, k, cursor, stepsLeft);
+  }
+  const uint8_t* rest = program + loop.rest;
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
+  uint8_t ahead;
+  AheadChar(facts, ahead);
+  const int32_t next = GreedyCount(start, k, loop.min, 1, ahead, nodes->AheadSet(facts));
+  if (next < loop.min) return nullptr;
+  if (next > loop.min) PushFrame(kCharLoopGreedy, node, start, next - 1, 0);
+  cursor = start + next;
+  return rest;
 }
 
 // An opLoopEntry: one more complex loop active, with no pass made.
@@ -404,6 +551,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
       case kRepeatLazy:
         if (const uint8_t* next = ResumeRepeat(frame, cursor)) return next;
         continue;
+      case kCharLoopGreedy:
+      case kCharLoopLazy:
+        if (const uint8_t* next = ResumeCharLoop(frame, cursor, stepsLeft)) return next;
+        continue;
       case kLoopLeave: {
         PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
         --loopDepth;
@@ -450,6 +601,11 @@ dispatch:
         if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
         goto next;
       case opAnyCharML:
+        if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
+          node = EnterCharLoop(*loop, node, cursor, stepsLeft);  // the body of "x+"
+          if (!node) goto fail;
+          goto dispatch;
+        }
         if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
         goto next;
       case opDigit:
@@ -498,7 +654,8 @@ dispatch:
         if (!MatchAssertion(opNotWordBoundary, cursor, c)) goto fail;
         goto next;
       case opBranch:
-        node = EnterBranch(node, cursor, c);
+        node = EnterBranch(node, cursor, c, stepsLeft);
+        if (!node) goto fail;
         goto dispatch;
       case opBack:
         node = FollowBack(node, cursor);
@@ -513,6 +670,15 @@ dispatch:
         if (!node) goto fail;
         goto dispatch;
       case opLoopEntry:
+        // A loop of one character takes no depth as long as one is free; at the last depth it
+        // runs as a loop, so that its entry raises the error a loop too deep raises.
+        if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
+          if (loopDepth < kMaxLoopDepth) {
+            node = EnterCharLoop(*loop, node, cursor, stepsLeft);
+            if (!node) goto fail;
+            goto dispatch;
+          }
+        }
         EnterLoop();
         goto next;
       case opLoop:

@@ -1,6 +1,8 @@
-// RegRepeat: how many times a simple repeat's node matches from a place, in one scan.
+// RegRepeat: how many times a simple repeat's node matches from a place, in one scan; and the
+// runs of "." under (?-s), which loops of one character count the same way.
 #include <cstring>
 
+#include "Scans.h"
 #include "backtrack/Backtracker.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
@@ -95,4 +97,41 @@ int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t m
       RaiseError(1000);
   }
   return count;
+}
+
+// The place between the pair's two characters is where a run stops although the head is no
+// separator: the head is taken only when its tail does not follow.
+int32_t TBacktracker::CountLineRun(const char* from, int32_t max) const {
+  const std::ptrdiff_t available = inputEnd - from;
+  const char* limit = from + (available < max ? available : max);
+  const char* p = from;
+  if (lineStopCount == 0) return static_cast<int32_t>(limit - from);
+  for (;;) {
+    if (lineStopCount <= 3) {
+      p = FindOneOf(p, limit, lineStops[0], lineStops[1], lineStops[2]);
+    } else {
+      while (p < limit && !lineStopTable[static_cast<uint8_t>(*p)]) ++p;
+    }
+    if (p == limit) break;
+    const auto c = static_cast<uint8_t>(*p);
+    if (match->lineSeparatorSet.Has(c) || static_cast<uint8_t>(p[1]) == pairTail) break;
+    ++p;
+  }
+  return static_cast<int32_t>(p - from);
+}
+
+// What opAnyCharML takes at `at`: a character that is no separator and not the head of a
+// complete pair.
+bool TBacktracker::IsLineChar(const char* at) const {
+  const auto c = static_cast<uint8_t>(*at);
+  if (at == inputEnd || match->lineSeparatorSet.Has(c)) return false;
+  return !(c == pairHead && static_cast<uint8_t>(at[1]) == pairTail);
+}
+
+int32_t TBacktracker::LeadRunLength(const char* p) {
+  const uint8_t* lead = plan->leadRepeat;
+  if (nodes->CharLoop(static_cast<std::size_t>(lead - program))) {
+    return CountLineRun(p, kRepeatUnbounded);
+  }
+  return RegRepeat(RepeatOperand(lead), p, kRepeatUnbounded);
 }

@@ -43,8 +43,13 @@ bool OneCharSet(const uint8_t* node, TCharSet& set) {
 
 class TNodeMapper {
  public:
-  TNodeMapper(const uint8_t* program, int32_t size, TNodeTables& tables)
-      : program(program), size(size), tables(tables) {}
+  TNodeMapper(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
+              const void* caseInverterContext, TNodeTables& tables)
+      : program(program),
+        size(size),
+        caseInverter(caseInverter),
+        caseInverterContext(caseInverterContext),
+        tables(tables) {}
 
   // One character's node at `at`, read only when its operand lies whole inside the program.
   bool OneCharAt(int64_t at, TCharSet& set) const {
@@ -57,62 +62,192 @@ class TNodeMapper {
     return at + NodeHeaderSize + operand <= size && OneCharSet(program + at, set);
   }
 
+  // The node at `at`, when it is `op` with `operand` bytes behind its header inside the
+  // program.
+  bool NodeIs(int64_t at, uint8_t op, int64_t operand = 0) const {
+    return at >= 1 && at + NodeHeaderSize + operand <= size && OpCode(program + at) == op;
+  }
+  // The offset of the successor of the node at `at` (whose header lies inside the program),
+  // or -1 where it has none or it would lie outside.
+  int64_t Next(int64_t at) const {
+    const int32_t link = NodeLink(program + at);
+    const int64_t next = at + link;
+    return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
+  }
+
   void MapRepeat(int32_t offset);
+  void MapCharLoop(int32_t offset);
+  void MapFacts(int32_t offset, int64_t successor, const TCharSet* taken);
 
  private:
+  int64_t FirstTaker(int64_t at, uint32_t& groupsMarked) const;
+  bool FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const;
+
   const uint8_t* program;
   int32_t size;
+  TCaseInverter caseInverter;
+  const void* caseInverterContext;
   TNodeTables& tables;
 };
 
-// The tables of one simple repeat: the set its successor needs, the byte table of the set it
-// counts, and whether it is possessive. A greedy simple repeat whose successor must begin with
-// a character that the repeat cannot take is: every count below the largest leaves such a
-// character in front of the successor, which then fails at once, so those counts need no
-// choice frame.
+// The first node that takes a character on the way from `at`, passing only nodes that take
+// none and always lead to their successor (or fail, which only rules out more): -1 where the
+// way meets a choice or a loop first, or leaves the program. `groupsMarked` gets a bit for
+// each group whose opOpen or opClose the way passes.
+int64_t TNodeMapper::FirstTaker(int64_t at, uint32_t& groupsMarked) const {
+  groupsMarked = 0;
+  for (int32_t hops = 0; hops < 64; ++hops) {
+    if (at < 1 || at + NodeHeaderSize > size) return -1;
+    const uint8_t op = OpCode(program + at);
+    if (op == opBranch) {
+      const int64_t next = Next(at);
+      if (next >= 0 && OpCode(program + next) == opBranch) return -1;
+      at += NodeHeaderSize;  // a single alternative
+      continue;
+    }
+    if (IsOpOpen(op) || IsOpClose(op)) groupsMarked |= 1u << GroupOfOp(op);
+    if (op == opComment || op == opEmpty || IsOpOpen(op) || IsOpClose(op) || op == opWordBoundary ||
+        op == opNotWordBoundary || op == opLineStart || op == opLineEnd || op == opLineStartML ||
+        op == opLineEndML) {
+      at = Next(at);
+      continue;
+    }
+    return at;
+  }
+  return -1;
+}
+
+// The characters the node at `at` can begin with, when it takes at least one: a literal's
+// first (in `literal` too, for a case-sensitive one), a node of one character's set, or the
+// operand's of a simple repeat that takes at least one.
+bool TNodeMapper::FirstChars(int64_t at, uint8_t& literal, TCharSet& set) const {
+  literal = 0;
+  set.Clear();
+  if (at < 1 || at + NodeHeaderSize > size) return false;
+  const uint8_t op = OpCode(program + at);
+  if (IsSimpleRepeat(op)) {
+    const bool braces = op == opBraces || op == opBracesLazy;
+    if (braces && (at + BracesHeaderSize > size || RepeatMin(program + at) < 1)) return false;
+    if (op == opStar || op == opStarLazy) return false;
+    at += braces ? BracesHeaderSize : NodeHeaderSize;
+    if (at + NodeHeaderSize > size) return false;
+  }
+  const uint8_t taker = OpCode(program + at);
+  if (taker == opLiteral || taker == opLiteralCI) {
+    if (at + NodeHeaderSize >= size) return false;
+    const uint8_t c = program[at + NodeHeaderSize];
+    if (c == 0) return false;
+    set.Add(c);
+    if (taker == opLiteral) {
+      literal = c;
+    } else {
+      set.Add(static_cast<uint8_t>(caseInverter(static_cast<char>(c), caseInverterContext)));
+    }
+    return true;
+  }
+  return OneCharAt(at, set);
+}
+
+// The facts of the repeat at `offset` whose rest begins at `successor`, recorded whatever is
+// known. `taken`: the characters a greedy repeat takes, where it is known; none for a lazy one.
+void TNodeMapper::MapFacts(int32_t offset, int64_t successor, const TCharSet* taken) {
+  TRepeatFacts facts;
+  TCharSet needed;
+  uint32_t groupsMarked = 0;
+  const int64_t taker = successor < 0 ? -1 : FirstTaker(successor, groupsMarked);
+  if (NodeIs(taker, opBackRef, 1)) {
+    const uint8_t group = BackRefGroup(program + taker);
+    if (group >= 1 && group <= kMaxGroups && !(groupsMarked >> group & 1))
+      facts.backRefGroup = group;
+  } else if (FirstChars(taker, facts.literal, needed)) {
+    // The subject's end, code 0, is no character that a node takes.
+    needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
+    if (!facts.literal) {
+      facts.set = static_cast<int32_t>(tables.aheadSets.size());
+      tables.aheadSets.push_back(needed);
+    }
+    if (taken) {
+      facts.possessive = true;
+      for (int i = 0; i < 32; ++i) {
+        if (taken->bits[i] & needed.bits[i]) facts.possessive = false;
+      }
+    }
+  }
+  tables.repeatOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.repeats.size());
+  tables.repeats.push_back(facts);
+}
+
+// The tables of one simple repeat: what must follow it, and the byte table of the set it
+// counts.
 void TNodeMapper::MapRepeat(int32_t offset) {
   const uint8_t* node = program + offset;
   const uint8_t op = OpCode(node);
-  TCharSet taken, needed;
-  if (offset + NodeHeaderSize <= size && NodeLink(node) > 0) {
-    // A successor of one character (other than a literal, which the look-ahead character
-    // covers) is tried only at counts that leave one of its characters in front of it; the
-    // subject's end, code 0, is never one.
-    const int64_t at = int64_t{offset} + NodeLink(node);
-    if (at + NodeHeaderSize <= size && OpCode(program + at) != opLiteral && OneCharAt(at, needed)) {
-      needed.bits[0] = static_cast<uint8_t>(needed.bits[0] & ~1u);
-      tables.aheadSetOf[static_cast<std::size_t>(offset)] =
-          static_cast<int32_t>(tables.aheadSets.size());
-      tables.aheadSets.push_back(needed);
-    }
-  }
   const bool braces = op == opBraces || op == opBracesLazy;
   const int64_t operand = offset + (braces ? BracesHeaderSize : NodeHeaderSize);
-  if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet &&
-      OneCharAt(operand, taken) && tables.setTables.size() < 256) {
+  TCharSet taken;
+  const bool takenKnown = OneCharAt(operand, taken);
+  if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet && takenKnown &&
+      tables.setTables.size() < 256) {
     tables.setTableOf[static_cast<std::size_t>(operand)] =
         static_cast<int32_t>(tables.setTables.size());
     std::array<uint8_t, 256> member;
     for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
     tables.setTables.push_back(member);
   }
-  if (!IsGreedyRepeat(op)) return;
-  if (!OneCharAt(operand, taken)) return;
-  if (offset + NodeHeaderSize > size || NodeLink(node) <= 0) return;
-  int64_t next = int64_t{offset} + NodeLink(node);
-  if (next + NodeHeaderSize > size) return;
-  const uint8_t sop = OpCode(program + next);
-  if (sop == opPlus || sop == opPlusLazy) {
-    next += NodeHeaderSize;
-  } else if (sop == opBraces || sop == opBracesLazy) {
-    if (next + BracesHeaderSize > size || RepeatMin(program + next) < 1) return;
-    next += BracesHeaderSize;
+  const int64_t successor = offset + NodeHeaderSize <= size ? Next(offset) : -1;
+  MapFacts(offset, successor, IsGreedyRepeat(op) && takenKnown ? &taken : nullptr);
+}
+
+// A loop of "." under (?-s) entered at `offset`, in the three shapes the compiler gives it:
+//   "x*"      opBranch A (x, opBack -> A), opBranch C (opEmpty E), then E -> rest;
+//   "x+"      x, opBranch C1 (opBack -> x), opBranch C2 (opEmpty E), then E -> rest;
+//   complex   opLoopEntry (x) -> opLoop or opLoopLazy {min, max, body x} -> rest.
+// Every link is checked to be the one the shape needs, so that a damaged program never runs
+// as a loop it is not.
+void TNodeMapper::MapCharLoop(int32_t offset) {
+  TCharLoop loop{-1, 0, kRepeatUnbounded, false};
+  const uint8_t op = OpCode(program + offset);
+  if (op == opBranch) {
+    const int64_t x = offset + NodeHeaderSize;
+    if (!NodeIs(x, opAnyCharML)) return;
+    const int64_t back = Next(x);
+    if (!NodeIs(back, opBack) || Next(back) != offset) return;
+    const int64_t exit = Next(offset);
+    if (!NodeIs(exit, opBranch)) return;
+    const int64_t empty = exit + NodeHeaderSize;
+    if (!NodeIs(empty, opEmpty) || Next(exit) != empty) return;
+    loop.rest = Next(empty);
+  } else if (op == opAnyCharML) {
+    const int64_t more = Next(offset);
+    if (!NodeIs(more, opBranch)) return;
+    const int64_t back = more + NodeHeaderSize;
+    if (!NodeIs(back, opBack) || Next(back) != offset) return;
+    const int64_t exit = Next(more);
+    if (!NodeIs(exit, opBranch)) return;
+    const int64_t empty = exit + NodeHeaderSize;
+    if (!NodeIs(empty, opEmpty) || Next(exit) != empty) return;
+    loop.min = 1;
+    loop.rest = Next(empty);
+  } else if (op == opLoopEntry) {
+    const int64_t x = offset + NodeHeaderSize;
+    if (!NodeIs(x, opAnyCharML)) return;
+    const int64_t node = Next(offset);
+    if (!NodeIs(node, opLoop, LoopOperandSize) && !NodeIs(node, opLoopLazy, LoopOperandSize))
+      return;
+    if (Next(x) != node || node + LoopBodyOffset(program + node) != x) return;
+    loop.min = RepeatMin(program + node);
+    loop.max = RepeatMax(program + node);
+    if (loop.min < 0 || loop.max < loop.min) return;
+    loop.lazy = OpCode(program + node) == opLoopLazy;
+    loop.rest = Next(node);
+  } else {
+    return;
   }
-  if (!OneCharAt(next, needed)) return;
-  for (int i = 0; i < 32; ++i) {
-    if (taken.bits[i] & needed.bits[i]) return;
-  }
-  tables.possessiveRepeat[static_cast<std::size_t>(offset)] = 1;
+  if (loop.rest < 0) return;
+  tables.charLoopOf[static_cast<std::size_t>(offset)] =
+      static_cast<int32_t>(tables.charLoops.size());
+  tables.charLoops.push_back(loop);
+  MapFacts(offset, loop.rest, nullptr);
 }
 
 }  // namespace
@@ -122,14 +257,16 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
   const auto slots = static_cast<std::size_t>(size);
   tables.loopPassNode.assign(slots, -1);
   tables.hasGeneralLoops = false;
+  tables.charLoopOf.assign(slots, -1);
+  tables.charLoops.clear();
   tables.hasBackReferences = false;
-  tables.possessiveRepeat.assign(slots, 0);
-  tables.aheadSetOf.assign(slots, -1);
+  tables.repeatOf.assign(slots, -1);
+  tables.repeats.clear();
   tables.aheadSets.clear();
   tables.setTableOf.assign(slots, -1);
   tables.setTables.clear();
   tables.branchLead.assign(slots, 0);
-  TNodeMapper mapper(program, size, tables);
+  TNodeMapper mapper(program, size, caseInverter, caseInverterContext, tables);
   std::vector<int32_t> branches;
   // Nodes lie back to back, so the block is walked by node sizes; a reserved opcode or a
   // literal without its end ends the walk (the matcher raises its error if it ever reaches
@@ -145,10 +282,13 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
     }
     if (IsSimpleRepeat(op)) {
       mapper.MapRepeat(offset);
+    } else if (op == opAnyCharML || op == opLoopEntry) {
+      mapper.MapCharLoop(offset);
     } else if (op == opBackRef || op == opBackRefCI) {
       tables.hasBackReferences = true;
     } else if (op == opBranch) {
       branches.push_back(offset);
+      mapper.MapCharLoop(offset);
     } else if (op == opBack) {
       // "x*": the opBack leads back to the loop's opBranch, where every pass begins.
       // "x+": it leads to the body itself, whose first node begins every pass.

@@ -28,6 +28,7 @@ struct TSearchPlan {
     kStartSet,            // a member of startTable
     kStartPairs,          // startPairs: a pair of leading characters of an alternation
     kStartOffsetLiteral,  // anchorScan at anchorOffset characters behind the start
+    kStartLineStart,      // the start of a line, for a program that begins with "^" under (?m)
   };
   uint8_t startKind = kStartEveryPosition;
   TLiteralScan leadScan;              // kStartLiteral
@@ -41,8 +42,8 @@ struct TSearchPlan {
   // begin with; empty for every other plan.
   std::vector<uint8_t> startPairs;
   bool startAtEnd = false;  // an attempt at the subject's end may match (code 0 in the set)
-  // A leading simple repeat with no upper bound, or nullptr: an attempt that failed at p rules
-  // out every start inside the run it counted from p.
+  // A leading simple repeat, or loop of one character, with no upper bound, or nullptr: an
+  // attempt that failed at p rules out every start inside the run it counted from p.
   const uint8_t* leadRepeat = nullptr;
   // The pattern begins with "\b" and can begin only with word characters: a start is worth an
   // attempt only where no word character stands before it, so the rest of every run of word
@@ -59,4 +60,13 @@ struct TSearchPlan {
   // beyond linear before its bounds stop it, so that a program with an NFA goes to a linear
   // executor at once (a program without one runs on the backtracker all the same).
   const char* linearReason = nullptr;
+  // kStartLineStart: besides the subject's start, a line begins only just past a line
+  // separator or the paired separator's tail (where "^" then decides), so those characters,
+  // up to three of them in lineEndChars (sixteen places at a time), all of them in
+  // lineEndTable, are what the scan looks for. lineStartCheck: a start found must also be in
+  // startTable (at the end: startAtEnd).
+  uint8_t lineEndChars[3] = {};
+  int32_t lineEndCharCount = 0;
+  uint8_t lineEndTable[256] = {};
+  bool lineStartCheck = false;
 };

@@ -116,6 +116,44 @@ INSTANTIATE_TEST_SUITE_P(RepeatThenClass, Shortcut, ::testing::Values(
     Row{"a{0,5}\\d", "aaa", 1, "no match"},
     Row{"(a)\\1*[ab]", "aaab", 1, "match 0:1+4 1:1+1"}));
 
+// What must follow a repeat is looked for behind group marks, comments, assertions and single
+// alternatives, up to the node that takes the next character; a choice there, or a group that
+// a back-reference reads, leaves every count to be tried.
+INSTANTIATE_TEST_SUITE_P(RepeatThenMarks, Shortcut, ::testing::Values(
+    Row{"(\\w+)=(\\d+)", "ab=x cd=12", 1, "match 0:6+5 1:6+2 2:9+2"},
+    Row{"(a+)b", "aab", 1, "match 0:1+3 1:1+2"},
+    Row{"(\\w+)\\s", "ab cd", 1, "match 0:1+3 1:1+2"},
+    Row{"[ab]+(a)", "aba", 1, "match 0:1+3 1:3+1"},        // overlapping: gives back one
+    Row{"(\\d+)(\\d)", "123", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"(a+?)(b)", "aab", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"a+\\b ", "aa ", 1, "match 0:1+3"},
+    Row{"\\w*(\\b)x", "ab x", 1, "match 0:4+1 1:4+0"},
+    Row{"\\w+(?#c)x", "abx", 1, "match 0:1+3"},
+    Row{"a+(b|c)", "aac", 1, "match 0:1+3 1:3+1"},         // a choice: every count
+    Row{"(?i)[a-z]+ly\\b", "Only badly", 1, "match 0:1+4"},  // either case of the literal
+    Row{"(?i)a+LY", "aaly", 1, "match 0:1+4"},
+    Row{"(?i)\\d+A", "12a", 1, "match 0:1+3"},
+    Row{"(\\w+)\\s+\\1", "the cat cat", 1, "match 0:5+7 1:5+3"}));
+
+// A back-reference right behind a repeat needs its text's first character there, and never
+// matches while its group is not set; a repeat closed by that group's own mark leaves every
+// count to be tried, for the text then ends where the count does.
+INSTANTIATE_TEST_SUITE_P(RepeatBeforeBackReference, Shortcut, ::testing::Values(
+    Row{"(a)?b\\s*\\1", "b a", 1, "no match"},
+    Row{"(a)?b\\s*\\1", "ab a", 1, "match 0:1+4 1:1+1"},
+    Row{"(a+)\\1", "aaaa", 1, "match 0:1+4 1:1+2"},
+    Row{"(a*)b\\s*\\1c", "b  c", 1, "match 0:1+4 1:1+0"},   // an empty text needs nothing
+    Row{"(ab)\\1*\\1x", "abababx", 1, "match 0:1+7 1:1+2"},
+    Row{"(?i)(a)\\s*\\1", "a A", 1, "match 0:1+3 1:1+1"},
+    Row{"(\\w)\\w*\\1", "abcb", 1, "match 0:2+3 1:2+1"},
+    Row{"(?-s)(a).*\\1", "abab\na", 1, "match 0:1+3 1:1+1"},
+    Row{"(?-s)(a).*?\\1", "abab\na", 1, "match 0:1+3 1:1+1"},
+    // A start inside a word takes the rest of the run the first start counted; a run that
+    // its maximum cut short is counted again.
+    Row{"(\\w+)\\s+\\1", "xab ab", 1, "match 0:2+5 1:2+2"},
+    Row{"(\\w{1,3})\\s\\1", "abcde cde", 1, "match 0:3+7 1:3+3"},
+    Row{"(?-s)(.+)=\\1", "xab=ab", 1, "match 0:2+5 1:2+2"}));
+
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
 // A leading "\b" before word characters passes over the rest of each word.
 INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
@@ -181,6 +219,55 @@ INSTANTIATE_TEST_SUITE_P(RepeatGivesBackOnlyWhereItMust, Shortcut, ::testing::Va
     Row{"[a-c]+d", "abcabe abd", 1, "match 0:8+3"},
     Row{"[a-c]{1,2}$", "abc", 1, "match 0:2+2"}));
 
+// Loops of "." under (?-s), which stop at a line's end: the general "*" and "+", the complex
+// loops of braces and of lazy quantifiers, each run like a simple repeat of the same counts.
+// Ten complex loops may be active; the eleventh, here a loop of ".", still raises the error.
+INSTANTIATE_TEST_SUITE_P(LoopOfOneCharacter, Shortcut, ::testing::Values(
+    Row{"(?-s).*", "ab\r\ncd", 1, "match 0:1+2"},
+    Row{"(?-s).*", "ab\r\ncd", 3, "match 0:3+0"},
+    Row{"(?-s).+", "ab\r\ncd", 3, "match 0:5+2"},
+    Row{"(?-s).+", "", 1, "no match"},
+    Row{"(?-s).*", "", 1, "match 0:1+0"},
+    Row{"(?-s).*=", "a=b=c\nd=", 1, "match 0:1+4"},    // gives back to the last "=" of its line
+    Row{"(?-s).*?=", "a=b=c\nd=", 1, "match 0:1+2"},
+    Row{"(?-s).+?=", "=a=", 1, "match 0:1+3"},
+    Row{"(?-s).+?$", "ab\ncd", 1, "match 0:4+2"},
+    Row{"(?-s).{2,}x", "axbx\nx", 1, "match 0:1+4"},
+    Row{"(?-s).{2,3}?x", "abxcx", 1, "match 0:1+3"},
+    Row{"(?-s).{3}", "ab\ncde", 1, "match 0:4+3"},
+    Row{"(?-s).*\\d", "a1b2\n3", 1, "match 0:1+4"},
+    Row{"(?-s)x.*$", "x1\r\nx2", 1, "match 0:5+2"},
+    Row{"(?m-s)x.*$", "x1\r\nx2", 1, "match 0:1+2"},
+    Row{"(?-s)(.*)(.*)=", "ab=c=\nx=", 1, "match 0:1+5 1:1+4 2:5+0"},
+    Row{"(?-s)(.+)\\1", "abab\nab", 1, "match 0:1+4 1:1+2"},
+    Row{"(?-s)a.*?(b|c)", "axcb", 1, "match 0:1+3 1:3+1"},
+    Row{"(?-s)(a.+)+b", "aab\nab", 2, "no match"},
+    Row{"(?-s).*b", "aaa\nab", 1, "match 0:5+2"},       // a failed start's line passed over
+    Row{"(?-s).*?b", "aaa\nab", 1, "match 0:5+2"},
+    Row{"((((((((((?-s).{2}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "\nab", 1,
+        "match 0:2+2 1:2+2 2:2+2 3:2+2 4:2+2 5:2+2 6:2+2 7:2+2 8:2+2 9:2+2"},
+    Row{"(((((((((((?-s).{2}){1}){1}){1}){1}){1}){1}){1}){1}){1}){1}", "\nab", 1,
+        "error 1014"}));
+
+// A pattern that begins with "^" under (?m) is tried only where a line begins: the subject's
+// start, past a separator, past a whole CR LF pair (never between its two characters), and
+// at the end after a separator; the start characters still rule out the rest.
+INSTANTIATE_TEST_SUITE_P(LineStarts, Shortcut, ::testing::Values(
+    Row{"(?m)^\\d", "a1\r\n2", 1, "match 0:5+1"},
+    Row{"(?m)^", "a\r\n", 2, "match 0:4+0"},
+    Row{"(?m)^$", "a\n\nb", 1, "match 0:3+0"},
+    Row{"(?m-s)^.*error.*$", "ok\r\nan error x\r\nerror", 1, "match 0:5+10"},
+    Row{"(?m)^\\w", "aa\na", 2, "match 0:4+1"},
+    Row{"(?m)^\\w", "ba", 2, "no match"},
+    Row{"(?m)^\\w", "b\na", 3, "match 0:3+1"},     // the offset itself begins a line
+    Row{"(?m)^\\d", "b\r\r1", 1, "match 0:4+1"},
+    Row{"(?m)(^\\d)+", "a1\n2", 1, "match 0:4+1 1:4+1"},
+    Row{"(?m)(?#c)(^\\d)", "b\n1", 1, "match 0:3+1 1:3+1"},
+    Row{"(?m)^\\w+", "  ab\nc", 1, "match 0:6+1"},
+    Row{"(?m)^\\w*$", "ab \n", 1, "match 0:5+0"},
+    Row{"(?m)^\\w", "", 1, "no match"},
+    Row{"(?m)^", "", 1, "match 0:1+0"}));
+
 // Start scans over a set of two or three characters and literals found by a byte seldom met.
 INSTANTIATE_TEST_SUITE_P(StartScanByByte, Shortcut, ::testing::Values(
     Row{"[\"']q", "abcdefghijklmnopqrstuvwxyz'q", 1, "match 0:27+2"},
@@ -236,6 +323,20 @@ TEST(ShortcutSubject, ASecondSubjectIsSearchedToItsOwnEnd) {
   re.SetInputString(std::string("ba\0a", 4));  // cut at the NUL: one "a"
   ASSERT_TRUE(re.Exec());
   EXPECT_FALSE(re.ExecPos(3));
+}
+
+// A run counted in one search is no run of the next one's subject, though it may stand at the
+// same place.
+TEST(ShortcutSubject, ARunCountedInOneSearchIsCountedAgainInTheNext) {
+  TRegex re;
+  re.SetExpression("(\\w+)\\s+\\1");
+  re.SetInputString("x ab    ");  // the last run of "\\w+" counted: "ab", at 3
+  EXPECT_FALSE(re.Exec());
+  re.SetInputString("xxabc bc");  // the same length: the same buffer
+  ASSERT_TRUE(re.ExecPos(4));     // "bc bc", not the old run's "b"
+  EXPECT_EQ(re.MatchPosition(0), 4);
+  EXPECT_EQ(re.MatchLength(0), 5);
+  EXPECT_EQ(re.MatchLength(1), 2);
 }
 
 // The pairs of leading characters are gathered from a bounded number of alternatives; an
