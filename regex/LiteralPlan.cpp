@@ -7,6 +7,7 @@
 
 #include "Scans.h"
 #include "program/ByteFormat.h"
+#include "program/NodeTables.h"
 #include "program/Program.h"
 
 void TLiteralPlanDeleter::operator()(TLiteralPlan* plan) const { delete plan; }
@@ -199,7 +200,43 @@ void PlanFoldedLead(TProgram& program) {
   if (!folds) return;
   lead->one = std::make_unique<TFoldedLiteralScan>(literal, lead->companion);
   plan.literals = std::move(lead);
-  plan.startKind = TSearchPlan::kStartFoldedLiteral;
+  plan.startKind = TSearchPlan::kStartLeadLiterals;
+}
+
+// An alternation whose every alternative begins with a literal of two or more characters (the
+// plan of start pairs): a match can begin only where one of those literals stands whole, and
+// the literal-set scan finds such places directly, where the pairs of leading characters stop
+// at many more when the alternatives are many.
+void PlanLeadSet(TProgram& program) {
+  TSearchPlan& plan = program.plan;
+  if (plan.startKind != TSearchPlan::kStartPairs) return;
+  const uint8_t* bytes = program.Bytes();
+  const int32_t size = program.Size();
+  auto lead = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
+  // The same walk as the pairs' plan, which has already checked every branch and link on it.
+  for (int64_t at = 1;;) {
+    const int64_t lit = LeadLiteralAt(bytes, size, at + NodeHeaderSize, 2);
+    if (lit < 0) return;
+    const auto* text = reinterpret_cast<const char*>(bytes + lit + NodeHeaderSize);
+    const void* nul = std::memchr(text, 0, static_cast<std::size_t>(size - lit - NodeHeaderSize));
+    if (!nul) return;
+    lead->literals.push_back(TLiteral{std::string(text, static_cast<const char*>(nul)),
+                                      OpCode(bytes + lit) == opLiteralCI});
+    const int32_t link = NodeLink(bytes + at);
+    if (link <= 0 || at + link + NodeHeaderSize > size) return;
+    if (OpCode(bytes + at + link) != opBranch) break;
+    at += link;
+  }
+  lead->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
+  lead->many = std::make_unique<TMultiLiteralScan>(lead->literals, lead->companion);
+  plan.literals = std::move(lead);
+  plan.startKind = TSearchPlan::kStartLeadLiterals;
+}
+
+// The plans of starts for a program that is not an alternation of literals.
+void PlanLeadLiterals(TProgram& program) {
+  PlanFoldedLead(program);
+  PlanLeadSet(program);
 }
 
 }  // namespace
@@ -210,17 +247,17 @@ void PlanLiterals(TProgram& program) {
   plan.literalsAnswer = false;
   auto set = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
   set->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
-  if (!TShapeReader(program, *set).Read()) return PlanFoldedLead(program);
+  if (!TShapeReader(program, *set).Read()) return PlanLeadLiterals(program);
   std::vector<TLiteral>& literals = set->literals;
   bool empty = false;
   for (const TLiteral& literal : literals) empty = empty || literal.text.empty();
   // An empty literal before a "\b" may fail where a later literal ends at a boundary: the
   // first hit at a place no longer says which alternative matches there.
-  if (empty && (set->wordBefore || set->wordAfter)) return PlanFoldedLead(program);
+  if (empty && (set->wordBefore || set->wordAfter)) return PlanLeadLiterals(program);
   // One case-sensitive literal alone is the lead literal's plan already.
   if (literals.size() == 1 && !literals[0].caseInsensitive && set->groups.empty() &&
       !set->wordBefore && !set->wordAfter)
-    return PlanFoldedLead(program);
+    return PlanLeadLiterals(program);
   if (literals.size() == 1 && literals[0].caseInsensitive) {
     set->one = std::make_unique<TFoldedLiteralScan>(literals[0].text, set->companion);
   } else {
@@ -302,6 +339,6 @@ std::string TLiteralPlan::Describe() const {
   return out;
 }
 
-const char* FindFoldedLead(const TSearchPlan& plan, const char* scan, const char* end) {
+const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end) {
   return plan.literals->FindLead(scan, end);
 }

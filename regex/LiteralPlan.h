@@ -1,6 +1,7 @@
 // The literal plans: a program that is an alternation of literals answered by a literal-set scan
-// alone, and the case-insensitive literal a program's every match begins with, found by the
-// case-folded scan for the backtracker's start loop.
+// alone; and for the backtracker's start loop, the case-insensitive literal a program's every
+// match begins with, found by the case-folded scan, or the literals an alternation's
+// alternatives begin with, found by the literal-set scan.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,12 @@ class TLiteralPlan {
   // Only for a plan whose program is such an alternation (TSearchPlan::literalsAnswer).
   TExecResult Search(const TSearchRange& range, TGroupSlots& groups) const;
 
-  // The first place in [from, end) where the leading case-insensitive literal stands, or
-  // nullptr (TSearchPlan::kStartFoldedLiteral).
-  const char* FindLead(const char* from, const char* end) const { return one->Find(from, end); }
+  // The first place in [from, end) where the leading case-insensitive literal, or one of the
+  // literals the alternatives begin with, stands; nullptr for none
+  // (TSearchPlan::kStartLeadLiterals).
+  const char* FindLead(const char* from, const char* end) const {
+    return one ? one->Find(from, end) : many->Find(from, end).at;
+  }
 
   std::string Describe() const;
 
@@ -60,6 +64,6 @@ class TLiteralPlan {
 };
 
 // Called by the planner after the rest of the plan: sets `plan.literals` (and
-// `plan.literalsAnswer`, or the start kind kStartFoldedLiteral) where the program has one of the
+// `plan.literalsAnswer`, or the start kind kStartLeadLiterals) where the program has one of the
 // shapes above, and leaves the plan as it is otherwise.
 void PlanLiterals(TProgram& program);

@@ -58,8 +58,8 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, con
     case TSearchPlan::kStartLiteral:
       p = FindLiteral(p, end, plan->leadScan);
       return p ? p : end + 1;
-    case TSearchPlan::kStartFoldedLiteral:
-      p = FindFoldedLead(*plan, p, end);
+    case TSearchPlan::kStartLeadLiterals:
+      p = FindLeadLiterals(*plan, p, end);
       return p ? p : end + 1;
     case TSearchPlan::kStartOneChar:
       if (p < end) {

@@ -37,7 +37,8 @@ struct TSearchPlan {
     kStartPairs,          // startPairs: a pair of leading characters of an alternation
     kStartOffsetLiteral,  // anchorScan at anchorOffset characters behind the start
     kStartLineStart,      // the start of a line, for a program that begins with "^" under (?m)
-    kStartFoldedLiteral,  // literals->FindLead: a leading case-insensitive literal
+    kStartLeadLiterals,   // literals->FindLead: a leading (?i) literal, or the literals an
+                          // alternation's alternatives begin with
   };
   uint8_t startKind = kStartEveryPosition;
   TLiteralScan leadScan;              // kStartLiteral
@@ -80,7 +81,7 @@ struct TSearchPlan {
   bool lineStartCheck = false;
   // The literal scans (LiteralPlan.h), or none. With literalsAnswer the program is an
   // alternation of literals that the scan answers alone, with no executor to run; otherwise
-  // they find the starts of kStartFoldedLiteral.
+  // they find the starts of kStartLeadLiterals.
   std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
   bool literalsAnswer = false;
 };

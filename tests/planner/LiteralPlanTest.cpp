@@ -68,6 +68,7 @@ const LiteralCase kCases[] = {
     {"(ab|c)d", "abd", 1, "match 0:1+3 1:1+2", "backtrack"},
     {"\\b(ab|)\\b", "ab", 1, "match 0:1+2 1:1+2", "backtrack"},
     {"ab|c*", "xab", 1, "match 0:1+0", "backtrack"},
+    {"xy\\d|(?i)ab\\s", "xy AB ", 1, "match 0:4+3", "backtrack"},
     {"(?i)sherlock\\s+holmes", "Mr. SHERLOCK\n Holmes", 1, "match 0:5+16", "backtrack"},
     {"(?i)(sherlock)\\s+holmes", "Mr. SHERLOCK\n Holmes", 1, "match 0:5+16 1:5+8", "backtrack"},
 };
@@ -80,7 +81,8 @@ TEST(LiteralPlan, AnswersAsTheBacktracker) {
                                    TExecutorChoice::kPlanned, &who);
     EXPECT_EQ(planned.Describe(), c.expected) << c;
     EXPECT_EQ(who, c.answeredBy) << c;
-    const auto alone = RunTRegex(c.pattern, kDefaultModifiers, c.subject, c.offset, true,
+    // The backtracker at every start: no scan of the plan's decides where it tries.
+    const auto alone = RunTRegex(c.pattern, kDefaultModifiers, c.subject, c.offset, false,
                                  TExecutorChoice::kBacktrack);
     EXPECT_EQ(alone.Describe(), c.expected) << c << " (backtracker)";
   }
@@ -114,8 +116,8 @@ TEST(LiteralPlan, FollowsTheObjectsWordCharactersAndCaseCompanion) {
 }
 
 // Word lists drawn at random over a small alphabet, so that literals share prefixes, repeat,
-// are empty and occur often, in every one of the shapes the plan takes, against the
-// backtracker alone, from every offset.
+// are empty and occur often, in every one of the shapes the plan takes and in alternations of
+// words with tails, against the backtracker alone trying every start, from every offset.
 TEST(LiteralPlan, GeneratedWordListsAgreeWithTheBacktracker) {
   std::mt19937 random(20261222);
   const auto pick = [&random](int n) {
@@ -127,10 +129,15 @@ TEST(LiteralPlan, GeneratedWordListsAgreeWithTheBacktracker) {
     std::string list;
     const int words = 1 + pick(8);
     const bool allowEmpty = pick(4) == 0;
+    // Some lists have words of two or more letters followed by more than a literal, whose
+    // leading literals then only find the starts the backtracker tries.
+    static const char* const kTails[] = {"", "", "[ab]?", "b*", "\\b", "a+b"};
+    const bool tails = !allowEmpty && pick(4) == 0;
     for (int w = 0; w < words; ++w) {
       if (w) list += "|";
-      const int length = allowEmpty ? pick(4) : 1 + pick(3);
+      const int length = tails ? 2 + pick(2) : allowEmpty ? pick(4) : 1 + pick(3);
       for (int k = 0; k < length; ++k) list += "abAB"[pick(4)];
+      if (tails) list += kTails[pick(6)];
       if (pick(6) == 0) list += pick(2) ? "(?i)" : "(?-i)";
     }
     std::string pattern;
@@ -162,8 +169,8 @@ TEST(LiteralPlan, GeneratedWordListsAgreeWithTheBacktracker) {
       std::string who;
       const auto planned = RunTRegex(pattern, kDefaultModifiers, subject, offset, true,
                                      TExecutorChoice::kPlanned, &who);
-      const auto alone =
-          RunTRegex(pattern, kDefaultModifiers, subject, offset, true, TExecutorChoice::kBacktrack);
+      const auto alone = RunTRegex(pattern, kDefaultModifiers, subject, offset, false,
+                                   TExecutorChoice::kBacktrack);
       ASSERT_EQ(planned, alone) << pattern << " on \"" << subject << "\" from " << offset << " ("
                                 << who << ")";
       byLiterals += who == "literals";
