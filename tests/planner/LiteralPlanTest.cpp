@@ -140,27 +140,13 @@ TEST(LiteralPlan, GeneratedWordListsAgreeWithTheBacktracker) {
       if (tails) list += kTails[pick(6)];
       if (pick(6) == 0) list += pick(2) ? "(?i)" : "(?-i)";
     }
-    std::string pattern;
-    switch (pick(6)) {
-      case 0:
-        pattern = list;
-        break;
-      case 1:
-        pattern = "(" + list + ")";
-        break;
-      case 2:
-        pattern = "((" + list + "))";
-        break;
-      case 3:
-        pattern = "\\b(" + list + ")\\b";
-        break;
-      case 4:
-        pattern = "(" + list + ")\\b";
-        break;
-      default:
-        pattern = "\\b" + list.substr(0, list.find('|'));
-        break;
-    }
+    // The list bare, in one group, in two, between two \b, before one; or its first word
+    // after a \b.
+    static const char* const kAround[][2] = {
+        {"", ""}, {"(", ")"}, {"((", "))"}, {"\\b(", ")\\b"}, {"(", ")\\b"}};
+    const int around = pick(6);
+    std::string pattern = around < 5 ? kAround[around][0] + list + kAround[around][1]
+                                     : "\\b" + list.substr(0, list.find('|'));
     if (pick(3) == 0) pattern = "(?i)" + pattern;
     std::string subject;
     const int length = pick(16);
