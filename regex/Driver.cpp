@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "LiteralPlan.h"
 #include "Planner.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
@@ -79,6 +80,8 @@ std::string TRegex::DescribePlan() {
   std::string out = "plan: ";
   if (plan.leadLiteralIsPattern) {
     out += "literal (the program is one literal, found by its scan)";
+  } else if (plan.literalsAnswer) {
+    out += "literals (" + plan.literals->Describe() + ")";
   } else if (nfa && plan.linearReason) {
     out += std::string("linear executor at once (") + plan.linearReason + ")";
   } else if (nfa) {
@@ -217,6 +220,12 @@ bool TRegex::ExecFrom(int32_t offset) {
     groups.begin[0] = at;
     groups.end[0] = at + plan.leadScan.length;
     return true;
+  }
+  if (searchShortcuts && plan.literalsAnswer && executorChoice == TExecutorChoice::kPlanned &&
+      fits(stepLimit) && fits(searchStepLimit)) {
+    // An alternation of literals: the literal-set scan's leftmost-first hit is the match.
+    searchState->answeredBy = TLiteralPlan::kName;
+    return plan.literals->Search({inputBuffer, end, start, end}, groups) == TExecResult::kMatch;
   }
   return RunExecutors({inputBuffer, end, start, end}) == TExecResult::kMatch;
 }

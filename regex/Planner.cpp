@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "LiteralPlan.h"
 #include "Scans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
@@ -527,6 +528,7 @@ void TPlanner::Plan() {
   PlanLeadRepeat();
   PlanLinearFirst();
   PlanLineStarts(first);
+  PlanLiterals(program);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& l
 const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,
                           const uint8_t* pairs);
 
+// kStartLeadLiterals: the first place in [scan, end) where the plan's leading case-insensitive
+// literal, or one of the literals its alternatives begin with, stands; nullptr for none.
+const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end);
+
 // The first character in [scan, end) equal to one of a, b, c, or end.
 inline const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {
 #if defined(__SSE2__)

@@ -58,6 +58,9 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextCandidate(uint8_t startKind, con
     case TSearchPlan::kStartLiteral:
       p = FindLiteral(p, end, plan->leadScan);
       return p ? p : end + 1;
+    case TSearchPlan::kStartLeadLiterals:
+      p = FindLeadLiterals(*plan, p, end);
+      return p ? p : end + 1;
     case TSearchPlan::kStartOneChar:
       if (p < end) {
         const void* hit = std::memchr(p, plan->startChars[0], static_cast<std::size_t>(end - p));

@@ -1,6 +1,10 @@
 // The choice between the packed scan and the automaton for a set of literals.
 #include "prefilter/MultiLiteral.h"
 
+#include <cstdint>
+
+#include "prefilter/ByteFrequency.h"
+
 namespace {
 
 // Measured on English text: where more than about 3% of the starts pass the packed scan's
@@ -8,13 +12,34 @@ namespace {
 // to 1.5 times as long, at 8% three to five times; at 2.5% it was still ahead).
 constexpr double kMaxPackedPassRate = 0.03;
 
+// Whether the literals begin with at most three bytes (both cases under (?i)) that are seldom
+// met together: the automaton then skips to them with a vector search for those bytes alone,
+// which on English text took half the packed scan's time ("Sherlock|Street": 0.9 against 2.1
+// ms on 4 MiB), while with common leading bytes or more of them the packed scan stays ahead.
+bool FewRareStarts(const std::vector<TLiteral>& literals, const TCaseCompanion& companion) {
+  bool start[256] = {};
+  int count = 0, commonness = 0;
+  for (const TLiteral& literal : literals) {
+    if (literal.text.empty()) return false;  // a hit at every place: no skip helps
+    const auto c = static_cast<uint8_t>(literal.text[0]);
+    for (const uint8_t b : {c, literal.caseInsensitive ? companion(c) : c}) {
+      if (start[b]) continue;
+      start[b] = true;
+      ++count;
+      commonness += ByteCommonness(b);
+    }
+  }
+  return count <= 3 && commonness <= kRareCommonness;
+}
+
 }  // namespace
 
 TMultiLiteralScan::TMultiLiteralScan(const std::vector<TLiteral>& literals,
                                      const TCaseCompanion& companion, const TCpuFeatures& cpu) {
   const TScanPath path = WidestPath(cpu);
   const bool shuffles = path == TScanPath::ssse3 || path == TScanPath::avx2;
-  if (shuffles && literals.size() <= static_cast<std::size_t>(TPackedLiteralScan::kMaxLiterals)) {
+  if (shuffles && literals.size() <= static_cast<std::size_t>(TPackedLiteralScan::kMaxLiterals) &&
+      !FewRareStarts(literals, companion)) {
     packed = std::make_unique<TPackedLiteralScan>(literals, companion, cpu);
     if (packed->EstimatedPassRate() <= kMaxPackedPassRate) return;
     packed.reset();

@@ -1,6 +1,6 @@
 // A set of literals searched at once: by the packed scan where the processor has byte shuffles
 // and the set is small enough that few starts pass its tables, by the Aho-Corasick automaton
-// otherwise.
+// otherwise, and also where the literals begin with a few seldom bytes that it skips to.
 #pragma once
 
 #include <memory>

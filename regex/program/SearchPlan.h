@@ -5,7 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TLiteralPlan;
+// Deletes a literal plan where its type is complete (LiteralPlan.cpp), so that this header
+// needs none of the prefilters.
+struct TLiteralPlanDeleter {
+  void operator()(TLiteralPlan* plan) const;
+};
 
 // A literal that a search looks for in the subject, and how.
 struct TLiteralScan {
@@ -29,6 +37,8 @@ struct TSearchPlan {
     kStartPairs,          // startPairs: a pair of leading characters of an alternation
     kStartOffsetLiteral,  // anchorScan at anchorOffset characters behind the start
     kStartLineStart,      // the start of a line, for a program that begins with "^" under (?m)
+    kStartLeadLiterals,   // literals->FindLead: a leading (?i) literal, or the literals an
+                          // alternation's alternatives begin with
   };
   uint8_t startKind = kStartEveryPosition;
   TLiteralScan leadScan;              // kStartLiteral
@@ -69,4 +79,9 @@ struct TSearchPlan {
   int32_t lineEndCharCount = 0;
   uint8_t lineEndTable[256] = {};
   bool lineStartCheck = false;
+  // The literal scans (LiteralPlan.h), or none. With literalsAnswer the program is an
+  // alternation of literals that the scan answers alone, with no executor to run; otherwise
+  // they find the starts of kStartLeadLiterals.
+  std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
+  bool literalsAnswer = false;
 };

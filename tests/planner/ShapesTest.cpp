@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
           "backtrack>pikevm"},
     Shape{"dot-star between two words on a log, matching", "ERROR.*timeout",
           Repeat("ERROR in module\n", 20000) + "timeout", "match 0:1+320007", "backtrack"},
-    // Every alternative is tried at each "w": far more steps a character than the bounds
-    // allow, as for any long alternation.
+    // On the backtracker every alternative would be tried at each "w", far more steps a
+    // character than its bounds allow; the literal-set scan answers it alone.
     Shape{"a pasted word list", WordList(), Repeat("w12 w299 ", 30000) + "w299x",
-          "match 0:270001+5 1:270001+5", "backtrack>pikevm"},
+          "match 0:270001+5 1:270001+5", "literals"},
     Shape{"a pattern of 2 KB made by a program", DotStarPieces(), Repeat("abcdefghijklmnopqrstuvwxy", 8000),
           "no match", "pikevm"},
     Shape{"a pattern of 2 KB made by a program, matching", DotStarPieces(),
@@ -109,21 +109,29 @@ std::string Sherlock() {
 }
 
 // The common searches, each a find-all over the benchmark's text: every one of them stays on
-// the backtracker (or the literal scan), far below the bounds that would hand it over.
+// the backtracker (or a literal scan), far below the bounds that would hand it over.
 TEST(Shapes, CommonSearchesStayOnTheBacktracker) {
   const std::string text = Sherlock();
   ASSERT_GT(text.size(), 500000u);
   struct Common {
     const char* pattern;
     int32_t matches;
+    const char* executor = "backtrack";
   };
   const Common rows[] = {
-      {"Sherlock|Holmes|Watson", 639}, {"(?i)sherlock holmes", 96},
-      {"\\w+\\s+Holmes", 319},         {"[a-zA-Z]+ing", 2824},
-      {"\\b\\w+n\\b", 8366},           {"(\\w+\\s+){2}Holmes", 91},
-      {"Holmes\\s+Moriarty", 0},       {"\\d{4}-\\d\\d-\\d\\d", 0},
-      {".*Holmes.*Watson", 1},         {"(\\w+)\\s+\\1", 4199},
-      {"[a-q][^u-z]{13}x", 142},       {"[\"'][^\"']{0,30}[?!.][\"']", 767},
+      {"Sherlock|Holmes|Watson", 639, "literals"},
+      {"(?i)sherlock holmes", 96, "literals"},
+      {"(?i)sherlock\\s+holmes", 102},
+      {"\\w+\\s+Holmes", 319},
+      {"[a-zA-Z]+ing", 2824},
+      {"\\b\\w+n\\b", 8366},
+      {"(\\w+\\s+){2}Holmes", 91},
+      {"Holmes\\s+Moriarty", 0},
+      {"\\d{4}-\\d\\d-\\d\\d", 0},
+      {".*Holmes.*Watson", 1},
+      {"(\\w+)\\s+\\1", 4199},
+      {"[a-q][^u-z]{13}x", 142},
+      {"[\"'][^\"']{0,30}[?!.][\"']", 767},
   };
   for (const Common& c : rows) {
     TRegex re;
@@ -131,14 +139,14 @@ TEST(Shapes, CommonSearchesStayOnTheBacktracker) {
     re.SetInputString(text);
     int32_t found = 0;
     for (int32_t at = 1; re.ExecPos(at); ++found) {
-      EXPECT_STREQ(re.LastExecutor(), "backtrack") << c.pattern << " at " << at;
+      EXPECT_STREQ(re.LastExecutor(), c.executor) << c.pattern << " at " << at;
       at = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
     }
     EXPECT_EQ(found, c.matches) << c.pattern;
     // The last search finds nothing, on the backtracker or before it, by the literal every
     // match needs.
     const std::string last = re.LastExecutor();
-    EXPECT_TRUE(last == "backtrack" || last == "none") << c.pattern << ": " << last;
+    EXPECT_TRUE(last == c.executor || last == "none") << c.pattern << ": " << last;
   }
 }
 

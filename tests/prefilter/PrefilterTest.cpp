@@ -253,6 +253,12 @@ TEST(MultiLiteralScan, TakesThePackedScanOnlyWhereFewStartsPassItsTables) {
           "is",  "for", "as",  "had", "you", "not",  "be",  "her", "on", "at", "by"})
       common.push_back(Ci(w));
     EXPECT_EQ(TMultiLiteralScan(common).Describe().rfind("Aho-Corasick", 0), 0u);
+    // Two seldom capitals begin every literal: the automaton skips to them.
+    const std::string names =
+        TMultiLiteralScan({Cs("Holmes"), Cs("Watson"), Cs("Hudson")}).Describe();
+    EXPECT_EQ(names.rfind("Aho-Corasick, 18 states", 0), 0u) << names;
+    EXPECT_NE(names.find("skip on bytes"), std::string::npos) << names;
+    EXPECT_EQ(TMultiLiteralScan({Ci("holmes"), Cs("Watson")}).Describe().rfind("packed", 0), 0u);
   }
 }
 

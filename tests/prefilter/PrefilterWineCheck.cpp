@@ -1,10 +1,52 @@
 // The prefilters of the Windows build against their reference: the generated agreement of the
-// unit tests as a plain program, which the Linux tests run under Wine. It prints the paths it
-// ran and exits 1 at the first disagreement.
+// unit tests as a plain program, which the Linux tests run under Wine, and the literal plans
+// that use them with the system's case companion. It prints the paths it ran and exits 1 at the
+// first disagreement.
 #include <cstdio>
 #include <string>
 
 #include "PrefilterCases.h"
+#include "Regex.h"
+
+namespace {
+
+// One search's groups 0 to 2 as text, "-" for no match.
+std::string Answer(TRegex& re, int32_t offset) {
+  if (!re.ExecPos(offset)) return "-";
+  std::string out;
+  for (int32_t g = 0; g < 3; ++g)
+    out += std::to_string(re.MatchPosition(g)) + "+" + std::to_string(re.MatchLength(g)) + " ";
+  return out;
+}
+
+// Word lists with ANSI letters beyond ASCII, whose other case the system gives: the literal
+// plan's answer (which must be the one that answers) against the backtracker trying every start,
+// from every offset. Empty when all agree.
+std::string LiteralPlanDisagreement() {
+  const char* const patterns[] = {"(?i)caf\xe9|\xc9t\xe9|ete", "\\b(?i)(na\xefve|NA\xcf)\\b",
+                                  "Sherlock|Street|Holmes", "(?i)sherlock holmes|\xe0 la"};
+  const std::string subject =
+      "CAF\xc9 \xe9T\xc9 ete na\xcfve NA\xcf Mr. SHERLOCK HOLMES Street \xc0 LA Holmes";
+  for (const char* pattern : patterns) {
+    TRegex planned, alone;
+    alone.SetExecutorChoice(TExecutorChoice::kBacktrack);
+    alone.SetSearchShortcuts(false);
+    for (TRegex* re : {&planned, &alone}) {
+      re->SetExpression(pattern);
+      re->SetInputString(subject);
+    }
+    for (int32_t offset = 1; offset <= static_cast<int32_t>(subject.size()) + 1; ++offset) {
+      const std::string want = Answer(alone, offset);
+      const std::string got = Answer(planned, offset);
+      if (got != want || std::string(planned.LastExecutor()) != "literals")
+        return std::string(pattern) + " from " + std::to_string(offset) + ": " + got + "(" +
+               planned.LastExecutor() + ") against " + want;
+    }
+  }
+  return "";
+}
+
+}  // namespace
 
 int main() {
   const TCpuFeatures& host = HostCpuFeatures();
@@ -34,6 +76,13 @@ int main() {
       std::printf("FAILED %s\n%s\n", scan.name.c_str(), why.c_str());
       ++failures;
     }
+  }
+  const std::string why = LiteralPlanDisagreement();
+  if (why.empty()) {
+    std::printf("ok literal plan\n");
+  } else {
+    std::printf("FAILED literal plan\n%s\n", why.c_str());
+    ++failures;
   }
   return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The prefilters as the Windows build compiles them (32-bit, the vector paths behind run-time
 // checks), run under Wine: prefilter_check.exe must agree with the reference on every path this
-// processor has.
+// processor has, and its literal plans must answer as its backtracker does.
 //
 // Needs the Windows build (build/windows/bin) and Wine; without them the test is skipped,
 // unless TVF_REQUIRE_WINDOWS is set (./run test sets it), in which case it fails.
@@ -79,6 +79,7 @@ TEST(PrefilterUnderWine, AgreesWithReferenceOnEveryPath) {
     const std::string want = (prefiltercases::HostRuns(scan.cpu) ? "ok " : "skipped ") + scan.name;
     EXPECT_EQ(lines.count(want), 1u) << want << "\n" << out;
   }
+  EXPECT_EQ(lines.count("ok literal plan"), 1u) << out;
 }
 
 }  // namespace

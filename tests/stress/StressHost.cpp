@@ -186,10 +186,10 @@ TEST_F(StressHost, PatternOfTwoKilobytesOnAMegabyte) {
 
 TEST_F(StressHost, PatternOfAMegabyteOnAMegabyte) {
   // A pasted list of 100,000 words of the letters a to m, about a megabyte, over a text of
-  // "ab " repeated: every "a" is a start at which each word is tried. The program is far beyond
-  // the NFA's budget, so the backtracker alone answers, within the bounds of a program without
-  // an NFA: a word early in the text is found, a text with none of them meets the step bound
-  // in seconds and says so.
+  // "ab " repeated: on the backtracker every "a" would be a start at which each word is tried,
+  // and the program is far beyond the NFA's budget. The literal-set scan answers it alone, in
+  // one pass over the text: a word early in the text is found, and a text with none of them
+  // gets its true answer rather than the step bound's error.
   uint32_t seed = 12345;
   const auto next = [&seed]() {
     seed = seed * 1103515245u + 12345u;
@@ -215,7 +215,7 @@ TEST_F(StressHost, PatternOfAMegabyteOnAMegabyte) {
             "sel " + std::to_string(at) + " " + std::to_string(at + word.size()));
   Fake().Reset(text, 0, 0);
   EXPECT_EQ(TimedPress(*this, "a word list of 1 MB, no word in the text", pattern, false),
-            "error: TRegex(exec): Match Step Limit Exceeded.");
+            "not found");
 }
 
 #endif  // TVF_STRESS_FIND_LARGE
