@@ -47,6 +47,11 @@ constexpr const char* kByDfa = "dfa";
 constexpr const char* kDfaToPikeVM = "dfa>pikevm";
 constexpr const char* kDfaToNfaBacktracker = "dfa>nfa-backtrack";
 
+// The name of a search the DFA handed to the linear executor that answered as `byLinear`.
+inline const char* AfterDfa(const char* byLinear) {
+  return byLinear == kByPikeVM ? kDfaToPikeVM : kDfaToNfaBacktracker;
+}
+
 }  // namespace
 
 bool TRegex::Exec() { return ExecFrom(1); }
@@ -216,7 +221,7 @@ TExecResult TRegex::RunWindow(const TSearchRange& range, const char* begin, cons
   groups = TGroupSlots{};
   state.dfaGaveUp = true;
   r = RunLinear(range, false);
-  state.answeredBy = state.answeredBy == kByPikeVM ? kDfaToPikeVM : kDfaToNfaBacktracker;
+  state.answeredBy = AfterDfa(state.answeredBy);
   return r;
 }
 
@@ -242,7 +247,7 @@ TExecResult TRegex::RunDfa(const TSearchRange& range) {
     TSearchRange rest = range;
     rest.from = resumeAt;
     r = RunLinear(rest, false);
-    state.answeredBy = state.answeredBy == kByPikeVM ? kDfaToPikeVM : kDfaToNfaBacktracker;
+    state.answeredBy = AfterDfa(state.answeredBy);
     return r;
   }
   state.answeredBy = kByDfa;
