@@ -6,8 +6,8 @@
 //
 // FILE is English text (the benchmark's sherlock.txt), repeated to N MiB (16 by default). The
 // other haystacks are made here, the same on every machine: a log of N MiB (dates, levels,
-// addresses, e-mail addresses, key=value pairs, "error" on some lines), 1 MiB of the text for
-// the long pattern, and 100 MiB of "a" and "b" ending in "c".
+// addresses, e-mail addresses, key=value pairs, "error" on some lines: the main benchmark's
+// log), 1 MiB of the text for the long pattern, and 100 MiB of "a" and "b" ending in "c".
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 #include <re2/re2.h>
@@ -26,70 +26,27 @@
 #include <vector>
 
 #include "ExecutorSupport.h"
+#include "Haystacks.h"
+#include "SideBench.h"
 #include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "nfa/PikeVM.h"
 
 namespace {
 
+using tvfbench::Ms;
+using tvfbench::Ratio;
+
 using Clock = std::chrono::steady_clock;
 
-// A small deterministic generator, so that every machine measures the same haystacks.
-class TLcg {
- public:
-  explicit TLcg(uint64_t seed) : state_(seed) {}
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-
- private:
-  uint64_t state_;
-};
-
-std::string Log(std::size_t size) {
-  static const char* const kLevels[] = {"INFO", "INFO",  "INFO", "INFO", "INFO",
-                                        "INFO", "DEBUG", "WARN", "error"};
-  static const char* const kComponents[] = {"http", "db", "cache", "auth", "mailer", "scheduler"};
-  static const char* const kMessages[] = {
-      "request served",      "cache miss",   "user signed in",         "query took long",
-      "connection reset",    "retrying",     "disk error on /dev/sdb", "sent mail to",
-      "error while parsing", "job finished", "session expired",        "upstream timeout"};
-  static const char* const kUsers[] = {"alice", "bob", "carol", "dave", "erin", "frank"};
-  static const char* const kHosts[] = {"example.com", "mail.example.org", "corp.test"};
-  TLcg rng(20240611);
-  std::string s;
-  s.reserve(size + 256);
-  char line[256];
-  while (s.size() < size) {
-    const uint32_t t = rng.Next();
-    int n =
-        std::snprintf(line, sizeof line, "2024-%02u-%02u %02u:%02u:%02u %s [%s] %s", 1 + t % 12,
-                      1 + (t >> 4) % 28, (t >> 9) % 24, (t >> 14) % 60, (t >> 20) % 60,
-                      kLevels[rng.Below(9)], kComponents[rng.Below(6)], kMessages[rng.Below(12)]);
-    const uint32_t extra = rng.Below(4);
-    if (extra == 1)
-      n += std::snprintf(line + n, sizeof line - n, " %s@%s", kUsers[rng.Below(6)],
-                         kHosts[rng.Below(3)]);
-    if (extra >= 2)
-      n += std::snprintf(line + n, sizeof line - n, " ip=10.%u.%u.%u user=%s took=%ums",
-                         rng.Below(256), rng.Below(256), rng.Below(256), kUsers[rng.Below(6)],
-                         rng.Below(2000));
-    s.append(line, static_cast<std::size_t>(n));
-    s += '\n';
-  }
-  s.resize(size);
-  return s;
-}
-
+// 100 MiB of "a" and "b" from a seeded generator, then "c": `(a|b)*c` matches all of it.
 std::string Letters(std::size_t size) {
-  TLcg rng(7);
+  tvfbench::TSplitMix rng(7);
   std::string s;
   s.reserve(size + 1);
   while (s.size() < size) {
-    const uint32_t bits = rng.Next();
-    for (int i = 0; i < 16 && s.size() < size; ++i) s += (bits >> i) & 1 ? 'a' : 'b';
+    const uint64_t bits = rng.Next();
+    for (int i = 0; i < 64 && s.size() < size; ++i) s += (bits >> i) & 1 ? 'a' : 'b';
   }
   return s + "c";
 }
@@ -252,18 +209,6 @@ struct TRow {
   std::string haystack;  // its name in the table
 };
 
-std::string Ms(double seconds) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", seconds * 1000);
-  return b;
-}
-
-std::string Ratio(double a, double b) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.2f", a / b);
-  return s;
-}
-
 std::string Code(const std::string& pattern) {
   if (pattern.size() > 60)
     return "`" + pattern.substr(0, 24) + "`... (" + std::to_string(pattern.size()) + " bytes)";
@@ -272,45 +217,20 @@ std::string Code(const std::string& pattern) {
   return "`" + s + "`";
 }
 
-int Usage() {
-  std::cerr << "usage: tvf_dfa_bench --text FILE [--megabytes N] [--runs N] [--only LABEL]\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, only;
-  double megabytes = 16;
-  int runs = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    if (a == "--text") {
-      path = argv[++i];
-    } else if (a == "--megabytes") {
-      megabytes = std::atof(argv[++i]);
-    } else if (a == "--runs") {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--only") {
-      only = argv[++i];
-    } else {
-      return Usage();
-    }
-  }
-  if (path.empty() || megabytes <= 0) return Usage();
-  std::ifstream in(path, std::ios::binary);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (source.empty()) {
-    std::cerr << "tvf_dfa_bench: cannot read " << path << "\n";
-    return 1;
-  }
-  const auto size = static_cast<std::size_t>(megabytes * 1024 * 1024);
-  std::string text;
-  text.reserve(size + source.size());
-  while (text.size() < size) text += source;
-  text.resize(size);
-  const std::string log = Log(size);
+  tvfbench::TSideOptions options;
+  if (const int code = tvfbench::ParseSideOptions(argc, argv, "tvf_dfa_bench", options))
+    return code;
+  std::string source, text;
+  if (!tvfbench::LoadSideText(options, "tvf_dfa_bench", source, text)) return 1;
+  const std::string& path = options.path;
+  const std::string& only = options.only;
+  const double megabytes = options.megabytes;
+  const int runs = options.runs;
+  const std::size_t size = text.size();
+  const std::string log = tvfbench::MakeLog(size, 0x1065);
   const std::string small = text.substr(0, std::size_t(1) << 20);
 
   std::string pieces;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "SideBench.h"
 #include "prefilter/AhoCorasick.h"
 #include "prefilter/Cpu.h"
 #include "prefilter/FoldedScan.h"
@@ -32,6 +33,9 @@
 #include "prefilter/PackedScan.h"
 
 namespace {
+
+using tvfbench::Ms;
+using tvfbench::Ratio;
 
 using Clock = std::chrono::steady_clock;
 
@@ -212,56 +216,18 @@ double MedianSeconds(const std::function<int64_t()>& count, int runs, int64_t& r
   return times[times.size() / 2];
 }
 
-std::string Ms(double seconds) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", seconds * 1000);
-  return b;
-}
-
-std::string Ratio(double a, double b) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.2f", a / b);
-  return s;
-}
-
-int Usage() {
-  std::cerr << "usage: tvf_prefilter_bench --text FILE [--megabytes N] [--runs N] [--only LABEL]\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path, only;
-  double megabytes = 16;
-  int runs = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    if (a == "--text") {
-      path = argv[++i];
-    } else if (a == "--megabytes") {
-      megabytes = std::atof(argv[++i]);
-    } else if (a == "--runs") {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--only") {
-      only = argv[++i];
-    } else {
-      return Usage();
-    }
-  }
-  if (path.empty() || megabytes <= 0) return Usage();
-  std::ifstream in(path, std::ios::binary);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (source.empty()) {
-    std::cerr << "tvf_prefilter_bench: cannot read " << path << "\n";
-    return 1;
-  }
-  const auto size = static_cast<std::size_t>(megabytes * 1024 * 1024);
-  std::string text;
-  text.reserve(size + source.size());
-  while (text.size() < size) text += source;
-  text.resize(size);
+  tvfbench::TSideOptions options;
+  if (const int code = tvfbench::ParseSideOptions(argc, argv, "tvf_prefilter_bench", options))
+    return code;
+  std::string source, text;
+  if (!tvfbench::LoadSideText(options, "tvf_prefilter_bench", source, text)) return 1;
+  const std::string& path = options.path;
+  const std::string& only = options.only;
+  const double megabytes = options.megabytes;
+  const int runs = options.runs;
   const char* data = text.data();
 
   const std::vector<std::string> ranked = WordsByFrequency(source);

@@ -20,7 +20,8 @@
 //             unmatched parenthesis, 106 a "*" or "+" on what may be empty, 107 nested
 //             quantifiers, 108/111/112 hexadecimal escapes, 109/113 classes, 122/124 counts
 //             in braces, 125 an unclosed comment, 127 an unknown inline modifier, 128 a
-//             paired separator that is not two different characters;
+//             paired separator that is not two different characters; 101 a pattern whose
+//             program would outgrow 32-bit sizes (some 58 million class escapes);
 //   1000..1002, 1004  a damaged program (never one the compiler made);
 //   1003 no pattern, 1005 no subject, 1006 an offset below 1, 1013 a modifier index outside
 //             1..6;

@@ -28,7 +28,7 @@ std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   parseModifiers = settings.modifiers;
   parseCursor = pattern;
   nextGroupNumber = 1;
-  emit.BeginSizing();
+  emit.BeginSizing(owner);
   emit.EmitByte(ProgramMagic);
   ParseReg(false, flags);
 

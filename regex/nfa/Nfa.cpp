@@ -99,9 +99,15 @@ class TNfaBuilder {
   void MapLiveness();
   void Expand(int32_t id);
   void ExpandVisit(int32_t id, const TKey& key);
+  void VisitBranch(int32_t id, const TKey& key);
+  void VisitBack(int32_t id, const TKey& key);
+  void VisitLoop(int32_t id, const TKey& key);
   void ExpandResume(int32_t id, const TKey& key);
   void ExpandRepeat(int32_t id, const TKey& key, bool step);
   std::unique_ptr<TNfa> Finish();
+  bool ResolveJumps(std::vector<int32_t>& target);
+  bool RefuseEmptyRings(const TNfa& nfa);
+  void MapFirstBytes(TNfa& nfa);
 
   bool IsNode(int64_t offset) const {
     return offset >= 1 && offset < size_ && nodeIndex_[static_cast<std::size_t>(offset)] >= 0;
@@ -560,6 +566,97 @@ void TNfaBuilder::ExpandRepeat(int32_t id, const TKey& key, bool step) {
   }
 }
 
+// An opBranch: a single alternative, the choice at the end of a pass of "x+", or the start of
+// a pass of "x*" (or any other choice).
+void TNfaBuilder::VisitBranch(int32_t id, const TKey& key) {
+  const int32_t n = key.node;
+  const uint8_t* node = p_ + n;
+  const int32_t first = n + NodeHeaderSize;
+  if (!IsNode(first)) return Damaged();
+  const int32_t following = Successor(n);
+  if (NodeLink(node) != 0 && following < 0) return Damaged();
+  if (following < 0 || OpCode(p_ + following) != opBranch) {
+    // A single alternative: no choice.
+    Set(id, kJump, 0, Id(At(key, kVisit, first)));
+    return;
+  }
+  if (OpCode(p_ + first) == opBack) {
+    // The choice of "x+" at the end of a pass: one that consumed nothing leaves the loop
+    // by its exit, the operand of the next opBranch.
+    const int32_t loop = backLoop_[static_cast<std::size_t>(first)];
+    if (loop >= 0 && IsFresh(key, loop)) {
+      if (!IsNode(following + NodeHeaderSize)) return Damaged();
+      Set(id, kJump, 0, Id(At(key, kVisit, following + NodeHeaderSize)));
+      return;
+    }
+    Set(id, TNfa::kSplit, 0, Id(At(key, kVisit, first)), Id(At(key, kResume, following)));
+    return;
+  }
+  // A pass of "x*" begins here; the mark rides on both ways, as the matcher's undo record
+  // lies below the choice.
+  const int32_t loop = passLoop_[static_cast<std::size_t>(n)];
+  const TKey marked = loop >= 0 ? WithFresh(key, loop) : key;
+  Set(id, TNfa::kSplit, 0, Id(At(marked, kVisit, first)), Id(At(marked, kResume, following)));
+  return;
+}
+
+// An opBack: the end of a pass of a loop of the simple kind.
+void TNfaBuilder::VisitBack(int32_t id, const TKey& key) {
+  const int32_t n = key.node;
+  const int32_t target = Follow(n);
+  if (target < 0) return;
+  const int32_t loop = backLoop_[static_cast<std::size_t>(n)];
+  if (OpCode(p_ + target) == opBranch && loop >= 0 && IsFresh(key, loop)) {
+    // The end of a pass of "x*" that consumed nothing: out by the loop's empty way.
+    const int32_t exit = Successor(target);
+    if (exit < 0 || OpCode(p_ + exit) != opBranch || !IsNode(exit + NodeHeaderSize))
+      return Damaged();
+    Set(id, kJump, 0, Id(At(key, kVisit, exit + NodeHeaderSize)));
+    return;
+  }
+  Set(id, kJump, 0, Id(At(key, kVisit, target)));
+  return;
+}
+
+// An opLoop or opLoopLazy reached at the end of a pass (or on entry): another pass or out.
+void TNfaBuilder::VisitLoop(int32_t id, const TKey& key) {
+  const int32_t n = key.node;
+  const uint8_t* node = p_ + n;
+  const uint8_t op = OpCode(node);
+  // The loop node must be that of the innermost active loop: its counts are read with
+  // this node's bounds.
+  if (key.frames.empty() || key.frames.back().loop != n) return Damaged();
+  const int32_t min = RepeatMin(node), max = RepeatMax(node);
+  if (min < 0 || max < min) return Damaged();
+  const int64_t body = int64_t{n} + LoopBodyOffset(node);
+  if (!IsNode(body)) return Damaged();
+  const int32_t exit = Follow(n);
+  if (exit < 0) return;
+  const bool unbounded = max == UnboundedMax;
+  const TFrame top = key.frames.back();
+  TKey left = At(key, kVisit, exit);
+  left.frames.pop_back();
+  TKey pass = At(key, kVisit, static_cast<int32_t>(body));
+  pass.frames.back().count = unbounded ? std::min(top.count + 1, min) : top.count + 1;
+  pass.frames.back().fresh = unbounded ? 1 : 0;
+  if (top.count >= min && unbounded && top.fresh) {
+    // The pass that brought us here consumed nothing: the loop ends.
+    Set(id, kJump, 0, Id(std::move(left)));
+  } else if (top.count < min) {
+    Set(id, kJump, 0, Id(std::move(pass)));
+  } else if (top.count < max || unbounded) {
+    const int32_t more = Id(std::move(pass));
+    const int32_t out = Id(std::move(left));
+    if (op == opLoopLazy)
+      Set(id, TNfa::kSplit, 0, out, more);
+    else
+      Set(id, TNfa::kSplit, 0, more, out);
+  } else {
+    Set(id, kJump, 0, Id(std::move(left)));
+  }
+  return;
+}
+
 void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
   const int32_t n = key.node;
   if (!IsNode(n)) return Damaged();
@@ -610,50 +707,10 @@ void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
       Set(id, kJump, 0, Id(At(key, kLiteral, n, 0)));
       return;
     }
-    case opBranch: {
-      const int32_t first = n + NodeHeaderSize;
-      if (!IsNode(first)) return Damaged();
-      const int32_t following = Successor(n);
-      if (NodeLink(node) != 0 && following < 0) return Damaged();
-      if (following < 0 || OpCode(p_ + following) != opBranch) {
-        // A single alternative: no choice.
-        Set(id, kJump, 0, Id(At(key, kVisit, first)));
-        return;
-      }
-      if (OpCode(p_ + first) == opBack) {
-        // The choice of "x+" at the end of a pass: one that consumed nothing leaves the loop
-        // by its exit, the operand of the next opBranch.
-        const int32_t loop = backLoop_[static_cast<std::size_t>(first)];
-        if (loop >= 0 && IsFresh(key, loop)) {
-          if (!IsNode(following + NodeHeaderSize)) return Damaged();
-          Set(id, kJump, 0, Id(At(key, kVisit, following + NodeHeaderSize)));
-          return;
-        }
-        Set(id, TNfa::kSplit, 0, Id(At(key, kVisit, first)), Id(At(key, kResume, following)));
-        return;
-      }
-      // A pass of "x*" begins here; the mark rides on both ways, as the matcher's undo record
-      // lies below the choice.
-      const int32_t loop = passLoop_[static_cast<std::size_t>(n)];
-      const TKey marked = loop >= 0 ? WithFresh(key, loop) : key;
-      Set(id, TNfa::kSplit, 0, Id(At(marked, kVisit, first)), Id(At(marked, kResume, following)));
-      return;
-    }
-    case opBack: {
-      const int32_t target = Follow(n);
-      if (target < 0) return;
-      const int32_t loop = backLoop_[static_cast<std::size_t>(n)];
-      if (OpCode(p_ + target) == opBranch && loop >= 0 && IsFresh(key, loop)) {
-        // The end of a pass of "x*" that consumed nothing: out by the loop's empty way.
-        const int32_t exit = Successor(target);
-        if (exit < 0 || OpCode(p_ + exit) != opBranch || !IsNode(exit + NodeHeaderSize))
-          return Damaged();
-        Set(id, kJump, 0, Id(At(key, kVisit, exit + NodeHeaderSize)));
-        return;
-      }
-      Set(id, kJump, 0, Id(At(key, kVisit, target)));
-      return;
-    }
+    case opBranch:
+      return VisitBranch(id, key);
+    case opBack:
+      return VisitBack(id, key);
     case opStar:
     case opPlus:
     case opBraces:
@@ -674,40 +731,8 @@ void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
       return;
     }
     case opLoop:
-    case opLoopLazy: {
-      // The loop node must be that of the innermost active loop: its counts are read with
-      // this node's bounds.
-      if (key.frames.empty() || key.frames.back().loop != n) return Damaged();
-      const int32_t min = RepeatMin(node), max = RepeatMax(node);
-      if (min < 0 || max < min) return Damaged();
-      const int64_t body = int64_t{n} + LoopBodyOffset(node);
-      if (!IsNode(body)) return Damaged();
-      const int32_t exit = Follow(n);
-      if (exit < 0) return;
-      const bool unbounded = max == UnboundedMax;
-      const TFrame top = key.frames.back();
-      TKey left = At(key, kVisit, exit);
-      left.frames.pop_back();
-      TKey pass = At(key, kVisit, static_cast<int32_t>(body));
-      pass.frames.back().count = unbounded ? std::min(top.count + 1, min) : top.count + 1;
-      pass.frames.back().fresh = unbounded ? 1 : 0;
-      if (top.count >= min && unbounded && top.fresh) {
-        // The pass that brought us here consumed nothing: the loop ends.
-        Set(id, kJump, 0, Id(std::move(left)));
-      } else if (top.count < min) {
-        Set(id, kJump, 0, Id(std::move(pass)));
-      } else if (top.count < max || unbounded) {
-        const int32_t more = Id(std::move(pass));
-        const int32_t out = Id(std::move(left));
-        if (op == opLoopLazy)
-          Set(id, TNfa::kSplit, 0, out, more);
-        else
-          Set(id, TNfa::kSplit, 0, more, out);
-      } else {
-        Set(id, kJump, 0, Id(std::move(left)));
-      }
-      return;
-    }
+    case opLoopLazy:
+      return VisitLoop(id, key);
     default:
       if (IsOneCharNode(op)) return consume();
       if (IsOpOpen(op) || IsOpClose(op)) {
@@ -741,11 +766,11 @@ std::unique_ptr<TNfa> TNfaBuilder::Run(std::string& reason) {
   return nullptr;
 }
 
-std::unique_ptr<TNfa> TNfaBuilder::Finish() {
+// Jumps resolved to the state they lead to, in `target`. A ring of jumps is a loop the matcher
+// would repeat without consuming, and so without end: false, the program refused.
+bool TNfaBuilder::ResolveJumps(std::vector<int32_t>& target) {
   const auto rawCount = static_cast<int32_t>(raw_.size());
-  // Jumps resolved to the state they lead to. A ring of jumps is a loop the matcher would
-  // repeat without consuming, and so without end.
-  std::vector<int32_t> target(static_cast<std::size_t>(rawCount), -1);
+  target.assign(static_cast<std::size_t>(rawCount), -1);
   std::vector<int32_t> path;
   for (int32_t id = 0; id < rawCount; ++id) {
     int32_t at = id;
@@ -754,7 +779,7 @@ std::unique_ptr<TNfa> TNfaBuilder::Finish() {
            raw_[static_cast<std::size_t>(at)].kind == kJump) {
       if (static_cast<int32_t>(path.size()) > rawCount) {
         Refuse("a loop that repeats without consuming");
-        return nullptr;
+        return false;
       }
       path.push_back(at);
       at = raw_[static_cast<std::size_t>(at)].next;
@@ -764,6 +789,82 @@ std::unique_ptr<TNfa> TNfaBuilder::Finish() {
     target[static_cast<std::size_t>(at)] = resolved;
     for (const int32_t p : path) target[static_cast<std::size_t>(p)] = resolved;
   }
+  return true;
+}
+
+// A ring of states that consume nothing would make the executors cut a way the matcher
+// follows until it gives up: such a program is refused (false).
+bool TNfaBuilder::RefuseEmptyRings(const TNfa& nfa) {
+  const auto count = static_cast<int32_t>(nfa.states_.size());
+  std::vector<uint8_t> color(static_cast<std::size_t>(count), 0);  // 0 new, 1 on the walk, 2 done
+  std::vector<std::pair<int32_t, int32_t>> walk;                   // state, ways taken
+  for (int32_t root = 0; root < count; ++root) {
+    if (color[static_cast<std::size_t>(root)]) continue;
+    walk.emplace_back(root, 0);
+    color[static_cast<std::size_t>(root)] = 1;
+    while (!walk.empty()) {
+      auto& [s, taken] = walk.back();
+      const TNfa::TState& st = nfa.states_[static_cast<std::size_t>(s)];
+      const int ways = st.kind == TNfa::kSplit                                ? 2
+                       : (st.kind == TNfa::kSave || st.kind == TNfa::kAssert) ? 1
+                                                                              : 0;
+      if (taken >= ways) {
+        color[static_cast<std::size_t>(s)] = 2;
+        walk.pop_back();
+        continue;
+      }
+      const int32_t to = taken == 0 ? st.next : st.alt;
+      ++taken;
+      if (color[static_cast<std::size_t>(to)] == 1) {
+        Refuse("a loop that repeats without consuming");
+        return false;
+      }
+      if (color[static_cast<std::size_t>(to)] == 0) {
+        color[static_cast<std::size_t>(to)] = 1;
+        walk.emplace_back(to, 0);
+      }
+    }
+  }
+  return true;
+}
+
+// What the start state can take without consuming first, every assertion taken as holding.
+void TNfaBuilder::MapFirstBytes(TNfa& nfa) {
+  const auto count = static_cast<int32_t>(nfa.states_.size());
+  std::vector<uint8_t> seen(static_cast<std::size_t>(count), 0);
+  std::vector<int32_t> todo{0};
+  while (!todo.empty()) {
+    const int32_t s = todo.back();
+    todo.pop_back();
+    if (seen[static_cast<std::size_t>(s)]) continue;
+    seen[static_cast<std::size_t>(s)] = 1;
+    const TNfa::TState& st = nfa.states_[static_cast<std::size_t>(s)];
+    switch (st.kind) {
+      case TNfa::kByte: {
+        const TCharSet& set = nfa.sets_[static_cast<std::size_t>(st.alt)];
+        for (int c = 1; c < 256; ++c) {
+          if (set.Has(static_cast<uint8_t>(c))) nfa.firstBytes_[c] = true;
+        }
+        break;
+      }
+      case TNfa::kMatch:
+        nfa.matchesEmpty_ = true;
+        break;
+      case TNfa::kSplit:
+        todo.push_back(st.alt);
+        todo.push_back(st.next);
+        break;
+      default:
+        todo.push_back(st.next);
+        break;
+    }
+  }
+}
+
+std::unique_ptr<TNfa> TNfaBuilder::Finish() {
+  std::vector<int32_t> target;
+  if (!ResolveJumps(target)) return nullptr;
+  const auto rawCount = static_cast<int32_t>(raw_.size());
 
   // Numbered in the order of a walk from the start that takes `next` before `alt`, so that a
   // chain of states reads downwards in the dump.
@@ -802,38 +903,7 @@ std::unique_ptr<TNfa> TNfaBuilder::Finish() {
     nfa->states_.push_back(s);
   }
 
-  // A ring of states that consume nothing would make the executors cut a way the matcher
-  // follows until it gives up: such a program is refused.
-  const auto count = static_cast<int32_t>(nfa->states_.size());
-  std::vector<uint8_t> color(static_cast<std::size_t>(count), 0);  // 0 new, 1 on the walk, 2 done
-  std::vector<std::pair<int32_t, int32_t>> walk;                   // state, ways taken
-  for (int32_t root = 0; root < count; ++root) {
-    if (color[static_cast<std::size_t>(root)]) continue;
-    walk.emplace_back(root, 0);
-    color[static_cast<std::size_t>(root)] = 1;
-    while (!walk.empty()) {
-      auto& [s, taken] = walk.back();
-      const TNfa::TState& st = nfa->states_[static_cast<std::size_t>(s)];
-      const int ways = st.kind == TNfa::kSplit                                ? 2
-                       : (st.kind == TNfa::kSave || st.kind == TNfa::kAssert) ? 1
-                                                                              : 0;
-      if (taken >= ways) {
-        color[static_cast<std::size_t>(s)] = 2;
-        walk.pop_back();
-        continue;
-      }
-      const int32_t to = taken == 0 ? st.next : st.alt;
-      ++taken;
-      if (color[static_cast<std::size_t>(to)] == 1) {
-        Refuse("a loop that repeats without consuming");
-        return nullptr;
-      }
-      if (color[static_cast<std::size_t>(to)] == 0) {
-        color[static_cast<std::size_t>(to)] = 1;
-        walk.emplace_back(to, 0);
-      }
-    }
-  }
+  if (!RefuseEmptyRings(*nfa)) return nullptr;
 
   nfa->sets_ = sets_;
   nfa->slotCount_ = 2 * highestGroup_ + 2;
@@ -844,35 +914,7 @@ std::unique_ptr<TNfa> TNfaBuilder::Finish() {
   nfa->pairTail_ =
       settings_.pairedSeparatorTail ? static_cast<uint8_t>(settings_.pairedSeparatorTail) : 256;
 
-  // What the start state can take without consuming first, every assertion taken as holding.
-  std::vector<uint8_t> seen(static_cast<std::size_t>(count), 0);
-  std::vector<int32_t> todo{0};
-  while (!todo.empty()) {
-    const int32_t s = todo.back();
-    todo.pop_back();
-    if (seen[static_cast<std::size_t>(s)]) continue;
-    seen[static_cast<std::size_t>(s)] = 1;
-    const TNfa::TState& st = nfa->states_[static_cast<std::size_t>(s)];
-    switch (st.kind) {
-      case TNfa::kByte: {
-        const TCharSet& set = nfa->sets_[static_cast<std::size_t>(st.alt)];
-        for (int c = 1; c < 256; ++c) {
-          if (set.Has(static_cast<uint8_t>(c))) nfa->firstBytes_[c] = true;
-        }
-        break;
-      }
-      case TNfa::kMatch:
-        nfa->matchesEmpty_ = true;
-        break;
-      case TNfa::kSplit:
-        todo.push_back(st.alt);
-        todo.push_back(st.next);
-        break;
-      default:
-        todo.push_back(st.next);
-        break;
-    }
-  }
+  MapFirstBytes(*nfa);
   return nfa;
 }
 

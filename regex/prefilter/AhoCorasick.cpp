@@ -50,9 +50,20 @@ struct TAhoCorasick::TSparse {
 TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCompanion& companion,
                            const TCpuFeatures& cpu, std::size_t tableBudget)
     : list(literals, companion), path(WidestPath(cpu)) {
-  const int32_t n = list.Count();
+  MakeClasses();
+  TEdges edges;
+  std::vector<std::vector<int32_t>> ends;
+  BuildTrie(edges, ends);
+  const std::vector<int32_t> order = LinkFailures(edges);
+  MapOutputs(ends, order);
+  PlanSkip(edges[0]);
+  FillTable(edges, order, tableBudget);
+}
 
-  // Byte classes: a literal character and its companion are one class.
+// Byte classes: a literal character and its companion are one class. `exact` stays where
+// every class is one character, or one character and its companion.
+void TAhoCorasick::MakeClasses() {
+  const int32_t n = list.Count();
   int32_t parent[256];
   std::iota(parent, parent + 256, 0);
   bool used[256] = {};
@@ -82,12 +93,16 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
       if (members[classOf[static_cast<uint8_t>(t[j])]] != (t[j] == o[j] ? 1 : 2)) exact = false;
     }
   }
+}
 
+// The trie over classes, its edges also kept flat, sorted per state, for GotoClass.
+void TAhoCorasick::BuildTrie(TEdges& edges, std::vector<std::vector<int32_t>>& ends) {
+  const int32_t n = list.Count();
+  edges.assign(1, {});
+  ends.assign(1, {});
   // The trie over classes. When exact, a literal that runs through the end of an earlier one
   // can never come first (the earlier one occurs wherever it does), and one equal to an
   // earlier one neither: neither enters the trie.
-  std::vector<std::vector<std::pair<uint8_t, int32_t>>> edges(1);
-  std::vector<std::vector<int32_t>> ends(1);
   depth.assign(1, 0);
   for (int32_t i = 0; i < n; ++i) {
     const std::string& t = list.Text(i);
@@ -117,7 +132,6 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
     here.push_back(i);
   }
   const auto states = static_cast<int32_t>(edges.size());
-
   edgeBegin.assign(static_cast<std::size_t>(states) + 1, 0);
   for (int32_t s = 0; s < states; ++s) {
     auto& out = edges[static_cast<std::size_t>(s)];
@@ -129,8 +143,12 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
       edgeTarget.push_back(e.second);
     }
   }
+}
 
-  // Failure links in breadth-first order: a state's link is shallower, so it is known first.
+// Failure links in breadth-first order, which is returned: a state's link is shallower, so it
+// is known first.
+std::vector<int32_t> TAhoCorasick::LinkFailures(const TEdges& edges) {
+  const auto states = static_cast<int32_t>(edges.size());
   fail.assign(static_cast<std::size_t>(states), 0);
   std::vector<int32_t> order{0};
   for (std::size_t q = 0; q < order.size(); ++q) {
@@ -142,6 +160,12 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
     }
   }
 
+  return order;
+}
+
+void TAhoCorasick::MapOutputs(const std::vector<std::vector<int32_t>>& ends,
+                              const std::vector<int32_t>& order) {
+  const auto states = static_cast<int32_t>(ends.size());
   // What ends at each state: its own literals, or those of the longest state on its failure
   // chain that has some.
   special.assign(static_cast<std::size_t>(states), 0);
@@ -174,14 +198,17 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
       special[su] = dictFirst[su] >= 0;
     }
   }
+}
 
+void TAhoCorasick::PlanSkip(const std::vector<std::pair<uint8_t, int32_t>>& rootEdges) {
   // The skip over bytes that begin no literal, where such bytes are the usual case.
   int startCount = 0, startCommonness = 0;
   for (int c = 0; c < 256; ++c) {
     const uint8_t k = classOf[c];
     if (k == 0) continue;
-    const auto& out = edges[0];
-    if (std::none_of(out.begin(), out.end(), [k](const auto& e) { return e.first == k; })) continue;
+    if (std::none_of(rootEdges.begin(), rootEdges.end(),
+                     [k](const auto& e) { return e.first == k; }))
+      continue;
     startByte[c] = true;
     if (startCount < 3) skipBytes[startCount] = static_cast<uint8_t>(c);
     ++startCount;
@@ -194,7 +221,12 @@ TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCom
     skip = TSkip::table;
   }
   if (skip != TSkip::none) special[0] = 1;
+}
 
+// The dense transition table, when it fits `tableBudget`; else the scan walks the trie.
+void TAhoCorasick::FillTable(const TEdges& edges, const std::vector<int32_t>& order,
+                             std::size_t tableBudget) {
+  const auto states = static_cast<int32_t>(edges.size());
   int stride = 2;
   shift = 1;
   while (stride < classCount) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prefilter/ByteScan.h"
@@ -48,6 +49,14 @@ class TAhoCorasick {
                 int32_t& bestIndex) const;
   // The state after state s takes a byte of class k, along failure links.
   int32_t GotoClass(int32_t s, uint8_t k) const;
+  // The steps of building, in order.
+  using TEdges = std::vector<std::vector<std::pair<uint8_t, int32_t>>>;
+  void MakeClasses();
+  void BuildTrie(TEdges& edges, std::vector<std::vector<int32_t>>& ends);
+  std::vector<int32_t> LinkFailures(const TEdges& edges);
+  void MapOutputs(const std::vector<std::vector<int32_t>>& ends, const std::vector<int32_t>& order);
+  void PlanSkip(const std::vector<std::pair<uint8_t, int32_t>>& rootEdges);
+  void FillTable(const TEdges& edges, const std::vector<int32_t>& order, std::size_t tableBudget);
   // The next place at or after p where a byte that begins some literal stands, or end.
   const char* Skip(const char* p, const char* end) const;
 

@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "Raise.h"
 #include "Regex.h"
 #include "program/ByteFormat.h"
 
-void TEmitter::BeginSizing() {
+void TEmitter::BeginSizing(TRegex& raiseTo) {
+  owner = &raiseTo;
   block = nullptr;
   size = 0;
   cursor = &sizingMark;
@@ -18,13 +20,15 @@ void TEmitter::BeginEmitting(uint8_t* program, int32_t programSize) {
   cursor = program;
 }
 
+void TEmitter::TooBig() { RaiseThrough(*owner, 101); }
+
 void TEmitter::WritePastBlock() {
   throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");
 }
 
 uint8_t* TEmitter::EmitOp(uint8_t op) {
   if (Sizing()) {
-    size += NodeHeaderSize;
+    Grow(NodeHeaderSize);
     return &sizingMark;
   }
   CheckRoom(NodeHeaderSize);
@@ -37,7 +41,7 @@ uint8_t* TEmitter::EmitOp(uint8_t op) {
 
 void TEmitter::EmitByte(uint8_t b) {
   if (Sizing()) {
-    size += 1;
+    Grow(1);
     return;
   }
   CheckRoom(1);
@@ -46,7 +50,7 @@ void TEmitter::EmitByte(uint8_t b) {
 
 uint8_t* TEmitter::EmitRaw(int32_t count) {
   if (Sizing()) {
-    size += count;
+    Grow(count);
     return nullptr;
   }
   CheckRoom(count);
@@ -57,7 +61,7 @@ uint8_t* TEmitter::EmitRaw(int32_t count) {
 
 void TEmitter::InsertOpBefore(uint8_t op, uint8_t* operandStart, int32_t headerSize) {
   if (Sizing()) {
-    size += headerSize;
+    Grow(headerSize);
     return;
   }
   CheckRoom(headerSize);

@@ -9,13 +9,19 @@
 
 #include <cstdint>
 
+class TRegex;
+
 class TEmitter {
  public:
   TEmitter() = default;
   TEmitter(const TEmitter&) = delete;  // nodes of the sizing pass are the address of its mark
   TEmitter& operator=(const TEmitter&) = delete;
 
-  void BeginSizing();
+  // The largest program: sizes and links are 32-bit, and a block beyond this could not be
+  // addressed by them. A pattern whose program would be larger raises 101 through `owner`.
+  static constexpr int32_t kMaxProgramSize = 0x7FFFFFF0;
+
+  void BeginSizing(TRegex& owner);
   void BeginEmitting(uint8_t* program, int32_t programSize);
   bool Sizing() const { return cursor == &sizingMark; }
   // Sizing: the bytes counted so far. Emitting: the block's size.
@@ -47,9 +53,16 @@ class TEmitter {
     if (cursor + count > block + size) WritePastBlock();
   }
   [[noreturn]] static void WritePastBlock();
+  // Sizing: `count` more bytes, or 101 where the program would outgrow kMaxProgramSize.
+  void Grow(int32_t count) {
+    if (count > kMaxProgramSize - size) TooBig();
+    size += count;
+  }
+  [[noreturn]] void TooBig();
 
   uint8_t sizingMark = 0;  // only its address is used: the sizing pass emits "to" it
   uint8_t* cursor = nullptr;
   uint8_t* block = nullptr;
   int32_t size = 0;
+  TRegex* owner = nullptr;  // while sizing: who raises 101
 };

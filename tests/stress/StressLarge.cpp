@@ -170,6 +170,30 @@ TEST(StressLarge, PatternOfHalfAMillionAlternativesCompiles) {
   EXPECT_EQ(tvf_stress::Search("(" + pattern + ")x", "xxax"), Outcome::Match(3, 2));
 }
 
+// Under the sanitizers the counting alone takes minutes, so they leave this case out.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(StressLarge, PatternWhoseProgramOutgrowsThirtyTwoBitsIsTooBig) {
+  // 60 million "\w", 120 MB of pattern: each is a class node of 37 bytes, so the program would
+  // pass 2 GB. The sizing pass counted in 32 bits and wrapped; it now stops with 101 at the
+  // atom that would not fit, before any block is allocated.
+  std::string pattern;
+  pattern.reserve(120000000);
+  for (int i = 0; i < 60000000; ++i) pattern += "\\w";
+  TRegex re;
+  try {
+    re.SetExpression(pattern);
+    re.SetInputString("x");
+    re.Exec();
+    ADD_FAILURE() << "compiled";
+  } catch (const ERegex& e) {
+    EXPECT_EQ(e.code, 101);
+    EXPECT_EQ(e.patternPosition, 116080197);
+    EXPECT_STREQ(e.what(), "TRegex(comp): Regexp Too Big (pos 116080197)");
+  }
+  EXPECT_EQ(re.ProgramSize(), 0);
+}
+#endif
+
 // ---------------------------------------------------------------------------------------
 // Searches whose every attempt is linear but which try every start position: time quadratic
 // in the subject unless the whole search is bounded. On the backtracker alone each must end
