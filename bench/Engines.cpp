@@ -7,8 +7,10 @@
 
 #include <boost/regex.hpp>
 #include <cstdint>
+#include <cstring>
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "Regex.h"
 
@@ -21,9 +23,31 @@ inline std::size_t NextStart(std::size_t begin, std::size_t end) {
   return end > begin ? end : begin + 1;
 }
 
-// Which of TRegex's executors answered the last search of `re`. The backtracker is the only
-// one today; once the planner can report its choice, this is the one place that asks it.
-std::string ExecutorOf(const TRegex& /*re*/) { return "backtrack"; }
+// Which of TRegex's executors answered the searches of one find-all: each name LastExecutor
+// gave, in the order first seen, so that a row whose searches went two ways shows both. The
+// names are the engine's constants, so a pointer tells them apart without a compare; "none"
+// (no executor ran, as for the last search when a needed literal is missing) is left out.
+class TExecutorsSeen {
+ public:
+  void Clear() { names_.clear(); }
+  void Note(const TRegex& re) {
+    const char* name = re.LastExecutor();
+    if (!names_.empty() && names_.back() == name) return;
+    if (std::strcmp(name, "none") == 0) return;
+    for (const char* seen : names_) {
+      if (seen == name) return;
+    }
+    names_.push_back(name);
+  }
+  std::string Describe() const {
+    std::string out;
+    for (const char* name : names_) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out.empty() ? "none" : out;
+  }
+
+ private:
+  std::vector<const char*> names_;
+};
 
 Failure TRegexFailure(const std::exception& e) {
   if (const auto* r = dynamic_cast<const ERegex*>(&e))
@@ -54,11 +78,14 @@ class TRegexEngine : public Engine {
   }
   int64_t CountAll(Failure& why) override {
     int64_t count = 0;
+    seen_.Clear();
     try {
       // ExecPos takes 1-based offsets and allows length + 1, where only an empty match fits.
       int64_t offset = 1;
-      while (offset <= static_cast<int64_t>(length_) + 1 &&
-             re_->ExecPos(static_cast<int32_t>(offset))) {
+      while (offset <= static_cast<int64_t>(length_) + 1) {
+        const bool found = re_->ExecPos(static_cast<int32_t>(offset));
+        seen_.Note(*re_);
+        if (!found) break;
         ++count;
         const int64_t begin = re_->MatchPosition(0);
         const int64_t length = re_->MatchLength(0);
@@ -81,10 +108,11 @@ class TRegexEngine : public Engine {
       return false;
     }
   }
-  std::string Executor() const override { return re_ ? ExecutorOf(*re_) : ""; }
+  std::string Executor() const override { return re_ ? seen_.Describe() : ""; }
 
  private:
   std::unique_ptr<TRegex> re_;
+  TExecutorsSeen seen_;
   std::string subject_;
   std::size_t length_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "Scans.h"
+#include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "program/Program.h"
 
@@ -43,6 +44,14 @@ constexpr const char* kByPikeVM = "pikevm";
 constexpr const char* kByNfaBacktracker = "nfa-backtrack";
 constexpr const char* kHandedToPikeVM = "backtrack>pikevm";
 constexpr const char* kHandedToNfaBacktracker = "backtrack>nfa-backtrack";
+constexpr const char* kByDfa = "dfa";
+constexpr const char* kDfaToPikeVM = "dfa>pikevm";
+constexpr const char* kDfaToNfaBacktracker = "dfa>nfa-backtrack";
+
+// The name of a search the DFA handed to the linear executor that answered as `byLinear`.
+inline const char* AfterDfa(const char* byLinear) {
+  return byLinear == kByPikeVM ? kDfaToPikeVM : kDfaToNfaBacktracker;
+}
 
 }  // namespace
 
@@ -77,11 +86,16 @@ std::string TRegex::DescribePlan() {
   PlanProgram();
   const TSearchPlan& plan = program->plan;
   const TNfa* nfa = ProgramNfa();
+  const bool dfaFirst = nfa && plan.dfaReason;
+  const TLazyDfa* dfa = dfaFirst ? ProgramDfa() : nullptr;
   std::string out = "plan: ";
   if (plan.leadLiteralIsPattern) {
     out += "literal (the program is one literal, found by its scan)";
   } else if (plan.literalsAnswer) {
     out += "literals (" + plan.literals->Describe() + ")";
+  } else if (dfa) {
+    out += std::string("lazy DFA for the match's bounds, then its groups on that start (") +
+           plan.dfaReason + ")";
   } else if (nfa && plan.linearReason) {
     out += std::string("linear executor at once (") + plan.linearReason + ")";
   } else if (nfa) {
@@ -95,6 +109,12 @@ std::string TRegex::DescribePlan() {
            " slots\n";
   } else {
     out += "none (" + program->nfaRefusal + ")\n";
+  }
+  if (dfa) {
+    out += "dfa: " + std::to_string(dfa->ClassCount()) + " byte classes, " +
+           std::to_string(searchState->dfaCacheBytes) + " bytes of cache each way\n";
+  } else if (dfaFirst) {
+    out += "dfa: none (" + searchState->dfaRefusal + ")\n";
   }
   return out;
 }
@@ -136,6 +156,22 @@ const TNfa* TRegex::ProgramNfa() {
   return p.nfa.get();
 }
 
+// The lazy DFA of the program's NFA (which must exist), made at the first call; nullptr where
+// the builder refuses the program or memory runs out, for good: the reason stays.
+TLazyDfa* TRegex::ProgramDfa() {
+  TSearchState& state = *searchState;
+  if (!state.dfaTried) {
+    state.dfaTried = true;
+    try {
+      state.dfa = TLazyDfa::Build(*program->nfa, state.dfaRefusal, state.dfaCacheBytes);
+    } catch (const std::bad_alloc&) {
+      state.dfa.reset();
+      state.dfaRefusal = "out of memory";
+    }
+  }
+  return state.dfa.get();
+}
+
 // The search on an executor over the program's NFA: the NFA backtracker where the window, the
 // starts from `range.from` to the subject's end, fits its bitset, the Pike VM otherwise. The
 // NFA backtracker is faster on such windows, and neither gives up.
@@ -163,12 +199,83 @@ TExecResult TRegex::RunLinear(const TSearchRange& range, bool handedOver) {
   return result;
 }
 
+// The groups of the match the DFA bounded, [begin, end): the exact executors searched at that
+// one start find it first there, with every group. The backtracker takes the start where its
+// attempt is cheap, since it runs only the match's own ways; a program of a risky shape, or
+// an attempt that meets the bounds, goes to a linear executor. Where an exact executor finds
+// another match than the DFA's, the automaton is at fault, and the whole search is left to
+// the Pike VM rather than answered from it.
+TExecResult TRegex::RunWindow(const TSearchRange& range, const char* begin, const char* end) {
+  TSearchState& state = *searchState;
+  TGroupSlots& groups = state.groups;
+  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin};
+  TExecResult r = TExecResult::kGaveUp;
+  if (!program->plan.linearReason) {
+    TBacktracker& backtracker = state.backtracker;
+    backtracker.SetBounds(SearchBounds(true));
+    r = backtracker.Search(one, groups, nullptr);
+  }
+  if (r == TExecResult::kGaveUp) {
+    groups = TGroupSlots{};
+    r = RunLinear(one, false);
+  }
+  state.answeredBy = kByDfa;
+  if (r == TExecResult::kMatch && groups.begin[0] == begin && groups.end[0] == end) return r;
+  groups = TGroupSlots{};
+  state.dfaGaveUp = true;
+  r = RunLinear(range, false);
+  state.answeredBy = AfterDfa(state.answeredBy);
+  return r;
+}
+
+// The search on the lazy DFA: the match's bounds, then its groups where the program has any.
+// Where the cache thrashes, the rest of the search, from the first start the automaton did
+// not decide, goes to a linear executor, and so do the program's later searches.
+TExecResult TRegex::RunDfa(const TSearchRange& range) {
+  TSearchState& state = *searchState;
+  TLazyDfa& dfa = *state.dfa;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const char* resumeAt = range.from;
+  TExecResult r;
+  try {
+    r = dfa.FindBounds(range, &begin, &end, &resumeAt);
+  } catch (const std::bad_alloc&) {
+    // A cache that cannot grow is one that thrashes; nothing was decided.
+    r = TExecResult::kGaveUp;
+    resumeAt = range.from;
+  }
+  if (r == TExecResult::kGaveUp) {
+    state.dfaGaveUp = true;
+    TSearchRange rest = range;
+    rest.from = resumeAt;
+    r = RunLinear(rest, false);
+    state.answeredBy = AfterDfa(state.answeredBy);
+    return r;
+  }
+  state.answeredBy = kByDfa;
+  if (r != TExecResult::kMatch) return r;
+  if (program->nfa->SlotCount() == 2) {
+    state.groups.begin[0] = begin;
+    state.groups.end[0] = end;
+    return r;
+  }
+  return RunWindow(range, begin, end);
+}
+
 // The executors' part of a search: the backtracker first unless the plan says otherwise or a
 // test chose another, and where it gives up on a program with an NFA, a linear executor from
 // the start it was trying. Never kGaveUp: a bound that ends the search is raised as its error.
 TExecResult TRegex::RunExecutors(const TSearchRange& range) {
   TSearchState& state = *searchState;
   const bool planned = executorChoice == TExecutorChoice::kPlanned;
+  const bool dfaChosen = executorChoice == TExecutorChoice::kDfa;
+  if (dfaChosen || (planned && program->plan.dfaReason && !state.dfaGaveUp)) {
+    if (ProgramNfa()) {
+      if (ProgramDfa()) return RunDfa(range);
+      if (dfaChosen) return RunLinear(range, false);
+    }
+  }
   if (executorChoice == TExecutorChoice::kPikeVM ||
       executorChoice == TExecutorChoice::kNfaBacktrack || (planned && program->plan.linearReason)) {
     if (ProgramNfa()) return RunLinear(range, false);
@@ -254,7 +361,18 @@ std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
   if (!re.searchState) return 0;
   const TSearchState& state = *re.searchState;
   return (state.pike ? state.pike->MemoryBytes() : 0) +
-         (state.nfaBacktracker ? state.nfaBacktracker->MemoryBytes() : 0);
+         (state.nfaBacktracker ? state.nfaBacktracker->MemoryBytes() : 0) +
+         (state.dfa ? state.dfa->MemoryBytes() : 0);
+}
+
+void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
+  if (!re.searchState) re.searchState = std::make_unique<TSearchState>(re);
+  TSearchState& state = *re.searchState;
+  state.dfaCacheBytes = bytes;
+  state.dfa.reset();
+  state.dfaTried = false;
+  state.dfaGaveUp = false;
+  state.dfaRefusal.clear();
 }
 
 const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {

@@ -1,10 +1,13 @@
 // What the search driver keeps between the searches of one TRegex.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "Executor.h"
 #include "backtrack/Backtracker.h"
+#include "dfa/LazyDfa.h"
 #include "nfa/NfaBacktracker.h"
 #include "nfa/PikeVM.h"
 
@@ -20,11 +23,24 @@ struct TSearchState {
   // dropped with the program: they are sized by its automaton and point into it.
   std::unique_ptr<TPikeVM> pike;
   std::unique_ptr<TNfaBacktracker> nfaBacktracker;
+  // The lazy DFA over the same NFA, made at the first search planned on it, or none with the
+  // builder's reason once `dfaTried`. `dfaGaveUp`: its cache thrashed on this program, and
+  // the program's later searches run as they would without a DFA, since each would thrash
+  // again before handing over. The budget is each direction's cache (tests make it tiny).
+  std::unique_ptr<TLazyDfa> dfa;
+  bool dfaTried = false;
+  bool dfaGaveUp = false;
+  std::string dfaRefusal;
+  std::size_t dfaCacheBytes = TLazyDfa::kDefaultCacheBytes;
   // What answered the last search (TRegex::LastExecutor).
   const char* answeredBy = "none";
   void DropProgram() {
     backtracker.Unbind();
     pike.reset();
     nfaBacktracker.reset();
+    dfa.reset();
+    dfaTried = false;
+    dfaGaveUp = false;
+    dfaRefusal.clear();
   }
 };

@@ -55,6 +55,7 @@ class TPlanner {
   void PlanOffsetLiteral(const uint8_t* first);
   void PlanLeadRepeat();
   void PlanLinearFirst();
+  void PlanDfaFirst();
 
   // An unbounded loop: where its passes begin (`first`), the node that ends a pass (`close`:
   // its opBack or its loop node), and where the walk to its exit begins (`exit`).
@@ -510,6 +511,37 @@ void TPlanner::PlanLineStarts(const uint8_t* first) {
   plan.startKind = TSearchPlan::kStartLineStart;
 }
 
+// After the start kinds and the risky shapes: the choice reads both.
+void TPlanner::PlanDfaFirst() {
+  plan.dfaReason = nullptr;
+  // A back-reference leaves the program without an NFA; one literal is its own scan.
+  if (nodes.hasBackReferences || plan.leadLiteralIsPattern) return;
+  if (plan.linearReason) {
+    plan.dfaReason = plan.linearReason;
+    return;
+  }
+  switch (plan.startKind) {
+    case TSearchPlan::kStartLiteral:
+    case TSearchPlan::kStartOneChar:
+    case TSearchPlan::kStartOffsetLiteral:
+    case TSearchPlan::kStartLeadLiterals:
+      // memchr or a literal scan skips most of the text and leaves few starts, and a match
+      // that runs to near the subject's end ("ERROR.*timeout") is found by backing off from
+      // there: the backtracker's attempts cost less than the automaton's pass over every byte.
+      return;
+    case TSearchPlan::kStartPairs:
+      plan.dfaReason = "alternatives led by literals";
+      return;
+    case TSearchPlan::kStartLineStart:
+      plan.dfaReason = "a line start leads the search";
+      return;
+    default:
+      // Two or three start characters, a set or none: starts are found at nearly every word,
+      // and each failed attempt there costs the backtracker more than a step of the automaton.
+      plan.dfaReason = "no literal scan leads the search";
+  }
+}
+
 void TPlanner::Plan() {
   const uint8_t* first = OnlyAlternative();
   const TStartAnalysis& start = program.start;
@@ -529,6 +561,7 @@ void TPlanner::Plan() {
   PlanLinearFirst();
   PlanLineStarts(first);
   PlanLiterals(program);
+  PlanDfaFirst();
 }
 
 }  // namespace

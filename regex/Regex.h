@@ -110,9 +110,10 @@ using TCaseInverter = char (*)(char c, const void* context);
 char SwapCaseAnsi(char c, const void* context = nullptr);
 
 // The executor choices of SetExecutorChoice (a test-only setting).
-enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack };
+enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack, kDfa };
 
 class TCompiler;
+class TLazyDfa;
 class TNfa;
 class TProgram;
 struct TBacktrackBounds;
@@ -269,19 +270,23 @@ class TRegex {
   // Test-only: the executor every search runs on instead of the planner's choice; results
   // must not change. kBacktrack alone, with its bounds ending a search in 1016 or 1017 on any
   // program; kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the
-  // subject from the offset fits its bitset, else the Pike VM), or, for a program without an
-  // NFA, the backtracker as planned. kPlanned by default.
+  // subject from the offset fits its bitset, else the Pike VM); kDfa on the lazy DFA for the
+  // match's bounds and an exact executor on that one start for its groups (the Pike VM where
+  // the DFA refuses the program); for a program without an NFA, the backtracker as planned.
+  // kPlanned by default.
   void SetExecutorChoice(TExecutorChoice choice) { executorChoice = choice; }
   TExecutorChoice ExecutorChoice() const { return executorChoice; }
-  // What answered the last search: "backtrack", "pikevm" or "nfa-backtrack"; the backtracker
-  // then another ("backtrack>pikevm", "backtrack>nfa-backtrack") where it met a bound and
-  // handed the search over; "literal" for a program that is one literal, found by its scan;
-  // "none" where no executor ran (no search yet, a new subject, an offset past the end, a
-  // literal every match needs missing from the subject).
+  // What answered the last search: "backtrack", "pikevm", "nfa-backtrack" or "dfa"; the
+  // backtracker then another ("backtrack>pikevm", "backtrack>nfa-backtrack") where it met a
+  // bound and handed the search over, the DFA then a linear executor ("dfa>pikevm",
+  // "dfa>nfa-backtrack") where its cache thrashed; "literal" for a program that is one
+  // literal, found by its scan; "none" where no executor ran (no search yet, a new subject, an
+  // offset past the end, a literal every match needs missing from the subject).
   const char* LastExecutor() const;
   // The planner's view of the program (compiled and planned now if need be), one fact a line:
-  // "plan: ..." (which executor a search starts on, and why) and "nfa: ..." (its states, or
-  // why there is none).
+  // "plan: ..." (which executor a search starts on, and why), "nfa: ..." (its states, or why
+  // there is none) and, for a program planned on the lazy DFA, "dfa: ..." (its byte classes,
+  // or why it refuses the program).
   std::string DescribePlan();
 
   // Applies a run of modifier letters ("i", "-s", "ix-g", ...) to `bits` as an inline
@@ -306,7 +311,10 @@ class TRegex {
   TBacktrackBounds SearchBounds(bool handsOver) const;
   TExecResult RunExecutors(const TSearchRange& range);
   TExecResult RunLinear(const TSearchRange& range, bool handedOver);
+  TExecResult RunDfa(const TSearchRange& range);
+  TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   const TNfa* ProgramNfa();
+  TLazyDfa* ProgramDfa();
   void ResetGroups();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether

@@ -59,7 +59,10 @@ struct TRegexTestAccess {
   // The steps the backtracker spent in the last search (0 before any), so that a test can show
   // how far a search stays below the bounds that would hand it over.
   static int64_t BacktrackSteps(const TRegex& re);
-  // The bytes the executors over the NFA hold (their lists, stacks and bitset); 0 before any
-  // search made one.
+  // The bytes the executors over the NFA hold (their lists, stacks and bitset, the DFA's
+  // caches); 0 before any search made one.
   static std::size_t ExecutorBytes(const TRegex& re);
+  // Each direction's cache of the lazy DFA, for the program's next automaton (the one it has
+  // is dropped): a tiny budget makes the cache thrash, and the search hand over.
+  static void SetDfaCacheBytes(TRegex& re, std::size_t bytes);
 };

@@ -11,9 +11,10 @@
 //  - the start analysis (at the end of the emitting pass, program/StartAnalysis.cpp);
 //  - the node tables and the search plan (the planner, before the first search).
 //  - the NFA (nfa/Nfa.h), built when the planner first needs it: at a search that the
-//    backtracker gave up on, or at the first search of a program whose shape the plan marks as
-//    one to run on a linear executor at once.
-// The lazy DFA will hang here too, made when first asked for and dropped with the bytes.
+//    backtracker gave up on, or at the first search of a program whose plan marks it as one to
+//    run on a linear executor or the lazy DFA at once.
+// The lazy DFA over the NFA is held with the executors (TSearchState, Driver.h), since its
+// caches are the searches' working state; it is dropped with the program all the same.
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,11 @@ struct TSearchPlan {
   // beyond linear before its bounds stop it, so that a program with an NFA goes to a linear
   // executor at once (a program without one runs on the backtracker all the same).
   const char* linearReason = nullptr;
+  // Why a search of a program with an NFA begins on the lazy DFA (the match's bounds, then its
+  // groups on that one start), or nullptr: no scan of the backtracker's finds its starts fast
+  // enough that a run of the automaton over every byte would lose to it. The driver falls
+  // back to the choice above where the program turns out to have no NFA or no DFA.
+  const char* dfaReason = nullptr;
   // kStartLineStart: besides the subject's start, a line begins only just past a line
   // separator or the paired separator's tail (where "^" then decides), so those characters,
   // up to three of them in lineEndChars (sixteen places at a time), all of them in

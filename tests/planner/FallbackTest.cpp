@@ -63,29 +63,31 @@ TEST_P(Fallback, GoesOnFromWhereTheBacktrackerGaveUp) {
   EXPECT_STREQ(re.LastExecutor(), r.answeredBy);
 }
 
-// Small bounds make the backtracker give up at the first start, or, once the starts before have
-// spent the search's steps, at a later one: "(a|b)+c" with 100 steps gives up at 7, with 130
-// at 10, where the match begins.
-const std::string kLate = Repeat("ab!", 3) + "abababc";  // the match at 10
+// Each pattern begins with a literal, so that the planner starts its searches on the
+// backtracker (the literal's scan finds the starts) rather than on the lazy DFA. Small bounds
+// make the backtracker give up at the first start, or, once the starts before have spent the
+// search's steps, at a later one: "xy(a|b)+c" with 40 steps gives up at 6, with 100 at 16,
+// where the match begins.
+const std::string kLate = Repeat("xyab!", 3) + "xyabababc";  // the match at 16
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Bounds, Fallback, ::testing::Values(
-    Row{"attempt steps, first start", "(a|b)*c", Repeat("ab", 1000) + "c", 50, 0, 0, 1,
-        "match 0:1+2001 1:2000+1", "backtrack>nfa-backtrack"},
-    Row{"search steps, a later start", "(a|b)+c", kLate, 0, 100, 0, 7,
-        "match 0:10+7 1:15+1", "backtrack>nfa-backtrack"},
-    Row{"search steps, the start of the match", "(a|b)+c", kLate, 0, 130, 0, 10,
-        "match 0:10+7 1:15+1", "backtrack>nfa-backtrack"},
-    Row{"stack, first start", "(a|b)*c", std::string(2000, 'a') + "c", 0, 0, 4096, 1,
-        "match 0:1+2001 1:2000+1", "backtrack>nfa-backtrack"},
-    Row{"stack, a later start", "x(a|b)*c", "xa!xa!x" + std::string(3000, 'b') + "c", 0, 0, 4096,
-        7, "match 0:7+3002 1:3007+1", "backtrack>nfa-backtrack"},
+    Row{"attempt steps, first start", "xy(a|b)*c", "xy" + Repeat("ab", 1000) + "c", 50, 0, 0, 1,
+        "match 0:1+2003 1:2002+1", "backtrack>nfa-backtrack"},
+    Row{"search steps, a later start", "xy(a|b)+c", kLate, 0, 40, 0, 6,
+        "match 0:16+9 1:23+1", "backtrack>nfa-backtrack"},
+    Row{"search steps, the start of the match", "xy(a|b)+c", kLate, 0, 100, 0, 16,
+        "match 0:16+9 1:23+1", "backtrack>nfa-backtrack"},
+    Row{"stack, first start", "xy(a|b)*c", "xy" + std::string(2000, 'a') + "c", 0, 0, 4096, 1,
+        "match 0:1+2003 1:2002+1", "backtrack>nfa-backtrack"},
+    Row{"stack, a later start", "xy(a|b)*c", "xya!xya!xy" + std::string(3000, 'b') + "c", 0, 0,
+        4096, 9, "match 0:9+3003 1:3010+1", "backtrack>nfa-backtrack"},
     // Past the NFA backtracker's bitset the Pike VM takes the rest.
-    Row{"attempt steps, a long rest", "(a|b)*c", Repeat("ab", 150000) + "c", 1000, 0, 0, 1,
-        "match 0:1+300001 1:300000+1", "backtrack>pikevm"},
-    Row{"groups set before the bound", "(x)(a|b)*(c)", "yyx" + Repeat("ab", 1000) + "c", 100, 0, 0,
-        3, "match 0:3+2002 1:3+1 2:2003+1 3:2004+1", "backtrack>nfa-backtrack"},
-    Row{"no match after the bound", "(a|b)*[cd]", Repeat("ab", 2000) + "e", 0, 0, 4096, 1,
-        "no match", "backtrack>nfa-backtrack"},
+    Row{"attempt steps, a long rest", "xy(a|b)*c", "xy" + Repeat("ab", 150000) + "c", 1000, 0, 0,
+        1, "match 0:1+300003 1:300002+1", "backtrack>pikevm"},
+    Row{"groups set before the bound", "xy(x)(a|b)*(c)", "yyxyx" + Repeat("ab", 1000) + "c", 100,
+        0, 0, 3, "match 0:3+2004 1:5+1 2:2005+1 3:2006+1", "backtrack>nfa-backtrack"},
+    Row{"no match after the bound", "xy(a|b)*[cd]", "xy" + Repeat("ab", 2000) + "e", 0, 0, 4096,
+        1, "no match", "backtrack>nfa-backtrack"},
     // Without an NFA the bound is the answer.
     Row{"a back-reference", "(a)\\1*(a|b)*c", Repeat("ab", 1000) + "c", 50, 0, 0, 1,
         "error 1017", "backtrack"},
@@ -120,11 +122,15 @@ TEST(Fallback, ForcedExecutorsAnswerAlike) {
   const std::string ab = Repeat("ab", 100) + "c";
   const std::string longAb = Repeat("ab", 150000) + "c";
   const Case cases[] = {
-      {TExecutorChoice::kPlanned, "(a|b)*c", ab, "backtrack"},
+      {TExecutorChoice::kPlanned, "(a|b)*c", ab, "dfa"},
+      {TExecutorChoice::kPlanned, "xy(a|b)*c", "xy" + ab, "backtrack"},
       {TExecutorChoice::kBacktrack, "(a|b)*c", ab, "backtrack"},
       {TExecutorChoice::kPikeVM, "(a|b)*c", ab, "pikevm"},
       {TExecutorChoice::kNfaBacktrack, "(a|b)*c", ab, "nfa-backtrack"},
       {TExecutorChoice::kNfaBacktrack, "(a|b)*c", longAb, "pikevm"},  // beyond its bitset
+      {TExecutorChoice::kDfa, "(a|b)*c", ab, "dfa"},
+      {TExecutorChoice::kDfa, "xy(a|b)*c", "xy" + ab, "dfa"},
+      {TExecutorChoice::kDfa, "(a|b)*c\\1*", ab, "backtrack"},
       {TExecutorChoice::kPikeVM, "(a|b)*c\\1*", ab, "backtrack"},
       {TExecutorChoice::kPlanned, "abc", "xabc", "literal"},
       {TExecutorChoice::kPikeVM, "abc", "xabc", "pikevm"},

@@ -62,13 +62,14 @@ const LiteralCase kCases[] = {
     {"\\bab\\b", "ab", 1, "match 0:1+2", "literals"},
     {"\\bab", "cab ab", 1, "match 0:5+2", "literals"},
     {"ab\\b", "abc ab", 1, "match 0:5+2", "literals"},
-    // Shapes that are not one alternation of literals stay on the executors.
-    {"a(?i)b|c", "xaB", 1, "match 0:2+2", "backtrack"},
-    {"(\\b)(ab|c)", "ab", 1, "match 0:1+2 1:1+0 2:1+2", "backtrack"},
-    {"(ab|c)d", "abd", 1, "match 0:1+3 1:1+2", "backtrack"},
-    {"\\b(ab|)\\b", "ab", 1, "match 0:1+2 1:1+2", "backtrack"},
-    {"ab|c*", "xab", 1, "match 0:1+0", "backtrack"},
-    {"xy\\d|(?i)ab\\s", "xy AB ", 1, "match 0:4+3", "backtrack"},
+    // Shapes that are not one alternation of literals stay on the executors: the lazy DFA
+    // where many places may start a match, the backtracker behind a leading (?i) literal.
+    {"a(?i)b|c", "xaB", 1, "match 0:2+2", "dfa"},
+    {"(\\b)(ab|c)", "ab", 1, "match 0:1+2 1:1+0 2:1+2", "dfa"},
+    {"(ab|c)d", "abd", 1, "match 0:1+3 1:1+2", "dfa"},
+    {"\\b(ab|)\\b", "ab", 1, "match 0:1+2 1:1+2", "dfa"},
+    {"ab|c*", "xab", 1, "match 0:1+0", "dfa"},
+    {"xy\\d|(?i)ab\\s", "xy AB ", 1, "match 0:4+3", "dfa"},
     {"(?i)sherlock\\s+holmes", "Mr. SHERLOCK\n Holmes", 1, "match 0:5+16", "backtrack"},
     {"(?i)(sherlock)\\s+holmes", "Mr. SHERLOCK\n Holmes", 1, "match 0:5+16 1:5+8", "backtrack"},
 };

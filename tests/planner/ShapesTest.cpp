@@ -1,7 +1,8 @@
 // Shapes that a backtracker answers in quadratic or exponential time, through TRegex as the
 // plug-in calls it, on subjects of a few hundred kilobytes: each search ends with its true
 // answer, never 1016 or 1017, and the executor that gave it is the one the planner chose.
-// Then the other side: the searches a backtracker answers quickly stay on it.
+// Then the common searches: those a literal scan leads stay on the backtracker, the rest
+// take the lazy DFA, and none meets a bound.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,20 +70,20 @@ TEST_P(Shapes, EndWithTheirTrueAnswer) {
 INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
     // Every start tries every way out of the run of "a": quadratic.
     Shape{"optional group before a run", "(ab)?a*[cd]", std::string(300000, 'a') + "b",
-          "no match", "backtrack>pikevm"},
+          "no match", "dfa"},
     Shape{"optional group before a run, ten thousand", "(ab)?a*[cd]",
-          std::string(10000, 'a') + "b", "no match", "backtrack>nfa-backtrack"},
+          std::string(10000, 'a') + "b", "no match", "dfa"},
     Shape{"optional group before a run, matching", "(ab)?a*b", std::string(300000, 'a') + "b",
-          "match 0:1+300001", "backtrack"},
+          "match 0:1+300001", "dfa"},
     // Exponential: the run of "x" splits between the passes in every way.
     Shape{"nested quantifiers", "(x+x+)+y", std::string(300000, 'x') + "z y", "no match",
-          "pikevm"},
+          "dfa"},
     Shape{"nested quantifiers, matching", "(x+x+)+y", std::string(300000, 'x') + "y",
-          "match 0:1+300001 1:1+300000", "pikevm"},
+          "match 0:1+300001 1:1+300000", "dfa"},
     Shape{"words and spaces before punctuation", "^(\\w+\\s?)*$", Sentence() + "!", "no match",
-          "pikevm"},
+          "dfa"},
     Shape{"words and spaces", "^(\\w+\\s?)*$", Sentence(), "match 0:1+324999 1:324994+6",
-          "pikevm"},
+          "dfa"},
     // Each "ERROR" tries every place of the rest of the log for "timeout".
     Shape{"dot-star between two words on a log", "ERROR.*timeout",
           "timeout\n" + Repeat("ERROR in module\n", 20000) + "timeou", "no match",
@@ -94,11 +95,11 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
     Shape{"a pasted word list", WordList(), Repeat("w12 w299 ", 30000) + "w299x",
           "match 0:270001+5 1:270001+5", "literals"},
     Shape{"a pattern of 2 KB made by a program", DotStarPieces(), Repeat("abcdefghijklmnopqrstuvwxy", 8000),
-          "no match", "pikevm"},
+          "no match", "dfa"},
     Shape{"a pattern of 2 KB made by a program, matching", DotStarPieces(),
-          Repeat("abcdefghijklmnopqrstuvwxy", 8000) + "z", "match 0:1+200001", "pikevm"},
+          Repeat("abcdefghijklmnopqrstuvwxy", 8000) + "z", "match 0:1+200001", "dfa"},
     Shape{"alternation in a loop", "(a|b)*c", Repeat("ab", 150000) + "c",
-          "match 0:1+300001 1:300000+1", "backtrack"}));
+          "match 0:1+300001 1:300000+1", "dfa"}));
 // clang-format on
 
 std::string Sherlock() {
@@ -108,45 +109,51 @@ std::string Sherlock() {
   return text.str();
 }
 
-// The common searches, each a find-all over the benchmark's text: every one of them stays on
-// the backtracker (or a literal scan), far below the bounds that would hand it over.
-TEST(Shapes, CommonSearchesStayOnTheBacktracker) {
+// The common searches, each a find-all over the benchmark's text, and the executor that
+// answers every search of it: the literal scans alone for an alternation of literals, the
+// backtracker where a literal, literals or one character lead the search (the scans skip most
+// of the text), the lazy DFA where starts are many; never a hand-over, since none meets a bound
+// here.
+TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
   const std::string text = Sherlock();
   ASSERT_GT(text.size(), 500000u);
   struct Common {
     const char* pattern;
     int32_t matches;
-    const char* executor = "backtrack";
+    const char* answeredBy;
   };
+  // clang-format off
   const Common rows[] = {
       {"Sherlock|Holmes|Watson", 639, "literals"},
       {"(?i)sherlock holmes", 96, "literals"},
-      {"(?i)sherlock\\s+holmes", 102},
-      {"\\w+\\s+Holmes", 319},
-      {"[a-zA-Z]+ing", 2824},
-      {"\\b\\w+n\\b", 8366},
-      {"(\\w+\\s+){2}Holmes", 91},
-      {"Holmes\\s+Moriarty", 0},
-      {"\\d{4}-\\d\\d-\\d\\d", 0},
-      {".*Holmes.*Watson", 1},
-      {"(\\w+)\\s+\\1", 4199},
-      {"[a-q][^u-z]{13}x", 142},
-      {"[\"'][^\"']{0,30}[?!.][\"']", 767},
+      {"(?i)sherlock\\s+holmes", 102, "backtrack"},
+      {"\\w+\\s+Holmes", 319, "dfa"},
+      {"[a-zA-Z]+ing", 2824, "dfa"},
+      {"\\b\\w+n\\b", 8366, "dfa"},
+      {"(\\w+\\s+){2}Holmes", 91, "dfa"},
+      {"Holmes\\s+Moriarty", 0, "backtrack"},
+      {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
+      {".*Holmes.*Watson", 1, "dfa"},
+      {"(\\w+)\\s+\\1", 4199, "backtrack"},
+      {"[a-q][^u-z]{13}x", 142, "backtrack"},
+      {"[\"'][^\"']{0,30}[?!.][\"']", 767, "dfa"},
+      {"Sherlock|Street", 158, "literals"},
   };
+  // clang-format on
   for (const Common& c : rows) {
     TRegex re;
     re.SetExpression(c.pattern);
     re.SetInputString(text);
     int32_t found = 0;
     for (int32_t at = 1; re.ExecPos(at); ++found) {
-      EXPECT_STREQ(re.LastExecutor(), c.executor) << c.pattern << " at " << at;
+      EXPECT_STREQ(re.LastExecutor(), c.answeredBy) << c.pattern << " at " << at;
       at = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
     }
     EXPECT_EQ(found, c.matches) << c.pattern;
-    // The last search finds nothing, on the backtracker or before it, by the literal every
+    // The last search finds nothing, on the same executor or before any, by the literal every
     // match needs.
     const std::string last = re.LastExecutor();
-    EXPECT_TRUE(last == c.executor || last == "none") << c.pattern << ": " << last;
+    EXPECT_TRUE(last == c.answeredBy || last == "none") << c.pattern << ": " << last;
   }
 }
 

@@ -189,7 +189,8 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
       } runs[] = {{true, TExecutorChoice::kPlanned},
                   {false, TExecutorChoice::kPlanned},
                   {true, TExecutorChoice::kPikeVM},
-                  {true, TExecutorChoice::kNfaBacktrack}};
+                  {true, TExecutorChoice::kNfaBacktrack},
+                  {true, TExecutorChoice::kDfa}};
       for (const auto& run : runs) {
         const bool shortcuts = run.shortcuts;
         ProgramView re;

@@ -55,9 +55,22 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
       {"'Holmes'",
        "plan: literal (the program is one literal, found by its scan)\nnfa: 7 states, 2 slots\n"},
       {"'(x+x+)+y'",
-       "plan: linear executor at once (nested unbounded repeats)\nnfa: 11 states, 4 slots\n"},
+       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
+       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
       {"'^(\\w+\\s?)*$'",
-       "plan: linear executor at once (nested unbounded repeats)\nnfa: 11 states, 4 slots\n"},
+       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
+       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+      {"'\\w+=\\d+'",
+       "plan: lazy DFA for the match's bounds, then its groups on that start (no literal scan "
+       "leads the search)\nnfa: 8 states, 2 slots\ndfa: 4 byte classes, 2097152 bytes of cache "
+       "each way\n"},
+      {"'(?m-s)^.*error'",
+       "plan: lazy DFA for the match's bounds, then its groups on that start (a line start leads "
+       "the search)\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each "
+       "way\n"},
+      {"'ERROR.*timeout'",
+       "plan: backtrack, handing over to a linear executor at its bounds\nnfa: 15 states, 2 "
+       "slots\n"},
       {"'(a)\\1'",
        "plan: backtrack alone, its bounds ending a search in 1016 or 1017\nnfa: none "
        "(back-references)\n"},

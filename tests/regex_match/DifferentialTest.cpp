@@ -84,6 +84,13 @@ TEST(Differential, NfaBacktrackerAgreesWithPcre2) {
   EXPECT_LT(tally.excluded * 200, tally.compared);
 }
 
+TEST(Differential, DfaAgreesWithPcre2) {
+  Tally tally;
+  RunSeeds(5000001, 15000, true, tally, TExecutorChoice::kDfa);
+  EXPECT_GT(tally.compared, tally.refused * 4);
+  EXPECT_LT(tally.excluded * 200, tally.compared);
+}
+
 TEST(Differential, ShortcutsNeverChangeAnAnswer) {
   // Also patterns PCRE2 cannot judge: errors and refusals must be the same both ways.
   for (uint64_t seed = 2000001; seed < 2015001; ++seed) {

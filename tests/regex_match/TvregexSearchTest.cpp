@@ -87,10 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
 
 // Which executor answered, and a search forced onto each.
 INSTANTIATE_TEST_SUITE_P(Executors, TvregexSearch, ::testing::Values(
-    ToolRow{"match --explain '(a|b)*c'", "xabc", 0, "match 2 3\ngroup 1 3 1\nexecutor backtrack\n"},
-    ToolRow{"match --explain '(x+x+)+y'", "xxxxy", 0, "match 1 5\ngroup 1 1 4\nexecutor nfa-backtrack\n"},
+    ToolRow{"match --explain '(a|b)*c'", "xabc", 0, "match 2 3\ngroup 1 3 1\nexecutor dfa\n"},
+    ToolRow{"match --explain 'xa(a|b)*c'", "xabc", 0, "match 1 4\ngroup 1 3 1\nexecutor backtrack\n"},
+    ToolRow{"match --explain '(x+x+)+y'", "xxxxy", 0, "match 1 5\ngroup 1 1 4\nexecutor dfa\n"},
     ToolRow{"match --explain '(x+x+)+y'", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx!y", 1,
-            "no match\nexecutor nfa-backtrack\n"},
+            "no match\nexecutor dfa\n"},
     ToolRow{"match --explain Holmes", "Mr Holmes", 0, "match 4 6\nexecutor literal\n"},
     ToolRow{"match --explain 'x*yz'", "xy", 1, "no match\nexecutor none\n"},
     ToolRow{"match --explain --executor pikevm '(a|b)*c'", "xabc", 0,
@@ -98,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Executors, TvregexSearch, ::testing::Values(
     ToolRow{"match --explain --executor nfa-backtrack '(a)\\1'", "xaa", 0,
             "match 2 2\ngroup 1 2 1\nexecutor backtrack\n"},
     ToolRow{"count --executor pikevm '(a|b)+'", "ab!ba!a", 0, "3\n"},
+    ToolRow{"match --explain --executor dfa 'xa(a|b)*c'", "xabc", 0,
+            "match 1 4\ngroup 1 3 1\nexecutor dfa\n"},
+    ToolRow{"count --executor dfa '(a|b)+'", "ab!ba!a", 0, "3\n"},
     ToolRow{"match --executor fast a", "a", 2, ""}));
 // clang-format on
 

@@ -64,6 +64,7 @@ struct ExecutorCase {
 bool HasNfa(const std::string& pattern, uint32_t modifiers);
 constexpr ExecutorCase kForcedExecutors[] = {{TExecutorChoice::kBacktrack, "backtrack"},
                                              {TExecutorChoice::kPikeVM, "pikevm"},
-                                             {TExecutorChoice::kNfaBacktrack, "nfa-backtrack"}};
+                                             {TExecutorChoice::kNfaBacktrack, "nfa-backtrack"},
+                                             {TExecutorChoice::kDfa, "dfa"}};
 
 }  // namespace tvf_test

@@ -31,7 +31,8 @@ const char Help[] =
     "  count   the number of successive matches (each search starts where the last ended,\n"
     "          one further after an empty match)\n"
     "  dump    the compiled program, node by node, its start analysis and the planner's view\n"
-    "          (which executor a search starts on, the NFA's size or why there is none);\n"
+    "          (which executor a search starts on, the NFA's size or why there is none,\n"
+    "          the lazy DFA's byte classes where a search starts on it);\n"
     "          --hex: its bytes\n"
     "  batch   lines \"PATTERN_HEX SUBJECT_HEX OFFSET MODS\" in (\"-\" for empty), one answer\n"
     "          line out each: \"M\" and 15 pairs POS LEN, \"N\", or \"E CODE POS\"\n"
@@ -40,9 +41,10 @@ const char Help[] =
     "  -f FILE       the pattern is FILE's bytes, less the line break that ends its last line\n"
     "  --offset N    where match starts (1-based)\n"
     "  --explain     match also prints \"executor NAME\": what answered the search\n"
-    "                (backtrack, pikevm, nfa-backtrack, backtrack>pikevm, literal, none)\n"
+    "                (backtrack, pikevm, nfa-backtrack, dfa, backtrack>pikevm, dfa>pikevm,\n"
+    "                literal, none)\n"
     "  --executor E  for tests: run every search on E (planned, backtrack, pikevm,\n"
-    "                nfa-backtrack) instead of the planner's choice; answers are the same\n"
+    "                nfa-backtrack, dfa) instead of the planner's choice; answers are the same\n"
     "  --            ends the options, so that a PATTERN may begin with \"-\"\n"
     "  -h, --help    this text;  --version  the version\n"
     "exit status: 0 a match (or done), 1 no match, 2 an error: a usage error, a file that\n"
@@ -154,7 +156,7 @@ int Run(int argc, char** argv) {
       search.explain = true;
     } else if (arg == "--executor" && command != "dump") {
       if (++i == argc || !ParseExecutorChoice(argv[i], search.executor))
-        return UsageError("--executor needs one of planned, backtrack, pikevm, nfa-backtrack");
+        return UsageError("--executor needs one of planned, backtrack, pikevm, nfa-backtrack, dfa");
     } else if (arg == "--hex" && command == "dump") {
       hex = true;
     } else {
@@ -209,7 +211,8 @@ bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice) {
   } kChoices[] = {{"planned", TExecutorChoice::kPlanned},
                   {"backtrack", TExecutorChoice::kBacktrack},
                   {"pikevm", TExecutorChoice::kPikeVM},
-                  {"nfa-backtrack", TExecutorChoice::kNfaBacktrack}};
+                  {"nfa-backtrack", TExecutorChoice::kNfaBacktrack},
+                  {"dfa", TExecutorChoice::kDfa}};
   for (const auto& c : kChoices) {
     if (name == c.name) {
       choice = c.choice;
