@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -163,7 +164,23 @@ uint32_t SeedCount() {
   return n > 0 ? static_cast<uint32_t>(n) : 60000;
 }
 
-TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
+// One way of searching: as planned with the shortcuts and without, and on each executor over
+// the NFA. Each is a test of its own, so that ctest runs them side by side (under the
+// sanitizers the five together outlast a test's time limit).
+struct TSearchWay {
+  const char* name;
+  bool shortcuts;
+  TExecutorChoice executor;
+};
+
+// The way's name, so that the test's name in ctest is the same from build to build.
+void PrintTo(const TSearchWay& way, std::ostream* os) { *os << way.name; }
+
+class ReferenceDifferential : public ::testing::TestWithParam<TSearchWay> {};
+
+TEST_P(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
+  const TSearchWay run = GetParam();
+  const bool shortcuts = run.shortcuts;
   static const Configuration configurations[] = {
       {modCyrillicRanges | modSingleLine | modGreedy, "\r\n"},
       {modCaseInsensitive | modCyrillicRanges | modSingleLine | modGreedy, "\r\n"},
@@ -182,64 +199,60 @@ TEST(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
     for (int round = 0; round < 3; ++round) {
       const std::string subject = gen.Subject();
       const int32_t offset = 1 + gen.Below(static_cast<int>(subject.size()) + 1);
-      // As planned with the shortcuts and without, and on each executor over the NFA.
-      static const struct {
-        bool shortcuts;
-        TExecutorChoice executor;
-      } runs[] = {{true, TExecutorChoice::kPlanned},
-                  {false, TExecutorChoice::kPlanned},
-                  {true, TExecutorChoice::kPikeVM},
-                  {true, TExecutorChoice::kNfaBacktrack},
-                  {true, TExecutorChoice::kDfa}};
-      for (const auto& run : runs) {
-        const bool shortcuts = run.shortcuts;
-        ProgramView re;
-        re.SetModifiers(config.modifiers);
-        re.SetLinePairedSeparator(config.pair);
-        re.SetSearchShortcuts(shortcuts);
-        re.SetExecutorChoice(run.executor);
-        re.SetExpression(pattern);
-        re.SetInputString(subject);
-        std::string engine;
-        try {
-          re.Compile();
-        } catch (const ERegex&) {
-          round = 3;  // a pattern the compiler refuses: nothing to compare
-          break;
-        }
-        try {
-          const bool matched = re.ExecPos(offset);
-          int32_t pos[kGroupSlots], len[kGroupSlots];
-          for (int i = 0; i < kGroupSlots; ++i) {
-            pos[i] = re.MatchPosition(i);
-            len[i] = re.MatchLength(i);
-          }
-          engine = Describe(matched, pos, len);
-        } catch (const ERegex& e) {
-          if (e.code == 1016 || e.code == 1017) continue;
-          engine = "error " + std::to_string(e.code);
-        }
-        std::string reference;
-        try {
-          ReferenceMatcher ref(re, 200000);
-          const auto r = ref.Search(subject, offset);
-          reference = Describe(r.matched, r.position, r.length);
-        } catch (const tvf_audit::BudgetSpent&) {
-          continue;
-        } catch (const tvf_audit::ReferenceError& e) {
-          reference = "error " + std::to_string(e.code);
-        }
-        ++compared;
-        ASSERT_EQ(engine, reference)
-            << "seed " << seed << " pattern /" << Escaped(pattern) << "/ modifiers "
-            << config.modifiers << " pair \"" << Escaped(config.pair) << "\" subject \""
-            << Escaped(subject) << "\" offset " << offset << " shortcuts " << shortcuts
-            << " executor " << re.LastExecutor();
+      ProgramView re;
+      re.SetModifiers(config.modifiers);
+      re.SetLinePairedSeparator(config.pair);
+      re.SetSearchShortcuts(shortcuts);
+      re.SetExecutorChoice(run.executor);
+      re.SetExpression(pattern);
+      re.SetInputString(subject);
+      std::string engine;
+      try {
+        re.Compile();
+      } catch (const ERegex&) {
+        break;  // a pattern the compiler refuses: nothing to compare
       }
+      try {
+        const bool matched = re.ExecPos(offset);
+        int32_t pos[kGroupSlots], len[kGroupSlots];
+        for (int i = 0; i < kGroupSlots; ++i) {
+          pos[i] = re.MatchPosition(i);
+          len[i] = re.MatchLength(i);
+        }
+        engine = Describe(matched, pos, len);
+      } catch (const ERegex& e) {
+        if (e.code == 1016 || e.code == 1017) continue;
+        engine = "error " + std::to_string(e.code);
+      }
+      std::string reference;
+      try {
+        ReferenceMatcher ref(re, 200000);
+        const auto r = ref.Search(subject, offset);
+        reference = Describe(r.matched, r.position, r.length);
+      } catch (const tvf_audit::BudgetSpent&) {
+        continue;
+      } catch (const tvf_audit::ReferenceError& e) {
+        reference = "error " + std::to_string(e.code);
+      }
+      ++compared;
+      ASSERT_EQ(engine, reference)
+          << "seed " << seed << " pattern /" << Escaped(pattern) << "/ modifiers "
+          << config.modifiers << " pair \"" << Escaped(config.pair) << "\" subject \""
+          << Escaped(subject) << "\" offset " << offset << " shortcuts " << shortcuts
+          << " executor " << re.LastExecutor();
     }
   }
   // Most generated patterns compile and most cases fit the budget, or this would test little.
   EXPECT_GT(compared, static_cast<int>(seeds));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReferenceDifferential,
+    ::testing::Values(TSearchWay{"planned", true, TExecutorChoice::kPlanned},
+                      TSearchWay{"planned_without_shortcuts", false, TExecutorChoice::kPlanned},
+                      TSearchWay{"pikevm", true, TExecutorChoice::kPikeVM},
+                      TSearchWay{"nfa_backtrack", true, TExecutorChoice::kNfaBacktrack},
+                      TSearchWay{"dfa", true, TExecutorChoice::kDfa}),
+    [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
