@@ -10,12 +10,14 @@
 #include <random>
 #include <string>
 
+#include "AuditCompare.h"
 #include "ReferenceMatcher.h"
 
 namespace {
 
+using tvf_audit::EngineAndReference;
+using tvf_audit::Escaped;
 using tvf_audit::ProgramView;
-using tvf_audit::ReferenceMatcher;
 
 class Generator {
  public:
@@ -133,30 +135,6 @@ struct Configuration {
   std::string pair;
 };
 
-std::string Describe(bool matched, const int32_t* pos, const int32_t* len) {
-  if (!matched) return "no match";
-  std::string s = "match";
-  for (int i = 0; i < kGroupSlots; ++i) {
-    if (pos[i] < 0) continue;
-    s += " " + std::to_string(i) + ":" + std::to_string(pos[i]) + "+" + std::to_string(len[i]);
-  }
-  return s;
-}
-
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    }
-  }
-  return out;
-}
-
 // TVF_AUDIT_SEEDS=N runs N patterns instead of the default, for a longer hunt by hand.
 uint32_t SeedCount() {
   const char* text = std::getenv("TVF_AUDIT_SEEDS");
@@ -206,34 +184,13 @@ TEST_P(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
       re.SetExecutorChoice(run.executor);
       re.SetExpression(pattern);
       re.SetInputString(subject);
-      std::string engine;
       try {
         re.Compile();
       } catch (const ERegex&) {
         break;  // a pattern the compiler refuses: nothing to compare
       }
-      try {
-        const bool matched = re.ExecPos(offset);
-        int32_t pos[kGroupSlots], len[kGroupSlots];
-        for (int i = 0; i < kGroupSlots; ++i) {
-          pos[i] = re.MatchPosition(i);
-          len[i] = re.MatchLength(i);
-        }
-        engine = Describe(matched, pos, len);
-      } catch (const ERegex& e) {
-        if (e.code == 1016 || e.code == 1017) continue;
-        engine = "error " + std::to_string(e.code);
-      }
-      std::string reference;
-      try {
-        ReferenceMatcher ref(re, 200000);
-        const auto r = ref.Search(subject, offset);
-        reference = Describe(r.matched, r.position, r.length);
-      } catch (const tvf_audit::BudgetSpent&) {
-        continue;
-      } catch (const tvf_audit::ReferenceError& e) {
-        reference = "error " + std::to_string(e.code);
-      }
+      std::string engine, reference;
+      if (!EngineAndReference(re, subject, offset, engine, reference)) continue;
       ++compared;
       ASSERT_EQ(engine, reference)
           << "seed " << seed << " pattern /" << Escaped(pattern) << "/ modifiers "
