@@ -46,24 +46,31 @@ FindRowResult MeasureFindRow(const std::string& base, int megabytes, int reps, d
       {"Prof\\w+\\s+Moriarty", true, hitAt},
       {"[MN]oriarty", true, hitAt + 10},
   };
+  bool right = true;
+  auto press = [&](TForm1& window, const Case& c) {
+    window.edSearch->SetText(c.phrase);
+    window.cbWrap->SetChecked(true);
+    window.cbRegex->SetChecked(c.regex);
+    FakeEditor& editor = Fake();
+    editor.selStart = editor.selEnd = 0;
+    editor.log.clear();
+    ui::headless::ClearDialogs();
+    ui::headless::Click(window.bFind->Handle());
+    right = right && editor.selStart == static_cast<int32_t>(c.expectedStart);
+  };
   for (const Case& c : cases) {
-    form->edSearch->SetText(c.phrase);
-    form->cbWrap->SetChecked(true);
-    form->cbRegex->SetChecked(c.regex);
-    bool right = true;
-    const double t = MedianOf(
-        [&] {
-          FakeEditor& editor = Fake();
-          editor.selStart = editor.selEnd = 0;
-          editor.log.clear();
-          ui::headless::ClearDialogs();
-          ui::headless::Click(form->bFind->Handle());
-          right = right && editor.selStart == static_cast<int32_t>(c.expectedStart);
-        },
-        Budget{reps, capSeconds});
+    right = true;
     FindRowCase row;
     row.phrase = (c.regex ? "regex " : "plain ") + c.phrase;
-    row.findSeconds = t;
+    // A window keeps the blocks of its last Find for the next: the first Find of a window makes
+    // them afresh, and they go when the window does.
+    row.firstSeconds = MedianOf(
+        [&] {
+          auto fresh = std::make_unique<TForm1>(nullptr);
+          if (fresh->Handle() != 0) press(*fresh, c);
+        },
+        Budget{reps, capSeconds});
+    row.findSeconds = MedianOf([&] { press(*form, c); }, Budget{reps, capSeconds});
     result.cases.push_back(row);
     if (!right) {
       result.note += "The Find command selected " + std::to_string(Fake().selStart) + " for `" +

@@ -10,7 +10,8 @@ namespace tvfbench {
 
 struct FindRowCase {
   std::string phrase;
-  double findSeconds = 0;
+  double findSeconds = 0;   // a Find in a window that has made Finds before
+  double firstSeconds = 0;  // the first Find of a new window, the window's end included
 };
 
 struct FindRowResult {

@@ -690,11 +690,13 @@ int Main(int argc, char** argv) {
     md << "\nThe Find command end to end (fake host, the real `bFindClick`, \"Wrap at end of "
           "file\" ticked) on a "
        << FmtBytes(find.documentSize) << " document whose only hit is near the end:\n\n"
-       << "| phrase | Find | one copy of the text | ratio |\n|---|---:|---:|---:|\n";
+       << "| phrase | Find | one copy of the text | ratio | first Find of a new window | ratio "
+          "|\n|---|---:|---:|---:|---:|---:|\n";
     for (const FindRowCase& c : find.cases) {
       md << "| `" << MdEscape(c.phrase) << "` | " << FmtTime(c.findSeconds) << " ms | "
          << FmtTime(find.copySeconds) << " ms | " << FmtRatio(c.findSeconds / find.copySeconds)
-         << " |\n";
+         << " | " << FmtTime(c.firstSeconds) << " ms | "
+         << FmtRatio(c.firstSeconds / find.copySeconds) << " |\n";
     }
     if (!find.note.empty()) md << "\n" << find.note << "\n";
   } else if (!find.note.empty()) {

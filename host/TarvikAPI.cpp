@@ -4,6 +4,15 @@
 #include <limits>
 #include <stdexcept>
 
+std::size_t BlockCapacityFor(std::size_t size) {
+  return size <= kKeptTextLimit ? size + size / 32 : size;
+}
+
+bool BlockServes(std::size_t capacity, std::size_t size) {
+  constexpr std::size_t kSmall = std::size_t(64) << 10;
+  return capacity >= size && (capacity <= kSmall || capacity / 2 <= size);
+}
+
 void FetchEditorText(TEditorText& text) {
   text.extent = 0;
   const int32_t n = tvGetActiveEdTextLen();
@@ -13,11 +22,12 @@ void FetchEditorText(TEditorText& text) {
   if (n == std::numeric_limits<int32_t>::max())
     throw std::length_error("The editor's text is too long to search");
   const std::size_t size = static_cast<std::size_t>(n) + 1;
-  if (size > text.capacity) {
+  if (!BlockServes(text.capacity, size)) {
     text.block.reset();
     text.capacity = 0;
-    text.block.reset(new char[size]);
-    text.capacity = size;
+    const std::size_t capacity = BlockCapacityFor(size);
+    text.block.reset(new char[capacity]);
+    text.capacity = capacity;
   }
   text.block[0] = '\0';
   text.block[static_cast<std::size_t>(n)] = '\0';

@@ -59,8 +59,23 @@ class TEditorText {
   std::size_t extent = 0;
 };
 
-// Fetches the active editor's text into `text`, reusing its block when that holds n + 1
-// characters; a smaller block is let go before the new one is made, so that the two never
+// The largest document whose blocks the Find keeps from one press to the next. Up to it, the
+// plug-in holds at most two blocks of the document's size between Finds (its fetch and the
+// engine's copy), and the next Find writes into pages the process already has; beyond it, every
+// Find makes fresh blocks and lets them go, so that a 32-bit editor's address space is not held
+// for a document that large while no Find runs.
+constexpr std::size_t kKeptTextLimit = std::size_t(64) << 20;
+
+// How the blocks that hold copies of the document are sized, so that one made for a Find serves
+// the next: a new block of up to kKeptTextLimit gets 1/32 more room than asked for, so that it
+// still holds the text after an edit made it a little longer; a block serves a size while it holds
+// it and is at most twice as large (and 64 KiB), so that a large document's block is not held for a
+// small one.
+std::size_t BlockCapacityFor(std::size_t size);
+bool BlockServes(std::size_t capacity, std::size_t size);
+
+// Fetches the active editor's text into `text`, reusing its block when that serves n + 1
+// characters; a block that does not is let go before the new one is made, so that the two never
 // exist at once. std::bad_alloc when there is no room for the block; std::length_error when the
 // host announces a length whose n + 1 is no 32-bit value.
 void FetchEditorText(TEditorText& text);

@@ -108,15 +108,46 @@ void TRegex::SetInputString(const std::string& subject) {
 void TRegex::SetInputString(const char* text, std::size_t length) {
   if (length > kMaxSubjectLength) RaiseError(1018);
   ResetGroups();
-  // The buffer is kept for a subject of the same length only: one of another length gets a
-  // block of its own size, so that a large subject's memory is not held for a small one.
-  if (!ownedInput || inputLength != length) {
+  const std::size_t need = length + 1;
+  if (lentInput.chars && lentInput.capacity >= need) {
     ReleaseInput();
-    ownedInput = new char[length + 1];
+    ownedCapacity = lentInput.capacity;
+    ownedInput = lentInput.chars.release();
+    lentInput.capacity = 0;
+  } else if (!ownedInput || ownedCapacity < need || ownedCapacity / 2 > need) {
+    // A block of another size is not kept beyond twice the subject's, so that a large
+    // subject's memory is not held for a small one.
+    ReleaseInput();
+    ownedInput = new char[need];
+    ownedCapacity = need;
   }
   inputBuffer = ownedInput;
   inputLength = CopyToNul(ownedInput, text, length);
   ownedInput[inputLength] = '\0';
+}
+
+void TRegex::LendInputBlock(TInputBlock block) {
+  lentInput = std::move(block);
+  if (!lentInput.chars) lentInput.capacity = 0;
+}
+
+TRegex::TInputBlock TRegex::TakeInputBlock() {
+  TInputBlock block;
+  ResetGroups();
+  if (ownedInput) {
+    block.chars.reset(ownedInput);
+    block.capacity = ownedCapacity;
+    ownedInput = nullptr;
+    ownedCapacity = 0;
+    inputBuffer = nullptr;
+    inputLength = 0;
+    lentInput = TInputBlock();
+  } else {
+    block = std::move(lentInput);
+    lentInput = TInputBlock();
+    ReleaseInput();
+  }
+  return block;
 }
 
 void TRegex::SetInputView(const char* text, std::size_t length) {
@@ -132,6 +163,7 @@ void TRegex::SetInputView(const char* text, std::size_t length) {
 void TRegex::ReleaseInput() {
   delete[] ownedInput;
   ownedInput = nullptr;
+  ownedCapacity = 0;
   inputBuffer = nullptr;
   inputLength = 0;
 }

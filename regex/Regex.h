@@ -147,13 +147,13 @@ class TRegex {
   // the empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
   // The subject, searched up to its first NUL; none by default (a search raises 1005). It is
-  // copied into the object's own buffer of length + 1 bytes, which the next subject of the same
-  // length reuses: time and memory linear in the length, with one pass over the text that finds
-  // the NUL and copies together. The subject's length is measured there, once; no search
-  // measures it again. Clears the group positions; never recompiles. A subject given with
-  // more than kMaxSubjectLength characters raises 1018 before anything is copied, whatever NUL
-  // lies earlier, and the subject set before stays; when no memory is left for the copy,
-  // std::bad_alloc leaves the object with no subject.
+  // copied into the object's own buffer of length + 1 bytes, which the next subject reuses
+  // while it needs at least half of it (or into a block lent for it, below): time and memory linear
+  // in the length, with one pass over the text that finds the NUL and copies together. The
+  // subject's length is measured there, once; no search measures it again. Clears the group
+  // positions; never recompiles. A subject given with more than kMaxSubjectLength characters raises
+  // 1018 before anything is copied, whatever NUL lies earlier, and the subject set before stays;
+  // when no memory is left for the copy, std::bad_alloc leaves the object with no subject.
   void SetInputString(const std::string& subject);
   // The same for the `length` characters at `text`.
   void SetInputString(const char* text, std::size_t length);
@@ -170,6 +170,21 @@ class TRegex {
   // recompiles. More than kMaxSubjectLength characters raise 1018 before any is read, whatever
   // NUL lies earlier, and the subject set before stays.
   void SetInputView(const char* text, std::size_t length);
+  // A block for a subject's copy, which a caller that makes one object per search over the same
+  // large text hands from one object to the next: copying into memory the process already
+  // touched costs no page faults, where a fresh block of many MiB costs about as much again as
+  // the copy itself.
+  struct TInputBlock {
+    std::unique_ptr<char[]> chars;
+    std::size_t capacity = 0;  // bytes at chars, the subject's NUL included
+  };
+  // Lends a block to the next SetInputString, which copies into it when it holds the subject
+  // and its NUL, and else lets it go with the object. The subject set before stays.
+  void LendInputBlock(TInputBlock block);
+  // Hands back the block of the object's own copy (or the block lent and not used), leaving
+  // the object with no subject and no group positions, as a new object has; an empty block when
+  // there is neither.
+  TInputBlock TakeInputBlock();
   // The paired line separator, CR LF by default: two different characters that the line
   // forms of "^", "$" and "." take as one separator, or "" to switch the pair off; anything
   // else raises 128. A change discards the program.
@@ -327,6 +342,8 @@ class TRegex {
   const char* inputBuffer = nullptr;
   std::size_t inputLength = 0;
   char* ownedInput = nullptr;
+  std::size_t ownedCapacity = 0;  // bytes at ownedInput
+  TInputBlock lentInput;          // for the next copy, from LendInputBlock
   int32_t lastError = 0;
   uint32_t modifiers = 0;
   // The character lists the escapes, the word boundaries and the line modes consult.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "FindBlocks.h"
 #include "SearchWindow.h"
 #include "TarvikFindUtils.h"
 #include "host/TarvikAPI.h"
@@ -48,7 +49,16 @@ void TForm1::bFindClick(ui::TControl&) {
   // The box is shown once the copies are gone, so that it has room itself; the selection is
   // set only after every copy was made, so it stays as it was.
   try {
-    TEditorText text;
+    if (!kept) kept = std::make_unique<TFindBlocks>();
+    // Whichever way the Find ends, a malformed pattern's exception included, it keeps the
+    // blocks of a document up to the limit only.
+    struct TKeepPolicy {
+      std::unique_ptr<TFindBlocks>& kept;
+      ~TKeepPolicy() {
+        if (kept && kept->text.Extent() > kKeptTextLimit) kept.reset();
+      }
+    } policy{kept};
+    TEditorText& text = kept->text;
     FetchEditorText(text);
     if (text.Empty()) {
       ui::ShowMessage("No input string available to search");
@@ -61,6 +71,7 @@ void TForm1::bFindClick(ui::TControl&) {
     else
       PlainFind(text);
   } catch (const std::bad_alloc&) {
+    kept.reset();
     ui::ShowException(std::string("Not enough memory to search this document."));
   }
 }
@@ -87,11 +98,23 @@ void TForm1::RegexFind(TEditorText& text) {
   // engine's, are ever held at once, and a large document costs no new block.
   FetchEditorText(text);
   regex->SetExpression(TranslateEscapes(phrase));
+  // The engine copies into the block of the last Find's copy when that serves this text; a
+  // block that does not is let go before a new one is made.
+  TRegex::TInputBlock& block = kept->engine;
+  const std::size_t need = text.Extent() + 1;
+  if (!BlockServes(block.capacity, need)) {
+    block = TRegex::TInputBlock();
+    block.chars.reset(new char[BlockCapacityFor(need)]);
+    block.capacity = BlockCapacityFor(need);
+  }
+  regex->LendInputBlock(std::move(block));
   // The engine's copy ends the text at its first NUL as it copies: the text is measured there,
   // in the same pass, and nowhere else.
   regex->SetInputString(text.Chars(), text.Extent());
-  if (regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec())) {
-    return SelectHit(regex->MatchPosition(0), regex->MatchLength(0));
-  }
+  const bool found = regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec());
+  const int32_t position = found ? regex->MatchPosition(0) : 0;
+  const int32_t length = found ? regex->MatchLength(0) : 0;
+  block = regex->TakeInputBlock();
+  if (found) return SelectHit(position, length);
   ReportNotFound();
 }

@@ -2,6 +2,7 @@
 // method of TForm1, as the form description asks.
 #include "SearchWindow.h"
 
+#include "FindBlocks.h"
 #include "ui/FormLoader.h"
 
 TForm1::TForm1(ui::TControl*) : ui::TForm("Form1") {
@@ -18,3 +19,6 @@ TForm1::TForm1(ui::TControl*) : ui::TForm("Form1") {
   RegisterMethod("bFindClick", [this](ui::TControl& sender) { bFindClick(sender); });
   ui::LoadFormDescription(*this, std::string(searchWindowFormText, searchWindowFormSize));
 }
+
+// The blocks a Find kept go with the window.
+TForm1::~TForm1() = default;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "ui/Controls.h"
@@ -14,6 +15,7 @@ class TForm1 : public ui::TForm {
   // Builds the window's controls from its form description (no native window yet). The owner is
   // kept for the shape of the call only: the window has none.
   explicit TForm1(ui::TControl* owner);
+  ~TForm1() override;
 
   // The controls, in declaration order; bound by name when the description is loaded.
   ui::TPanel* Panel1 = nullptr;
@@ -36,6 +38,11 @@ class TForm1 : public ui::TForm {
   // malformed pattern, for the framework to show. It searches the text fetched afresh into
   // `text`, the block of the command's fetch.
   void RegexFind(TEditorText& text);
+
+ private:
+  // The blocks of the last Find (FindCommand.cpp), kept for the next one.
+  struct TFindBlocks;
+  std::unique_ptr<TFindBlocks> kept;
 };
 
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.

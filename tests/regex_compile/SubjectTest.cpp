@@ -94,18 +94,53 @@ TEST(Subject, ViewIsSearchedInPlace) {
   EXPECT_EQ(FirstMatch(re, "a"), "error 1005");
 }
 
-// The copy's buffer is reused by the next subject of the same length, not by one of another.
-TEST(Subject, CopyReusesItsBufferForTheSameLength) {
+// The copy's buffer is reused by a next subject that fits in it and needs at least half of it;
+// a longer subject, or one far shorter, gets a block of its own.
+TEST(Subject, CopyReusesItsBufferWhileTheSubjectFillsHalfOfIt) {
   InspectRegex re;
-  re.SetInputString("abcd");
+  re.SetInputString("abcdefgh");
   const char* first = re.InputBuffer();
   re.SetInputString("wxyz");
   EXPECT_EQ(re.InputBuffer(), first);
   EXPECT_EQ(FirstMatch(re, "z$"), "match 4 1");
+  EXPECT_EQ(re.TakeInputBlock().capacity, 9u);
+  re.SetInputString("abcdefgh");
+  re.SetInputString("w");
+  EXPECT_EQ(FirstMatch(re, "w$"), "match 1 1");
+  EXPECT_EQ(re.TakeInputBlock().capacity, 2u);
   re.SetInputString("wxyzw");
   EXPECT_EQ(FirstMatch(re, "w$"), "match 5 1");
   re.SetInputString(std::string("ab\0de", 5));
   EXPECT_EQ(FirstMatch(re, "b$"), "match 2 1");
+  EXPECT_EQ(re.TakeInputBlock().capacity, 6u);
+}
+
+// A block lent to the object is where the next copy goes when the subject and its NUL fit in
+// it, and comes back, subject gone, from TakeInputBlock; one too small is let go unused.
+TEST(Subject, LentBlockHoldsTheNextCopyAndComesBack) {
+  InspectRegex re;
+  TRegex::TInputBlock block;
+  block.chars.reset(new char[8]);
+  block.capacity = 8;
+  const char* lent = block.chars.get();
+  re.LendInputBlock(std::move(block));
+  re.SetInputString("abcdefg");
+  EXPECT_EQ(re.InputBuffer(), lent);
+  EXPECT_EQ(FirstMatch(re, "(f)g$"), "match 6 2");
+  block = re.TakeInputBlock();
+  EXPECT_EQ(block.chars.get(), lent);
+  EXPECT_EQ(block.capacity, 8u);
+  EXPECT_EQ(re.MatchPosition(0), -1);
+  EXPECT_EQ(FirstMatch(re, "a"), "error 1005");
+
+  re.LendInputBlock(std::move(block));
+  re.SetInputString("abcdefgh");  // 9 bytes with its NUL
+  EXPECT_NE(re.InputBuffer(), lent);
+  EXPECT_EQ(FirstMatch(re, "h$"), "match 8 1");
+  block = re.TakeInputBlock();
+  EXPECT_EQ(block.capacity, 9u);
+  // Nothing owned, nothing lent: an empty block.
+  EXPECT_EQ(re.TakeInputBlock().chars, nullptr);
 }
 
 // Positions are 32-bit: a subject longer than kMaxSubjectLength is refused before a byte of it

@@ -18,16 +18,18 @@
 
 namespace {
 
-// Every block carries its size, and whether it was counted, in a header of 16 bytes (which
-// keeps malloc's alignment).
+// Every block carries its size, and the round of counting it was counted in (0: none), in a
+// header of 16 bytes (which keeps malloc's alignment). A block of an earlier round, freed in
+// this one, is not taken off this round's count.
 struct BlockHeader {
   std::size_t size;
-  std::size_t counted;
+  std::size_t round;
 };
 static_assert(sizeof(BlockHeader) <= 16, "the header must fit its 16 bytes");
 constexpr std::size_t kHeader = 16;
 
 bool g_counting = false;
+std::size_t g_round = 0;
 std::size_t g_live = 0;
 std::size_t g_peak = 0;
 std::size_t g_budget = 0;  // 0: no budget
@@ -39,6 +41,7 @@ int g_largeBlocks = 0;
 void StartCounting(std::size_t budget) {
   g_live = g_peak = 0;
   g_largeBlocks = 0;
+  ++g_round;
   g_budget = budget;
   g_counting = true;
 }
@@ -57,7 +60,7 @@ void* operator new(std::size_t n) {
   if (!p) throw std::bad_alloc();
   auto* header = static_cast<BlockHeader*>(p);
   header->size = n;
-  header->counted = count;
+  header->round = count ? g_round : 0;
   if (count) {
     g_live += n;
     if (g_live > g_peak) g_peak = g_live;
@@ -69,7 +72,7 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept {
   if (!p) return;
   auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(p) - kHeader);
-  if (header->counted) g_live -= header->size;
+  if (header->round != 0 && header->round == g_round) g_live -= header->size;
   std::free(header);
 }
 
@@ -122,13 +125,23 @@ class FindMemory : public ::testing::Test {
 
   // Presses "&Find" with wrap on; counts (and budgets) the bytes the press allocates.
   void Press(const std::string& phrase, bool regex, std::size_t budget = 0) {
+    StartCounting(budget);
+    PressCounted(phrase, regex);
+  }
+  // The same, adding to what the presses before counted.
+  void PressCounted(const std::string& phrase, bool regex) {
     form->edSearch->SetText(phrase);
     form->cbWrap->SetChecked(true);
     form->cbRegex->SetChecked(regex);
     Fake().log.clear();
-    StartCounting(budget);
+    g_counting = true;
     ui::headless::Click(form->bFind->Handle());
-    StopCounting();
+    g_counting = false;
+  }
+  // A window that has made no Find yet, so keeps no block.
+  void FreshWindow() {
+    form = std::make_unique<TForm1>(nullptr);
+    ASSERT_NE(form->Handle(), 0u);
   }
 
   static std::string dialog;
@@ -140,21 +153,62 @@ std::string FindMemory::dialog;
 // A regular-expression Find makes three copies: the command's fetch, RegexFind's fetch and the
 // engine's own. RegexFind fetches into the command's copy, so such a Find holds two at most,
 // and a plain one holds one. No other block the size of the document is made, not even for a
-// moment: the blocks counted are the copies, one for a plain Find and two for a regex one.
+// moment: the blocks counted are the copies, one for a plain Find and two for a regex one, each
+// with its 1/32 of room for the text to grow.
 TEST_F(FindMemory, CopiesOfTheDocumentHeldAtOnce) {
+  constexpr std::size_t kBlock = kDocument + kDocument / 32;
   g_largeBlock = kDocument;
   Press("needle", false);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
   EXPECT_GE(g_peak, kDocument);
-  EXPECT_LE(g_peak, kDocument + kSlack);
+  EXPECT_LE(g_peak, kBlock + kSlack);
   EXPECT_EQ(g_largeBlocks, 1);
 
+  FreshWindow();
   Fake().selStart = Fake().selEnd = 0;
   Press("ne+dle", true);
   EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
   EXPECT_GE(g_peak, 2 * kDocument);
-  EXPECT_LE(g_peak, 2 * kDocument + kSlack);
+  EXPECT_LE(g_peak, 2 * kBlock + kSlack);
   EXPECT_EQ(g_largeBlocks, 2);
+}
+
+// The next Find over the same document, or one an edit made a little longer, writes into the
+// blocks the last one kept instead of making new ones; a small document lets them go, and so
+// does a Find that runs out of memory, before its box is shown.
+TEST_F(FindMemory, BlocksAreKeptForTheNextFind) {
+  g_largeBlock = kDocument;
+  StartCounting(0);
+  PressCounted("ne+dle", true);
+  EXPECT_EQ(g_largeBlocks, 2);
+  EXPECT_GE(g_live, 2 * kDocument);
+
+  Fake().selStart = Fake().selEnd = 0;
+  PressCounted("ne+dle", true);
+  PressCounted("needle", false);
+  std::string longer = Fake().text + std::string(kDocument / 64, 'b');
+  Fake().Reset(longer, 0, 0);
+  PressCounted("ne+dle", true);
+  EXPECT_EQ(Fake().selStart, int32_t(kHitAt));
+  EXPECT_EQ(g_largeBlocks, 2);
+
+  Fake().Reset("a small needle", 0, 0);
+  PressCounted("ne+dle", true);
+  EXPECT_EQ(Fake().selStart, 8);
+  EXPECT_LT(g_live, kSlack);
+
+  // Blocks kept for an 8 MiB document; the next one is twice as large, and the room left beside
+  // the kept blocks takes one copy of it, not two.
+  Fake().Reset(longer, 0, 0);
+  PressCounted("ne+dle", true);
+  EXPECT_GE(g_live, 2 * kDocument);
+  Fake().Reset(longer + longer, 0, 0);
+  dialog.clear();
+  g_budget = g_live + kDocument + kDocument / 2;
+  PressCounted("ne+dle", true);
+  EXPECT_EQ(dialog, "Not enough memory to search this document.");
+  EXPECT_LT(g_live, kSlack);
+  StopCounting();
 }
 
 // With too little room: the error box in words, no other message, the selection as it was; and
@@ -177,6 +231,7 @@ TEST_F(FindMemory, NoRoomForTheCopiesShowsTheMemoryBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    FreshWindow();
     std::string document = Fake().text;
     Fake().Reset(document, 5, 9);
     dialog.clear();
@@ -192,6 +247,7 @@ TEST_F(FindMemory, NoRoomForTheCopiesShowsTheMemoryBox) {
   }
   Fake().Reset("a small needle", 0, 0);
   dialog.clear();
+  FreshWindow();
   Press("ne+dle", true);
   EXPECT_EQ(dialog, "");
   EXPECT_EQ(Fake().selStart, 8);
