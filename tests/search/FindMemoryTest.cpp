@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FakeHost.h"
+#include "host/TarvikAPI.h"
 #include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
@@ -209,6 +210,21 @@ TEST_F(FindMemory, BlocksAreKeptForTheNextFind) {
   EXPECT_EQ(dialog, "Not enough memory to search this document.");
   EXPECT_LT(g_live, kSlack);
   StopCounting();
+}
+
+// Past the limit a Find's blocks go when it ends: a 32-bit editor's address space is not held
+// for a document that large while no Find runs.
+TEST_F(FindMemory, BlocksOfADocumentPastTheLimitGoAfterTheFind) {
+  std::string large(kKeptTextLimit + 1, 'a');
+  large.replace(large.size() - 4096, 6, "needle");
+  Fake().Reset(large, 0, 0);
+  for (const bool regex : {false, true}) {
+    SCOPED_TRACE(regex ? "regex" : "plain");
+    Press(regex ? "ne+dle" : "needle", regex);
+    EXPECT_EQ(Fake().selStart, int32_t(large.size() - 4096));
+    EXPECT_GE(g_peak, large.size());
+    EXPECT_LT(g_live, kSlack);
+  }
 }
 
 // With too little room: the error box in words, no other message, the selection as it was; and
