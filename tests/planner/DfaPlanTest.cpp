@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "PlannedRow.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
@@ -13,15 +14,7 @@
 
 namespace {
 
-struct Row {
-  const char* pattern;
-  std::string subject;
-  int32_t offset;
-  const char* expected;            // every group
-  const char* answeredBy = "dfa";  // where a literal inside drives the DFA: "inner"
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) { return os << r.pattern; }
+using tvf_planner::Row;
 
 // Lines of a small log: "ok", "an error here", "k=v x=12", "Slowly done", each ended by LF.
 const std::string kLog = "ok\nan error here\nk=v x=12\nSlowly done\n";

@@ -9,23 +9,14 @@
 #include <random>
 #include <string>
 
+#include "PlannedRow.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
 namespace {
 
-struct Row {
-  const char* pattern;
-  std::string subject;
-  int32_t offset;
-  const char* expected;    // every group
-  const char* answeredBy;  // LastExecutor of the planned search
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-  return os << r.pattern << " on \"" << r.subject << "\" from " << r.offset;
-}
+using tvf_planner::Row;
 
 tvf_test::Outcome Planned(const Row& r, std::string& who) {
   TRegex re;
