@@ -278,8 +278,10 @@ TExecResult TRegex::RunExecutors(const TSearchRange& range) {
   TSearchState& state = *searchState;
   const bool planned = executorChoice == TExecutorChoice::kPlanned;
   const bool dfaChosen = executorChoice == TExecutorChoice::kDfa;
-  if (planned && !program->plan.innerLiterals.empty() && !state.dfaGaveUp && !state.innerGaveUp &&
-      ProgramNfa() && ProgramDfa() && ProgramInner())
+  // The inner literal is a shortcut of the literal every match contains: without shortcuts
+  // the same search runs on the DFA alone, as a check of it.
+  if (planned && searchShortcuts && !program->plan.innerLiterals.empty() && !state.dfaGaveUp &&
+      !state.innerGaveUp && ProgramNfa() && ProgramDfa() && ProgramInner())
     return RunInner(range);
   if (dfaChosen || (planned && program->plan.dfaReason && !state.dfaGaveUp)) {
     if (ProgramNfa()) {
