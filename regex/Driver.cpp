@@ -87,13 +87,19 @@ std::string TRegex::DescribePlan() {
   const TSearchPlan& plan = program->plan;
   const TNfa* nfa = ProgramNfa();
   const bool dfaFirst = nfa && plan.dfaReason;
-  const TLazyDfa* dfa = dfaFirst ? ProgramDfa() : nullptr;
+  const bool innerFirst = nfa && !plan.innerLiterals.empty();
+  const TLazyDfa* dfa = dfaFirst || innerFirst ? ProgramDfa() : nullptr;
+  const TInnerLiteral* inner = innerFirst && dfa ? ProgramInner() : nullptr;
   std::string out = "plan: ";
   if (plan.leadLiteralIsPattern) {
     out += "literal (the program is one literal, found by its scan)";
   } else if (plan.literalsAnswer) {
     out += "literals (" + plan.literals->Describe() + ")";
-  } else if (dfa) {
+  } else if (inner) {
+    out += "inner literal " + inner->Describe() +
+           ": found by its scan, the part before it run backwards to the match's start, then "
+           "the lazy DFA forwards from there and the groups on that start";
+  } else if (dfa && dfaFirst) {
     out += std::string("lazy DFA for the match's bounds, then its groups on that start (") +
            plan.dfaReason + ")";
   } else if (nfa && plan.linearReason) {
@@ -113,9 +119,11 @@ std::string TRegex::DescribePlan() {
   if (dfa) {
     out += "dfa: " + std::to_string(dfa->ClassCount()) + " byte classes, " +
            std::to_string(searchState->dfaCacheBytes) + " bytes of cache each way\n";
-  } else if (dfaFirst) {
+  } else if (dfaFirst || innerFirst) {
     out += "dfa: none (" + searchState->dfaRefusal + ")\n";
   }
+  if (innerFirst && dfa && !inner)
+    out += "inner literal: none (" + searchState->innerRefusal + ")\n";
   return out;
 }
 
@@ -270,6 +278,11 @@ TExecResult TRegex::RunExecutors(const TSearchRange& range) {
   TSearchState& state = *searchState;
   const bool planned = executorChoice == TExecutorChoice::kPlanned;
   const bool dfaChosen = executorChoice == TExecutorChoice::kDfa;
+  // The inner literal is a shortcut of the literal every match contains: without shortcuts
+  // the same search runs on the DFA alone, as a check of it.
+  if (planned && searchShortcuts && !program->plan.innerLiterals.empty() && !state.dfaGaveUp &&
+      !state.innerGaveUp && ProgramNfa() && ProgramDfa() && ProgramInner())
+    return RunInner(range);
   if (dfaChosen || (planned && program->plan.dfaReason && !state.dfaGaveUp)) {
     if (ProgramNfa()) {
       if (ProgramDfa()) return RunDfa(range);
@@ -362,7 +375,8 @@ std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
   const TSearchState& state = *re.searchState;
   return (state.pike ? state.pike->MemoryBytes() : 0) +
          (state.nfaBacktracker ? state.nfaBacktracker->MemoryBytes() : 0) +
-         (state.dfa ? state.dfa->MemoryBytes() : 0);
+         (state.dfa ? state.dfa->MemoryBytes() : 0) +
+         (state.inner ? state.inner->MemoryBytes() : 0);
 }
 
 void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
@@ -373,6 +387,10 @@ void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
   state.dfaTried = false;
   state.dfaGaveUp = false;
   state.dfaRefusal.clear();
+  state.inner.reset();
+  state.innerTried = false;
+  state.innerGaveUp = false;
+  state.innerRefusal.clear();
 }
 
 const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {

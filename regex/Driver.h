@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Executor.h"
+#include "InnerLiteral.h"
 #include "backtrack/Backtracker.h"
 #include "dfa/LazyDfa.h"
 #include "nfa/NfaBacktracker.h"
@@ -32,6 +33,13 @@ struct TSearchState {
   bool dfaGaveUp = false;
   std::string dfaRefusal;
   std::size_t dfaCacheBytes = TLazyDfa::kDefaultCacheBytes;
+  // The inner literal's automaton (the part of the program before the literal), made at the
+  // first search planned on it, or none with the reason once `innerTried`. `innerGaveUp`: it
+  // thrashed, and later searches run as planned without it.
+  std::unique_ptr<TInnerLiteral> inner;
+  bool innerTried = false;
+  bool innerGaveUp = false;
+  std::string innerRefusal;
   // What answered the last search (TRegex::LastExecutor).
   const char* answeredBy = "none";
   void DropProgram() {
@@ -42,5 +50,9 @@ struct TSearchState {
     dfaTried = false;
     dfaGaveUp = false;
     dfaRefusal.clear();
+    inner.reset();
+    innerTried = false;
+    innerGaveUp = false;
+    innerRefusal.clear();
   }
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "InnerLiteral.h"
 #include "LiteralPlan.h"
 #include "Scans.h"
 #include "program/ByteFormat.h"
@@ -56,6 +57,7 @@ class TPlanner {
   void PlanLeadRepeat();
   void PlanLinearFirst();
   void PlanDfaFirst();
+  void PlanInnerLiteral();
 
   // An unbounded loop: where its passes begin (`first`), the node that ends a pass (`close`:
   // its opBack or its loop node), and where the walk to its exit begins (`exit`).
@@ -542,6 +544,27 @@ void TPlanner::PlanDfaFirst() {
   }
 }
 
+// A literal inside the program, behind a part whose starts the backtracker's scans find only
+// at nearly every word ("\w+=\d+", "[\w.]+@..."): the literal, found by its scan, rules out
+// far more places than the first characters, and the part before it, run backwards from
+// there, finds the one start worth a forward run. A program led by a literal or one character
+// keeps its scan.
+void TPlanner::PlanInnerLiteral() {
+  plan.innerLiterals.clear();
+  if (nodes.hasBackReferences || plan.leadLiteralIsPattern || plan.literalsAnswer) return;
+  switch (plan.startKind) {
+    case TSearchPlan::kStartEveryPosition:
+    case TSearchPlan::kStartFewChars:
+    case TSearchPlan::kStartSet:
+    case TSearchPlan::kStartOffsetLiteral:
+    case TSearchPlan::kStartLineStart:
+      break;
+    default:
+      return;
+  }
+  plan.innerLiterals = InnerLiteralNodes(bytes, size);
+}
+
 void TPlanner::Plan() {
   const uint8_t* first = OnlyAlternative();
   const TStartAnalysis& start = program.start;
@@ -562,6 +585,7 @@ void TPlanner::Plan() {
   PlanLineStarts(first);
   PlanLiterals(program);
   PlanDfaFirst();
+  PlanInnerLiteral();
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ char SwapCaseAnsi(char c, const void* context = nullptr);
 enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack, kDfa };
 
 class TCompiler;
+class TInnerLiteral;
 class TLazyDfa;
 class TNfa;
 class TProgram;
@@ -328,8 +329,10 @@ class TRegex {
   TExecResult RunLinear(const TSearchRange& range, bool handedOver);
   TExecResult RunDfa(const TSearchRange& range);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
+  TExecResult RunInner(const TSearchRange& range);
   const TNfa* ProgramNfa();
   TLazyDfa* ProgramDfa();
+  TInnerLiteral* ProgramInner();
   void ResetGroups();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether

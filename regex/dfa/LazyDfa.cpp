@@ -335,23 +335,37 @@ int32_t TLazyDfa::Enter(TDfaCache& cache, int32_t row, int32_t column, int32_t t
   return entry;
 }
 
-int32_t TLazyDfa::ForwardStart(uint8_t context, int64_t scanned) {
-  if (startGeneration_ != forward_.Generation()) {
-    std::fill(std::begin(startRows_), std::end(startRows_), -1);
-    startGeneration_ = forward_.Generation();
+int32_t TLazyDfa::TStartRows::Get(TDfaCache& cache, uint8_t context, int32_t flags,
+                                  const int32_t* kernel, int32_t size, int64_t scanned) {
+  if (generation != cache.Generation()) {
+    std::fill(std::begin(rows), std::end(rows), -1);
+    generation = cache.Generation();
   }
-  int32_t& row = startRows_[context];
-  if (row >= 0) return row;
+  if (rows[context] >= 0) return rows[context];
   bool cleared = false;
-  const int32_t flags = TDfaCache::kRestart | TDfaCache::kClean | (accel_ ? TDfaCache::kAccel : 0);
-  const int32_t made = forward_.Intern(context, flags, nullptr, 0, scanned, cleared);
+  const int32_t made = cache.Intern(context, flags, kernel, size, scanned, cleared);
   if (made == TDfaCache::kGiveUp) return made;
   if (cleared) {
-    std::fill(std::begin(startRows_), std::end(startRows_), -1);
-    startGeneration_ = forward_.Generation();
+    std::fill(std::begin(rows), std::end(rows), -1);
+    generation = cache.Generation();
   }
-  startRows_[context] = made;
+  rows[context] = made;
   return made;
+}
+
+int32_t TLazyDfa::ForwardStart(uint8_t context, int64_t scanned) {
+  const int32_t flags = TDfaCache::kRestart | TDfaCache::kClean | (accel_ ? TDfaCache::kAccel : 0);
+  return forwardStarts_.Get(forward_, context, flags, nullptr, 0, scanned);
+}
+
+int32_t TLazyDfa::AnchoredStart(uint8_t context, int64_t scanned) {
+  const int32_t start = nfa_.Start();
+  return anchoredStarts_.Get(forward_, context, 0, &start, 1, scanned);
+}
+
+int32_t TLazyDfa::ReverseStart(uint8_t context) {
+  return reverseStarts_.Get(reverse_, context, 0, matchStates_.data(),
+                            static_cast<int32_t>(matchStates_.size()), 0);
 }
 
 int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
@@ -482,7 +496,7 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
 }
 
 TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const char** matchEnd,
-                              const char** undecided) {
+                              const char** undecided, bool anchored) {
   const char* const start = range.subjectStart;
   const char* const end = range.subjectEnd;
   const char* const last = std::min(range.lastStart, end);
@@ -500,9 +514,10 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
   const auto contextAt = [&](const char* at) {
     return at == start ? forwardFirst_ : forwardAfter_[column[static_cast<uint8_t>(at[-1])]];
   };
-  int32_t s = ForwardStart(contextAt(p), 0);
-  // Starts are added up to `last`; past it the state is taken without them.
-  bool startsDone = last == end;
+  // Starts are added up to `last`; past it the state is taken without them. A run anchored at
+  // its one start begins without them, with the start in its kernel.
+  int32_t s = anchored ? AnchoredStart(contextAt(p), 0) : ForwardStart(contextAt(p), 0);
+  bool startsDone = anchored || last == end;
   if (s == TDfaCache::kGiveUp) {
     gaveUp = true;
   } else {
@@ -593,6 +608,7 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
     }
   }
   cache.EndSearch(p - origin);
+  lastScanned_ = p - origin;
   *undecided = clean;
   if (gaveUp) {
     cache.Reset();
@@ -612,11 +628,9 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
   const char* q = matchEnd;
   const char* best = nullptr;
   bool gaveUp = false;
-  bool cleared = false;
   const uint8_t context =
       matchEnd == end ? reverseLast_ : reverseBefore_[column[static_cast<uint8_t>(*matchEnd)]];
-  int32_t s = cache.Intern(context, 0, matchStates_.data(),
-                           static_cast<int32_t>(matchStates_.size()), 0, cleared);
+  int32_t s = ReverseStart(context);
   bool dead = false;
   if (s == TDfaCache::kGiveUp) {
     gaveUp = true;
@@ -662,13 +676,12 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
     }
   }
   cache.EndSearch(matchEnd - q);
-  if (gaveUp || !best) {
-    // No start found for an end the forward run saw would be a fault of the automaton: the
-    // caller is sent to the Pike VM rather than given a wrong answer.
+  if (gaveUp) {
     cache.Reset();
     ++gaveUp_;
     return TExecResult::kGaveUp;
   }
+  if (!best) return TExecResult::kNoMatch;
   *matchBegin = best;
   return TExecResult::kMatch;
 }
@@ -706,6 +719,13 @@ TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBe
   if (undecided != std::min(range.lastStart, range.subjectEnd)) {
     // Where the reverse run gives up, the same point is where the search is to go on.
     r = Reverse(range.subjectStart, range.subjectEnd, undecided, end, &begin);
+    if (r == TExecResult::kNoMatch) {
+      // No start found for an end the forward run saw would be a fault of the automaton: the
+      // caller is sent to the Pike VM rather than given a wrong answer.
+      reverse_.Reset();
+      ++gaveUp_;
+      r = TExecResult::kGaveUp;
+    }
     if (r != TExecResult::kMatch) return Reported(r, undecided, resumeAt);
   }
   if (matchBegin) *matchBegin = begin;
@@ -713,10 +733,15 @@ TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBe
   return Reported(r, undecided, resumeAt);
 }
 
+TExecResult TLazyDfa::FindStartBefore(const TSearchRange& range, const char* matchEnd,
+                                      const char** matchBegin) {
+  return Reverse(range.subjectStart, range.subjectEnd, range.from, matchEnd, matchBegin);
+}
+
 TExecResult TLazyDfa::FindAnchoredEnd(const TSearchRange& range, const char** matchEnd) {
   const TSearchRange one{range.subjectStart, range.subjectEnd, range.from, range.from};
   const char* undecided = nullptr;
-  return Forward(one, false, matchEnd, &undecided);
+  return Forward(one, false, matchEnd, &undecided, true);
 }
 
 TLazyDfa::TStats TLazyDfa::Stats() const {

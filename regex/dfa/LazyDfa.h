@@ -80,6 +80,14 @@ class TLazyDfa {
   // The match that begins at `range.from` (range.lastStart is not read): where it ends.
   TExecResult FindAnchoredEnd(const TSearchRange& range, const char** matchEnd);
 
+  // The leftmost start in [range.from, matchEnd] of a match that ends at matchEnd, whatever
+  // way it takes (range.lastStart is not read): kNoMatch where no start has one. The bytes
+  // before range.from are read only by the assertions there.
+  TExecResult FindStartBefore(const TSearchRange& range, const char* matchEnd,
+                              const char** matchBegin);
+  // The bytes the last forward run (any of the first four calls) read from its first start.
+  int64_t LastScanned() const { return lastScanned_; }
+
   // The byte classes: their number, and the class of a byte (0-based).
   int32_t ClassCount() const { return classCount_; }
   int32_t ClassOf(uint8_t c) const { return column_[c] - 1; }
@@ -103,13 +111,20 @@ class TLazyDfa {
   // *undecided: the first start not decided, also when a match was found (the reverse run
   // that follows may give up too).
   TExecResult Forward(const TSearchRange& range, bool firstOnly, const char** matchEnd,
-                      const char** undecided);
-  // The leftmost start in [from, matchEnd] of a match that ends at matchEnd.
+                      const char** undecided, bool anchored = false);
+  // The leftmost start in [from, matchEnd] of a match that ends at matchEnd; kNoMatch for none.
   TExecResult Reverse(const char* start, const char* end, const char* from, const char* matchEnd,
                       const char** matchBegin);
 
   // The forward start state for a context, made if need be; kGiveUp possibly.
   int32_t ForwardStart(uint8_t context, int64_t scanned);
+  // The reverse start state (the match states) for a context, made if need be; kGiveUp
+  // possibly. Kept per context as the forward ones are: a run per match would otherwise
+  // hash the same kernel every time.
+  int32_t ReverseStart(uint8_t context);
+  // The forward state of a run anchored at its start: the NFA's start in the kernel, no
+  // further starts added; kept per context, so that a run per literal costs no intern.
+  int32_t AnchoredStart(uint8_t context, int64_t scanned);
   // The transitions, worked out and entered in the row: the entry (kGiveUp possibly).
   int32_t ForwardStep(int32_t row, int32_t column, int64_t scanned);
   int32_t ReverseStep(int32_t row, int32_t column, int64_t scanned);
@@ -165,10 +180,19 @@ class TLazyDfa {
 
   TDfaCache forward_;
   TDfaCache reverse_;
-  // The forward start state of each context, valid while the cache's generation is theirs.
-  int32_t startRows_[16] = {};
-  uint64_t startGeneration_ = ~uint64_t{0};
+  // A start state of each context, valid while the cache's generation is theirs: made once,
+  // not interned again at every search.
+  struct TStartRows {
+    int32_t rows[16] = {};
+    uint64_t generation = ~uint64_t{0};
+    int32_t Get(TDfaCache& cache, uint8_t context, int32_t flags, const int32_t* kernel,
+                int32_t size, int64_t scanned);
+  };
+  TStartRows forwardStarts_;   // the searches' forward start
+  TStartRows anchoredStarts_;  // a forward run from one start
+  TStartRows reverseStarts_;   // the reverse run from a match's end
   int64_t gaveUp_ = 0;
+  int64_t lastScanned_ = 0;
 
   // Scratch space for the transitions: visit stamps per NFA state, a stack, the kernel being
   // read (copied: making the new state may clear the pool it came from) and the one made.

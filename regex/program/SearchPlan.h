@@ -75,6 +75,12 @@ struct TSearchPlan {
   // enough that a run of the automaton over every byte would lose to it. The driver falls
   // back to the choice above where the program turns out to have no NFA or no DFA.
   const char* dfaReason = nullptr;
+  // The literal nodes (offsets, in address order) that may drive the search from inside the
+  // program: each cuts the top-level sequence into A, itself and B. The first for which A's
+  // automaton never takes the literal's first character is found by its scan, A's automaton
+  // run backwards from there, and the program's DFA forwards (InnerLiteral.h). Empty where
+  // the search does not begin that way.
+  std::vector<int32_t> innerLiterals;
   // kStartLineStart: besides the subject's start, a line begins only just past a line
   // separator or the paired separator's tail (where "^" then decides), so those characters,
   // up to three of them in lineEndChars (sixteen places at a time), all of them in

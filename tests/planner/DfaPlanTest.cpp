@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "PlannedRow.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-struct Row {
-  const char* pattern;
-  std::string subject;
-  int32_t offset;
-  const char* expected;  // every group
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) { return os << r.pattern; }
+using tvf_planner::Row;
 
 // Lines of a small log: "ok", "an error here", "k=v x=12", "Slowly done", each ended by LF.
 const std::string kLog = "ok\nan error here\nk=v x=12\nSlowly done\n";
@@ -33,7 +27,7 @@ TEST_P(EditorShapes, RunOnTheDfa) {
   re.SetExpression(r.pattern);
   re.SetInputString(r.subject);
   EXPECT_EQ(tvf_test::Run(re, r.offset, tvf_test::kSlots).Describe(), r.expected);
-  EXPECT_STREQ(re.LastExecutor(), "dfa");
+  EXPECT_STREQ(re.LastExecutor(), r.answeredBy);
 }
 
 // clang-format off
@@ -41,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Log, EditorShapes, ::testing::Values(
     Row{"(?m-s)^.*error.*$", kLog, 1, "match 0:4+13"},
     Row{"(?-s).*.*=.*", kLog, 1, "match 0:18+8"},      // the line's last "=", then its rest
     Row{"(?i)[a-z]+ly\\b", kLog, 1, "match 0:27+6"},
-    Row{"(\\w+)=(\\d+)", kLog, 1, "match 0:22+4 1:22+1 2:24+2"},  // not "k=v"
-    Row{"(\\w+)=(\\d+)", kLog, 23, "no match"}));
+    Row{"(\\w+)=(\\d+)", kLog, 1, "match 0:22+4 1:22+1 2:24+2", "inner"},  // not "k=v"
+    Row{"(\\w+)=(\\d+)", kLog, 23, "no match", "inner"}));
 // clang-format on
 
 // The groups of the DFA's match, found on its one start: the characters before the start and
@@ -99,10 +93,11 @@ TEST(DfaPlan, AThrashingCacheHandsOverWithTheSameAnswer) {
     TRegex re;
     re.SetExpression("([ab]*)a[ab]{9}c");
     re.SetInputString(c.subject);
-    // A cache that holds a few states: nearly every transition clears it.
+    // A cache that holds a few states: nearly every transition clears it, in the automaton
+    // of the part before the "c" that leads the search, then in the program's own.
     TRegexTestAccess::SetDfaCacheBytes(re, 320);
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
-    EXPECT_STREQ(re.LastExecutor(), "dfa>nfa-backtrack");
+    EXPECT_STREQ(re.LastExecutor(), "inner>dfa>nfa-backtrack");
     // The program's next search does not try the automaton again, and answers alike.
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
     EXPECT_STREQ(re.LastExecutor(), "backtrack");

@@ -122,7 +122,7 @@ TEST(Fallback, ForcedExecutorsAnswerAlike) {
   const std::string ab = Repeat("ab", 100) + "c";
   const std::string longAb = Repeat("ab", 150000) + "c";
   const Case cases[] = {
-      {TExecutorChoice::kPlanned, "(a|b)*c", ab, "dfa"},
+      {TExecutorChoice::kPlanned, "(a|b)*c", ab, "inner"},
       {TExecutorChoice::kPlanned, "xy(a|b)*c", "xy" + ab, "backtrack"},
       {TExecutorChoice::kBacktrack, "(a|b)*c", ab, "backtrack"},
       {TExecutorChoice::kPikeVM, "(a|b)*c", ab, "pikevm"},

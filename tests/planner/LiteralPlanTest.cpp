@@ -63,10 +63,11 @@ const LiteralCase kCases[] = {
     {"\\bab", "cab ab", 1, "match 0:5+2", "literals"},
     {"ab\\b", "abc ab", 1, "match 0:5+2", "literals"},
     // Shapes that are not one alternation of literals stay on the executors: the lazy DFA
-    // where many places may start a match, the backtracker behind a leading (?i) literal.
+    // where many places may start a match (led by a literal inside the program where one cuts
+    // it), the backtracker behind a leading (?i) literal.
     {"a(?i)b|c", "xaB", 1, "match 0:2+2", "dfa"},
     {"(\\b)(ab|c)", "ab", 1, "match 0:1+2 1:1+0 2:1+2", "dfa"},
-    {"(ab|c)d", "abd", 1, "match 0:1+3 1:1+2", "dfa"},
+    {"(ab|c)d", "abd", 1, "match 0:1+3 1:1+2", "inner"},
     {"\\b(ab|)\\b", "ab", 1, "match 0:1+2 1:1+2", "dfa"},
     {"ab|c*", "xab", 1, "match 0:1+0", "dfa"},
     {"xy\\d|(?i)ab\\s", "xy AB ", 1, "match 0:4+3", "dfa"},

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
     Shape{"a pattern of 2 KB made by a program, matching", DotStarPieces(),
           Repeat("abcdefghijklmnopqrstuvwxy", 8000) + "z", "match 0:1+200001", "dfa"},
     Shape{"alternation in a loop", "(a|b)*c", Repeat("ab", 150000) + "c",
-          "match 0:1+300001 1:300000+1", "dfa"}));
+          "match 0:1+300001 1:300000+1", "inner"}));
 // clang-format on
 
 std::string Sherlock() {
@@ -112,8 +112,9 @@ std::string Sherlock() {
 // The common searches, each a find-all over the benchmark's text, and the executor that
 // answers every search of it: the literal scans alone for an alternation of literals, the
 // backtracker where a literal, literals or one character lead the search (the scans skip most
-// of the text), the lazy DFA where starts are many; never a hand-over, since none meets a bound
-// here.
+// of the text), the lazy DFA where starts are many, led by a literal inside the program where
+// the part before it cannot take that literal's first character; never a hand-over, since none
+// meets a bound here.
 TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
   const std::string text = Sherlock();
   ASSERT_GT(text.size(), 500000u);
@@ -132,10 +133,10 @@ TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
       {"\\b\\w+n\\b", 8366, "dfa"},
       {"(\\w+\\s+){2}Holmes", 91, "dfa"},
       {"Holmes\\s+Moriarty", 0, "backtrack"},
-      {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
+      {"\\d{4}-\\d\\d-\\d\\d", 0, "inner"},
       {".*Holmes.*Watson", 1, "dfa"},
       {"(\\w+)\\s+\\1", 4199, "backtrack"},
-      {"[a-q][^u-z]{13}x", 142, "backtrack"},
+      {"[a-q][^u-z]{13}x", 142, "inner"},
       {"[\"'][^\"']{0,30}[?!.][\"']", 767, "dfa"},
       {"Sherlock|Street", 158, "literals"},
   };

@@ -61,13 +61,14 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
        "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
        "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
       {"'\\w+=\\d+'",
-       "plan: lazy DFA for the match's bounds, then its groups on that start (no literal scan "
-       "leads the search)\nnfa: 8 states, 2 slots\ndfa: 4 byte classes, 2097152 bytes of cache "
-       "each way\n"},
+       "plan: inner literal \"=\" (at 48; the part before it 4 states, 2 byte classes): found by "
+       "its scan, the part before it run backwards to the match's start, then the lazy DFA "
+       "forwards from there and the groups on that start\nnfa: 8 states, 2 slots\ndfa: 4 byte "
+       "classes, 2097152 bytes of cache each way\n"},
       {"'(?m-s)^.*error'",
        "plan: lazy DFA for the match's bounds, then its groups on that start (a line start leads "
        "the search)\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each "
-       "way\n"},
+       "way\ninner literal: none (the part before the literal can take its first character)\n"},
       {"'ERROR.*timeout'",
        "plan: backtrack, handing over to a linear executor at its bounds\nnfa: 15 states, 2 "
        "slots\n"},

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
 
 // Which executor answered, and a search forced onto each.
 INSTANTIATE_TEST_SUITE_P(Executors, TvregexSearch, ::testing::Values(
-    ToolRow{"match --explain '(a|b)*c'", "xabc", 0, "match 2 3\ngroup 1 3 1\nexecutor dfa\n"},
+    ToolRow{"match --explain '(a|b)*c'", "xabc", 0, "match 2 3\ngroup 1 3 1\nexecutor inner\n"},
     ToolRow{"match --explain 'xa(a|b)*c'", "xabc", 0, "match 1 4\ngroup 1 3 1\nexecutor backtrack\n"},
     ToolRow{"match --explain '(x+x+)+y'", "xxxxy", 0, "match 1 5\ngroup 1 1 4\nexecutor dfa\n"},
     ToolRow{"match --explain '(x+x+)+y'", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx!y", 1,

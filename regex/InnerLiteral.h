@@ -1,0 +1,79 @@
+// The inner literal: a literal that every match holds at one place of the program's top-level
+// sequence A L B, found by its scan, with A's own automaton run backwards from it to where the
+// match begins, and the program's forward automaton from there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Executor.h"
+#include "dfa/LazyDfa.h"
+#include "nfa/Nfa.h"
+#include "prefilter/FoldedScan.h"
+#include "program/SearchPlan.h"
+
+class TProgram;
+
+// The literal nodes (at most kMaxInnerCandidates, in address order) that cut the program in
+// two: every way from its start to its end goes through the node exactly once, nothing before
+// it leads past it and nothing after it leads back. The first node of the only alternative is
+// none of them (a program led by a literal has its own scan). Only the links and operands of
+// the bytes are read; a program that does not lie back to back gives none.
+std::vector<int32_t> InnerLiteralNodes(const uint8_t* bytes, int32_t size);
+constexpr std::size_t kMaxInnerCandidates = 4;
+
+class TInnerLiteral {
+ public:
+  static constexpr const char* kName = "inner";
+
+  // For the first of `nodes` where the search loop is exact, or nullptr with `reason`: A's
+  // automaton must never take the literal's first character (in either case for a literal
+  // under (?i)), so that no occurrence of the literal can begin inside A's part of a match and
+  // every match holds the first occurrence at or after its start.
+  static std::unique_ptr<TInnerLiteral> Build(
+      const TProgram& program, const std::vector<int32_t>& nodes, std::string& reason,
+      std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes);
+  TInnerLiteral(const TInnerLiteral&) = delete;
+  TInnerLiteral& operator=(const TInnerLiteral&) = delete;
+
+  // The first occurrence of the literal in [from, end), or nullptr.
+  const char* Find(const char* from, const char* end) const {
+    return folded_ ? folded_->Find(from, end) : FindExact(from, end);
+  }
+  // Whether A may match some [t, at) with t in [from, at], on the byte before `at` alone: a
+  // cheap test that rules out most occurrences before the reverse run is asked.
+  bool MayEndAt(const char* from, const char* at) const {
+    return matchesEmpty_ || (at > from && lastBytes_[static_cast<uint8_t>(at[-1])]);
+  }
+  // The leftmost t in [range.from, at] such that A matches [t, at); kNoMatch for none, kGaveUp
+  // where A's automaton thrashes.
+  TExecResult PrefixStart(const TSearchRange& range, const char* at, const char** begin);
+
+  int32_t Node() const { return node_; }
+  std::size_t Length() const { return literal_.size(); }
+  // "\"=\" (at 63; the part before it 6 states, 2 byte classes)"
+  std::string Describe() const;
+  std::size_t MemoryBytes() const { return dfa_->MemoryBytes(); }
+
+ private:
+  TInnerLiteral() = default;
+  const char* FindExact(const char* from, const char* end) const;
+  void MapLastBytes();
+
+  int32_t node_ = 0;
+  std::string literal_;
+  TLiteralScan exact_;  // points into literal_
+  std::unique_ptr<TFoldedLiteralScan> folded_;
+  // A's program (the bytes before the literal's node, then opEnd in its place), its NFA and
+  // its automaton, which reads the NFA and so is dropped first.
+  std::vector<uint8_t> prefix_;
+  std::unique_ptr<TNfa> nfa_;
+  std::unique_ptr<TLazyDfa> dfa_;
+  // What A's last character can be (every assertion after it taken as holding), and whether
+  // A can match empty text (then any place may end it).
+  bool lastBytes_[256] = {};
+  bool matchesEmpty_ = false;
+};
