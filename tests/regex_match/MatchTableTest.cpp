@@ -210,6 +210,23 @@ TEST(MatchState, FailedSearchLeavesNoGroups) {
   }
 }
 
+TEST(MatchState, AMatchKeepsNoGroupOfTheMatchBefore) {
+  // The first match sets the last group, the second only the first: every slot, the last
+  // one's too, must come back none between the searches.
+  TRegex re;
+  re.SetExpression("(a)|(b)|(c)|(d)|(e)|(f)|(g)|(h)|(i)|(j)|(k)|(l)|(m)|(n)");
+  re.SetInputString("na");
+  ASSERT_TRUE(re.ExecPos(1));
+  EXPECT_EQ(re.MatchPosition(14), 1);
+  EXPECT_EQ(re.MatchLength(14), 1);
+  ASSERT_TRUE(re.ExecPos(2));
+  EXPECT_EQ(re.MatchPosition(1), 2);
+  for (int n = 2; n < kGroupSlots; ++n) {
+    EXPECT_EQ(re.MatchPosition(n), -1) << n;
+    EXPECT_EQ(re.MatchLength(n), -1) << n;
+  }
+}
+
 TEST(MatchState, SearchWithoutSubjectOrPatternRaises) {
   TRegex noSubject;
   noSubject.SetExpression("a");
