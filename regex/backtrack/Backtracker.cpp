@@ -33,6 +33,7 @@ void TBacktracker::Bind(const TProgram& bound) {
   }
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
   runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
+  BindEcho(bound);
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -46,7 +47,94 @@ void TBacktracker::Unbind() {
   match = nullptr;
   backPassSlot.clear();
   runMemos.clear();
+  echo.on = false;
   passSlotsDirty = false;
+}
+
+// The echo check's shape (Backtracker.h), looked for from the program's first node. Every
+// node is read only once it is known to lie inside the program, and every link the attempts
+// follow up to the back-reference is checked: a damaged program gets no check, so that its
+// attempts still reach the matcher's own errors.
+void TBacktracker::BindEcho(const TProgram& bound) {
+  echo = TEchoCheck{};
+  const uint8_t* bytes = bound.Bytes();
+  const int32_t size = bound.Size();
+  const auto fits = [size](int64_t at, int64_t operand) {
+    return at >= 1 && at + NodeHeaderSize + operand <= size;
+  };
+  // The successor's offset, or -1 where the link is 0 or leads outside.
+  const auto next = [&](int64_t at) -> int64_t {
+    const int32_t link = NodeLink(bytes + at);
+    return link != 0 && fits(at + link, 0) ? at + link : -1;
+  };
+  // A node of one character, or a simple repeat of one: its characters (never code 0, which
+  // stands for the end) and counts.
+  const auto piece = [&](int64_t at, uint8_t* table, int32_t& min, int32_t& max) {
+    if (!fits(at, 0)) return false;
+    const uint8_t op = OpCode(bytes + at);
+    int64_t taker = at;
+    min = max = 1;
+    if (IsSimpleRepeat(op)) {
+      const bool braces = op == opBraces || op == opBracesLazy;
+      if (braces && !fits(at, BracesHeaderSize - NodeHeaderSize)) return false;
+      const TRepeatBounds counts = RepeatBounds(bytes + at);
+      if (counts.min < 0 || counts.max < counts.min) return false;
+      min = counts.min;
+      max = counts.max;
+      taker = at + (braces ? BracesHeaderSize : NodeHeaderSize);
+    } else if (op == opLiteral && !(fits(at, 2) && bytes[at + NodeHeaderSize + 1] == 0)) {
+      return false;  // a literal of more than one character
+    }
+    TCharSet set;
+    if (!OneCharSetAt(bytes, size, taker, set)) return false;
+    for (int c = 1; c < 256; ++c) table[c] = set.Has(static_cast<uint8_t>(c));
+    table[0] = 0;
+    return true;
+  };
+  int64_t at = 1;
+  for (int hops = 0;; ++hops) {
+    if (hops == 64 || !fits(at, 0)) return;
+    const uint8_t op = OpCode(bytes + at);
+    if (op == opBranch) {
+      if (NodeLink(bytes + at) != 0) {
+        const int64_t following = next(at);
+        if (following < 0 || OpCode(bytes + following) == opBranch) return;  // alternatives
+      }
+      at += NodeHeaderSize;
+      continue;
+    }
+    if (op != opComment && op != opEmpty && op != opWordBoundary && op != opNotWordBoundary &&
+        op != opLineStart && op != opLineEnd && op != opLineStartML && op != opLineEndML)
+      break;
+    at = next(at);
+    if (at < 0) return;
+  }
+  const uint8_t open = OpCode(bytes + at);
+  if (!IsOpOpen(open) || bound.nodes.loopPassNode[static_cast<std::size_t>(at)] >= 0) return;
+  const int32_t group = GroupOfOp(open);
+  at = next(at);
+  while (at >= 0 && OpCode(bytes + at) == opBranch) {
+    if (NodeLink(bytes + at) == 0 || next(at) < 0 || OpCode(bytes + next(at)) == opBranch) return;
+    at += NodeHeaderSize;  // the group's one alternative
+    if (!fits(at, 0)) return;
+  }
+  if (at < 0 || !piece(at, echo.run, echo.runMin, echo.runMax)) return;
+  at = next(at);
+  if (at < 0 || OpCode(bytes + at) != OpCloseOf(group)) return;
+  at = next(at);
+  if (at < 0 || !piece(at, echo.gap, echo.gapMin, echo.gapMax) || echo.gapMin < 1) return;
+  at = next(at);
+  if (at < 0 || !fits(at, 1)) return;
+  const uint8_t ref = OpCode(bytes + at);
+  if ((ref != opBackRef && ref != opBackRefCI) || BackRefGroup(bytes + at) != group) return;
+  echo.caseless = ref == opBackRefCI;
+  for (int c = 1; c < 256; ++c) {
+    if (!echo.run[c]) continue;
+    if (echo.gap[c]) return;
+    if (echo.caseless && echo.gap[static_cast<uint8_t>(match->InvertCase(static_cast<char>(c)))])
+      return;
+  }
+  echo.on = true;
 }
 
 // The next start worth an attempt at or after p, or end + 1 for none. The subject's end itself
@@ -115,6 +203,39 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextLineStart(const char* p, const c
   }
 }
 
+// The echo check at p, a place holding one of the group's characters: the first place from p
+// on, before the end e of their run, whose text up to e stands again right behind the
+// separator's run (compared as the back-reference compares it), or e where none does. Only
+// there can an attempt match; every place passed over would fail, whatever follows.
+TVF_ALWAYS_INLINE const char* TBacktracker::NextEchoStart(const char* p) {
+  if (!echoRunEnd || p < echoFrom || p >= echoRunEnd) {
+    const char* e = p;
+    while (echo.run[static_cast<uint8_t>(*e)]) ++e;  // code 0 is no member: stops at the end
+    const char* f = e;
+    while (echo.gap[static_cast<uint8_t>(*f)]) ++f;
+    echoFrom = p;
+    echoRunEnd = e;
+    echoText = f - e >= echo.gapMin && f - e <= echo.gapMax ? f : nullptr;
+  }
+  const char* const e = echoRunEnd;
+  const char* const text = echoText;
+  if (!text) return e;
+  // The group's count is e - p: at most R's maximum, and the text must fit before the end.
+  const std::ptrdiff_t longest = std::min<std::ptrdiff_t>(echo.runMax, inputEnd - text);
+  if (e - p > longest) p = e - longest;
+  for (; e - p >= echo.runMin && p < e; ++p) {
+    const auto length = static_cast<std::size_t>(e - p);
+    if (!echo.caseless) {
+      if (*text == *p && std::memcmp(text, p, length) == 0) return p;
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < length && (text[i] == p[i] || text[i] == match->InvertCase(p[i]))) ++i;
+    if (i == length) return p;
+  }
+  return e;
+}
+
 TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
   const char* const end = inputEnd;
   const char* const last = range.lastStart;
@@ -145,6 +266,13 @@ TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
       while (p < end && match->wordCharSet.Has(static_cast<uint8_t>(*p)));
       continue;
     }
+    if (echo.on && p < end && echo.run[static_cast<uint8_t>(*p)]) {
+      const char* q = NextEchoStart(p);
+      if (q != p) {
+        p = q;  // the plan's scan then takes the start found, or the run's end, again
+        continue;
+      }
+    }
     if (TryMatchAt(p)) return true;
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed
@@ -171,6 +299,7 @@ TExecResult TBacktracker::Search(const TSearchRange& range, TGroupSlots& slots,
   pushLimit = 0;  // the first push of the search checks the current bound
   searchStepsLeft = bounds.searchSteps;
   leadRunFrom = range.from;  // where a search that gives up before its first attempt resumes
+  echoRunEnd = nullptr;      // the subject may be another one at the same place
   if (++searchNumber == 0) {
     // Numbers come round again after four billion searches: no old run may pass for new.
     for (TRunMemo& memo : runMemos) memo.search = 0;

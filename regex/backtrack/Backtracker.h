@@ -150,6 +150,10 @@ class TBacktracker final : public TExecutor {
   bool IsLineChar(const char* at) const;
   // The run that the plan's leading repeat takes from p, counted again.
   int32_t LeadRunLength(const char* p);
+  // The echo check (below): the shape found in the bound program, and the first place from p
+  // on, inside the run of the group's characters that p begins, where an attempt may match.
+  void BindEcho(const TProgram& bound);
+  const char* NextEchoStart(const char* p);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
@@ -176,6 +180,25 @@ class TBacktracker final : public TExecutor {
   uint8_t lineStops[3] = {};
   int32_t lineStopCount = 0;
   uint8_t lineStopTable[256] = {};
+  // A program that begins, behind assertions at most, with "(R)S\n": group n holding only a
+  // simple repeat R of a set of characters, then S, one character or a simple repeat of one
+  // that takes at least one, from a set that shares no character with R's (nor, for a
+  // case-insensitive \n, with the other cases of R's), then the back-reference to group n.
+  // S's first character ends R's count, so the group takes the whole run of R's characters from
+  // the start; \n begins with a character of R's, so S takes its whole run. At a start p inside
+  // a run that ends at e, followed by S's run to f, a match needs the text [p, e) to stand at
+  // f, which the start loop tests without an attempt ("(\w+)\s+\1" at every letter of a text).
+  struct TEchoCheck {
+    bool on = false;
+    bool caseless = false;  // \n is opBackRefCI
+    int32_t runMin = 0;     // R's counts
+    int32_t runMax = 0;
+    int32_t gapMin = 0;  // S's counts (1 and 1 for a node of one character)
+    int32_t gapMax = 0;
+    uint8_t run[256] = {};  // R's characters, a byte per code; never code 0
+    uint8_t gap[256] = {};  // S's characters, likewise
+  };
+  TEchoCheck echo;
   TBacktrackBounds bounds;
 
   // The search.
@@ -202,6 +225,13 @@ class TBacktracker final : public TExecutor {
   };
   std::vector<TRunMemo> runMemos;
   uint32_t searchNumber = 0;
+  // The echo check's last run, made in this search: from echoFrom on R's characters run to
+  // echoRunEnd and S's behind them to echoText, or echoText is nullptr where S's run has a
+  // count S cannot take (no start inside the run can match). Any place inside the run has the
+  // same two ends.
+  const char* echoFrom = nullptr;
+  const char* echoRunEnd = nullptr;
+  const char* echoText = nullptr;
 
   // The state of a match, besides the group slots.
   std::vector<TFrame> stack;
