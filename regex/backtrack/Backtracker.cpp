@@ -3,6 +3,7 @@
 #include "backtrack/Backtracker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -34,6 +35,7 @@ void TBacktracker::Bind(const TProgram& bound) {
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
   runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
   BindEcho(bound);
+  BindFixedRuns(bound);
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -48,7 +50,102 @@ void TBacktracker::Unbind() {
   backPassSlot.clear();
   runMemos.clear();
   echo.on = false;
+  fixedRunOf.clear();
+  fixedRuns.clear();
+  fixedRunTables.clear();
+  fixedRunNode.clear();
+  fixedRunBytes.clear();
   passSlotsDirty = false;
+}
+
+// The fixed runs of the bound program (Backtracker.h). The nodes are walked in address order
+// as the node tables walk them, and a run is followed by links, each one checked to lead
+// inside the program: a damaged link ends the run before its node, which the matcher then
+// reaches on its own and raises its error for.
+void TBacktracker::BindFixedRuns(const TProgram& bound) {
+  const uint8_t* bytes = bound.Bytes();
+  const int32_t size = bound.Size();
+  fixedRunOf.assign(static_cast<std::size_t>(size), -1);
+  fixedRuns.clear();
+  fixedRunTables.clear();
+  fixedRunNode.clear();
+  fixedRunBytes.clear();
+  // The characters the node at `at` takes, one table per character; false for a node that is
+  // no member of a run.
+  std::vector<TCharSet> taken;
+  const auto takes = [&](int64_t at) {
+    taken.clear();
+    if (at < 1 || at + NodeHeaderSize > size) return false;
+    const uint8_t op = OpCode(bytes + at);
+    if (op == opLiteral) {
+      for (int64_t i = at + NodeHeaderSize; i < size && bytes[i]; ++i) {
+        TCharSet one;
+        one.Add(bytes[i]);
+        taken.push_back(one);
+        if (i + 1 == size) return false;  // no terminator inside the program
+      }
+      return !taken.empty();
+    }
+    if (op != opAnyChar && op != opDigit && op != opNotDigit && op != opAnyOfTiny &&
+        op != opAnyButTiny && op != opAnyOfSet)
+      return false;
+    TCharSet set;
+    if (!OneCharSetAt(bytes, size, at, set)) return false;
+    taken.push_back(set);
+    return true;
+  };
+  const auto linkedNext = [&](int64_t at) -> int64_t {
+    const int32_t link = NodeLink(bytes + at);
+    const int64_t next = at + link;
+    return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
+  };
+  // Which nodes follow a member of a run: a run begins only at a member that none leads to.
+  std::vector<int64_t> members;
+  std::vector<bool> followsMember(static_cast<std::size_t>(size), false);
+  for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
+    const uint8_t* node = bytes + offset;
+    const uint8_t op = OpCode(node);
+    const int32_t nodeSize = NodeSize(node, bytes + size);
+    if (!IsKnownOpcode(op) || ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
+      break;
+    if (takes(offset)) {
+      members.push_back(offset);
+      const int64_t next = linkedNext(offset);
+      if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
+    }
+    offset += nodeSize;
+  }
+  std::vector<std::array<uint8_t, 256>> tables;
+  for (const int64_t first : members) {
+    if (followsMember[static_cast<std::size_t>(first)]) continue;
+    TFixedRun run{static_cast<int32_t>(fixedRunTables.size()), 0, 0, -1};
+    for (int64_t at = first; takes(at);) {
+      const int64_t next = linkedNext(at);
+      if (next < 0) break;  // the matcher raises its error at this node
+      for (const TCharSet& set : taken) {
+        std::array<uint8_t, 256> table;
+        for (int c = 0; c < 256; ++c) table[c] = c != 0 && set.Has(static_cast<uint8_t>(c));
+        std::size_t t = 0;
+        while (t < tables.size() && tables[t] != table) ++t;
+        if (t == tables.size()) tables.push_back(table);
+        fixedRunTables.push_back(static_cast<uint32_t>(t * 256));
+        fixedRunNode.push_back(run.nodes);
+      }
+      run.width += static_cast<int32_t>(taken.size());
+      ++run.nodes;
+      run.next = static_cast<int32_t>(next);
+      at = next;
+    }
+    if (run.nodes < 2) {
+      fixedRunTables.resize(static_cast<std::size_t>(run.begin));
+      fixedRunNode.resize(static_cast<std::size_t>(run.begin));
+      continue;
+    }
+    fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());
+    fixedRuns.push_back(run);
+  }
+  for (const auto& table : tables)
+    fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
 }
 
 // The echo check's shape (Backtracker.h), looked for from the program's first node. Every

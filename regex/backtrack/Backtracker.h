@@ -154,6 +154,14 @@ class TBacktracker final : public TExecutor {
   // on, inside the run of the group's characters that p begins, where an attempt may match.
   void BindEcho(const TProgram& bound);
   const char* NextEchoStart(const char* p);
+  // The fixed runs (below): found once per program, and one run tried at the cursor.
+  void BindFixedRuns(const TProgram& bound);
+  struct TFixedRun;
+  const TFixedRun* FixedRunAt(const uint8_t* node) const {
+    const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];
+    return i < 0 ? nullptr : &fixedRuns[static_cast<std::size_t>(i)];
+  }
+  const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
@@ -199,6 +207,24 @@ class TBacktracker final : public TExecutor {
     uint8_t gap[256] = {};  // S's characters, likewise
   };
   TEchoCheck echo;
+  // Two or more nodes back to back that each take one character and choose nothing (classes,
+  // digits, any character, case-sensitive literals), as "\\d\\d-\\d\\d" is: the matcher tests
+  // their characters in one loop instead of dispatching each node, and charges the steps the
+  // nodes would have cost, up to the one that fails. Recorded where such a chain begins, at
+  // fixedRunOf[offset] (-1 elsewhere); a way that enters it further on runs node by node.
+  struct TFixedRun {
+    int32_t begin;  // the first of its characters in fixedRunTables and fixedRunNode
+    int32_t width;  // the characters it takes
+    int32_t nodes;
+    int32_t next;  // the offset of the node behind it
+  };
+  std::vector<int32_t> fixedRunOf;
+  std::vector<TFixedRun> fixedRuns;
+  // Per character of a run: where its table (a byte per code, 0 for code 0, the end) begins in
+  // fixedRunBytes, and how many of the run's nodes come before the one that takes it.
+  std::vector<uint32_t> fixedRunTables;
+  std::vector<int32_t> fixedRunNode;
+  std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
 
   // The search.

@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Executor, BacktrackRange, ::testing::Values(
     RangeRow{"attempt steps, first start", "(a|b)*c", "ababab", false, 0, 10, 0, 1, 7,
              TExecResult::kGaveUp, 1, 1017},
     RangeRow{"stack, first start", "(a|b)*c", std::string(2000, 'a') + "c", true, 0, 0, 4096,
-             1, 2002, TExecResult::kGaveUp, 1, 1016}));
+             1, 2002, TExecResult::kGaveUp, 1, 1016},
+    // Nodes of one character each, tested in one loop, cost what they cost node by node: a
+    // step per node up to the one that fails ("a\\db": 4, 2, 2, 4, 2 steps from the first
+    // five starts), and a step per node when all take theirs.
+    RangeRow{"nodes in a row, up to the one that fails", "a\\db", "a1xa1xa1b", false, 15, 0, 0,
+             1, 10, TExecResult::kGaveUp, 6, 1017},
+    RangeRow{"nodes in a row, all of them", "a\\db", "a1b", false, 5, 0, 0, 1, 4,
+             TExecResult::kMatch, 1, 0},
+    RangeRow{"nodes in a row, one step short", "a\\db", "a1b", false, 4, 0, 0, 1, 4,
+             TExecResult::kGaveUp, 1, 1017}));
 // clang-format on
 
 }  // namespace
