@@ -326,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(LiteralBehindFixedWidth, Shortcut, ::testing::Values(
     Row{"[a-q][^u-z]{13}x", "abcdefghijklmux", 1, "no match"},
     Row{"\\d{4}-\\d\\d", "12345-67 2024-12", 1, "match 0:2+7"},
     Row{"\\d{4}-\\d\\d", "2024-1 2024-12", 1, "match 0:8+7"},
+    // The literal every match holds is the one the scan looks for: its absence from the
+    // offset on, or its presence only before the first place it may stand, is found by the
+    // scan alone.
+    Row{"\\d{4}-\\d\\d", "2024-12", 2, "no match"},
+    Row{"\\d{4}-\\d\\d", "-1234-5 1234-56", 1, "match 0:9+7"},
+    Row{"Holmes\\s+\\w", "Holmes Holmes x", 2, "match 0:8+8"},
+    Row{"Holmes\\s+\\w", "Holmes ", 1, "no match"},
     Row{"[a-c]{2}x", "zzx abx", 1, "match 0:5+3"},
     Row{"[a-c]{2}?x", "cabx", 1, "match 0:2+3"},
     Row{"\\b[a-z]\\w(\\w)xy\\1", "abcxyc bbcxyc", 1, "match 0:1+6 1:3+1"},
