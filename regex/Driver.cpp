@@ -312,12 +312,8 @@ bool TRegex::ExecFrom(int32_t offset) {
   const TSearchPlan& plan = program->plan;
   // Where the backtracker runs first and its start scan looks for this very literal, that
   // scan finds its absence as soon; a find-all would otherwise look for it twice per match.
-  const bool mustIsStartScan =
-      executorChoice == TExecutorChoice::kPlanned && !plan.dfaReason && !plan.linearReason &&
-      !program->start.anchoredStart &&
-      ((plan.startKind == TSearchPlan::kStartOffsetLiteral &&
-        SameLiteral(plan.anchorScan, plan.mustScan)) ||
-       (plan.startKind == TSearchPlan::kStartLiteral && SameLiteral(plan.leadScan, plan.mustScan)));
+  const bool mustIsStartScan = executorChoice == TExecutorChoice::kPlanned && !plan.dfaReason &&
+                               !plan.linearReason && searchState->backtracker.StartScanFindsMust();
   if (searchShortcuts && plan.mustScan.text && !mustIsStartScan) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
     if (!FindLiteral(start, end, plan.mustScan)) return false;

@@ -20,6 +20,10 @@ void TBacktracker::Bind(const TProgram& bound) {
   plan = &bound.plan;
   match = &bound.match;
   anchoredStart = bound.start.anchoredStart;
+  startScanFindsMust = !anchoredStart && ((plan->startKind == TSearchPlan::kStartOffsetLiteral &&
+                                           SameLiteral(plan->anchorScan, plan->mustScan)) ||
+                                          (plan->startKind == TSearchPlan::kStartLiteral &&
+                                           SameLiteral(plan->leadScan, plan->mustScan)));
   pairHead = static_cast<uint8_t>(match->pairedSeparatorHead);
   pairTail = match->pairedSeparatorTail ? static_cast<uint8_t>(match->pairedSeparatorTail) : 256;
   lineStopCount = 0;
@@ -47,6 +51,7 @@ void TBacktracker::Unbind() {
   nodes = nullptr;
   plan = nullptr;
   match = nullptr;
+  startScanFindsMust = false;
   backPassSlot.clear();
   runMemos.clear();
   echo.on = false;

@@ -62,6 +62,10 @@ class TBacktracker final : public TExecutor {
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // After kGaveUp: the error code of the bound that was met.
   int32_t GaveUpCode() const { return gaveUpCode; }
+  // Whether the start scan of the bound program looks for the literal every match contains
+  // (its leading literal, or the literal at a fixed distance), so that a search it runs finds
+  // the literal's absence as soon as a scan for it would.
+  bool StartScanFindsMust() const { return startScanFindsMust; }
   // The steps the attempts of the last search spent, the one it gave up in excepted.
   int64_t StepsSpent() const { return bounds.searchSteps - searchStepsLeft; }
 
@@ -177,6 +181,7 @@ class TBacktracker final : public TExecutor {
   const TSearchPlan* plan = nullptr;
   const TMatchSettings* match = nullptr;
   bool anchoredStart = false;  // the program can match at the search's first start only
+  bool startScanFindsMust = false;
   // The paired separator's two characters as the anchors compare them: a tail of code 0 would
   // be met at the terminator, as if the subject's end were a character of it; such a pair never
   // stands complete inside the subject, so it gets a value that no character equals.
