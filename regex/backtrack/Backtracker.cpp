@@ -57,8 +57,7 @@ void TBacktracker::Unbind() {
   echo.on = false;
   fixedRunOf.clear();
   fixedRuns.clear();
-  fixedRunTables.clear();
-  fixedRunNode.clear();
+  fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;
 }
@@ -72,14 +71,15 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
   const int32_t size = bound.Size();
   fixedRunOf.assign(static_cast<std::size_t>(size), -1);
   fixedRuns.clear();
-  fixedRunTables.clear();
-  fixedRunNode.clear();
+  fixedRunChars.clear();
   fixedRunBytes.clear();
-  // The characters the node at `at` takes, one table per character; false for a node that is
-  // no member of a run.
+  // The characters the node at `at` takes, one set per character, and for a fixed count of
+  // one class the count; false for a node that is no member of a run.
   std::vector<TCharSet> taken;
+  int32_t count = 0;
   const auto takes = [&](int64_t at) {
     taken.clear();
+    count = 0;
     if (at < 1 || at + NodeHeaderSize > size) return false;
     const uint8_t op = OpCode(bytes + at);
     if (op == opLiteral) {
@@ -91,12 +91,25 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
       }
       return !taken.empty();
     }
-    if (op != opAnyChar && op != opDigit && op != opNotDigit && op != opAnyOfTiny &&
-        op != opAnyButTiny && op != opAnyOfSet)
+    int64_t taker = at;
+    if (op == opBraces || op == opBracesLazy) {
+      // Only the one count, so no choice; and the facts of what must follow it, which the
+      // count tests before its successor runs, must be known.
+      if (at + BracesHeaderSize > size) return false;
+      const int32_t min = RepeatMin(bytes + at);
+      const TRepeatFacts* facts = bound.nodes.Repeat(static_cast<std::size_t>(at));
+      if (min < 1 || min > 16 || RepeatMax(bytes + at) != min || !facts || facts->backRefGroup ||
+          (!facts->literal && facts->set < 0))
+        return false;
+      taker = at + BracesHeaderSize;
+      count = min;
+    } else if (op != opAnyChar && op != opDigit && op != opNotDigit && op != opAnyOfTiny &&
+               op != opAnyButTiny && op != opAnyOfSet) {
       return false;
+    }
     TCharSet set;
-    if (!OneCharSetAt(bytes, size, at, set)) return false;
-    taken.push_back(set);
+    if (!OneCharSetAt(bytes, size, taker, set)) return false;
+    taken.assign(static_cast<std::size_t>(count ? count : 1), set);
     return true;
   };
   const auto linkedNext = [&](int64_t at) -> int64_t {
@@ -123,27 +136,40 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
   std::vector<std::array<uint8_t, 256>> tables;
   for (const int64_t first : members) {
     if (followsMember[static_cast<std::size_t>(first)]) continue;
-    TFixedRun run{static_cast<int32_t>(fixedRunTables.size()), 0, 0, -1};
+    const auto begin = static_cast<int32_t>(fixedRunChars.size());
+    TFixedRun run{begin, 0, 0, -1};  // up to its last node that is no fixed count
+    int32_t runNodes = 0;
+    int32_t nodes = 0, counted = 0;  // nodes and counted characters so far
+    bool afterCount = false;
     for (int64_t at = first; takes(at);) {
       const int64_t next = linkedNext(at);
       if (next < 0) break;  // the matcher raises its error at this node
-      for (const TCharSet& set : taken) {
+      for (std::size_t m = 0; m < taken.size(); ++m) {
         std::array<uint8_t, 256> table;
-        for (int c = 0; c < 256; ++c) table[c] = c != 0 && set.Has(static_cast<uint8_t>(c));
+        for (int c = 0; c < 256; ++c) table[c] = c != 0 && taken[m].Has(static_cast<uint8_t>(c));
         std::size_t t = 0;
         while (t < tables.size() && tables[t] != table) ++t;
         if (t == tables.size()) tables.push_back(table);
-        fixedRunTables.push_back(static_cast<uint32_t>(t * 256));
-        fixedRunNode.push_back(run.nodes);
+        TFixedChar ch{static_cast<uint32_t>(t * 256), nodes + counted, nodes + counted,
+                      static_cast<int32_t>(m), count};
+        if (count) ch.failSteps += static_cast<int32_t>(m);
+        if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
+        fixedRunChars.push_back(ch);
       }
-      run.width += static_cast<int32_t>(taken.size());
-      ++run.nodes;
-      run.next = static_cast<int32_t>(next);
+      ++nodes;
+      counted += count;
+      afterCount = count != 0;
+      if (!afterCount) {
+        run.width = static_cast<int32_t>(fixedRunChars.size()) - begin;
+        run.steps = nodes - 1 + counted;
+        run.next = static_cast<int32_t>(next);
+        runNodes = nodes;
+      }
       at = next;
     }
-    if (run.nodes < 2) {
-      fixedRunTables.resize(static_cast<std::size_t>(run.begin));
-      fixedRunNode.resize(static_cast<std::size_t>(run.begin));
+    fixedRunChars.resize(static_cast<std::size_t>(begin + run.width));
+    if (runNodes < 2) {
+      fixedRunChars.resize(static_cast<std::size_t>(begin));
       continue;
     }
     fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());

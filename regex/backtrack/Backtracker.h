@@ -213,22 +213,32 @@ class TBacktracker final : public TExecutor {
   };
   TEchoCheck echo;
   // Two or more nodes back to back that each take one character and choose nothing (classes,
-  // digits, any character, case-sensitive literals), as "\\d\\d-\\d\\d" is: the matcher tests
-  // their characters in one loop instead of dispatching each node, and charges the steps the
-  // nodes would have cost, up to the one that fails. Recorded where such a chain begins, at
-  // fixedRunOf[offset] (-1 elsewhere); a way that enters it further on runs node by node.
+  // digits, any character, case-sensitive literals, and fixed counts of one such class before
+  // another member), as "\\d{4}-\\d\\d" is: the matcher tests their characters in one loop
+  // instead of dispatching each node, and charges the steps the nodes would have cost, up to
+  // the one that fails. Recorded where such a chain begins, at fixedRunOf[offset] (-1
+  // elsewhere); a way that enters it further on runs node by node.
   struct TFixedRun {
-    int32_t begin;  // the first of its characters in fixedRunTables and fixedRunNode
+    int32_t begin;  // the first of its characters in fixedRunChars
     int32_t width;  // the characters it takes
-    int32_t nodes;
-    int32_t next;  // the offset of the node behind it
+    int32_t steps;  // what its nodes cost when all take theirs, the first one's dispatch excepted
+    int32_t next;   // the offset of the node behind it
+  };
+  // One character of a run: where its table (a byte per code, 0 for code 0, the end) begins in
+  // fixedRunBytes, and the steps beyond the first node's dispatch that failing there costs. A
+  // fixed count fails before counting where its characters would run past the end (then
+  // shortSteps), and the character right behind one is tested by the count itself, as the
+  // character its successor needs, before the successor is dispatched.
+  struct TFixedChar {
+    uint32_t table;
+    int32_t failSteps;
+    int32_t shortSteps;
+    int32_t countFrom;  // inside a fixed count: the characters of the count before this one
+    int32_t count;      // that count; 0 outside one
   };
   std::vector<int32_t> fixedRunOf;
   std::vector<TFixedRun> fixedRuns;
-  // Per character of a run: where its table (a byte per code, 0 for code 0, the end) begins in
-  // fixedRunBytes, and how many of the run's nodes come before the one that takes it.
-  std::vector<uint32_t> fixedRunTables;
-  std::vector<int32_t> fixedRunNode;
+  std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
 

@@ -124,17 +124,19 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::MatchFixedRun(const TFixedRun& run,
                                                              const char*& cursor,
                                                              int64_t& stepsLeft) {
-  const uint32_t* tables = fixedRunTables.data() + run.begin;
+  const TFixedChar* chars = fixedRunChars.data() + run.begin;
   const uint8_t* bytes = fixedRunBytes.data();
   // Code 0 is in no table, so the test stops at the subject's end.
   for (int32_t i = 0; i < run.width; ++i) {
-    if (!bytes[tables[i] + static_cast<uint8_t>(cursor[i])]) {
-      stepsLeft -= fixedRunNode[static_cast<std::size_t>(run.begin + i)];
+    const TFixedChar& ch = chars[i];
+    if (!bytes[ch.table + static_cast<uint8_t>(cursor[i])]) {
+      const bool fits = ch.countFrom == 0 || inputEnd - (cursor + i - ch.countFrom) >= ch.count;
+      stepsLeft -= fits ? ch.failSteps : ch.shortSteps;
       if (stepsLeft < 0) GiveUp(1017);
       return nullptr;
     }
   }
-  stepsLeft -= run.nodes - 1;
+  stepsLeft -= run.steps;
   if (stepsLeft < 0) GiveUp(1017);
   cursor += run.width;
   return program + run.next;
@@ -688,12 +690,16 @@ dispatch:
       case opBack:
         node = FollowBack(node, cursor);
         goto dispatch;
+      case opBraces:
+      case opBracesLazy:
+        if (FixedRunAt(node)) goto fixedRun;
+        node = EnterRepeat(node, cursor, stepsLeft);
+        if (!node) goto fail;
+        goto dispatch;
       case opStar:
       case opPlus:
-      case opBraces:
       case opStarLazy:
       case opPlusLazy:
-      case opBracesLazy:
         node = EnterRepeat(node, cursor, stepsLeft);
         if (!node) goto fail;
         goto dispatch;

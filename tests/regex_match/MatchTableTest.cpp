@@ -182,7 +182,13 @@ INSTANTIATE_TEST_SUITE_P(NodesInARow, MatchTable, ::testing::Values(
     Row{"ab[^c]d", "", "abcd abxd", 1, "match 0:6+4"},
     Row{"a.\\Dc", "", "aaac", 1, "match 0:1+4"},
     Row{"[ab]\\d", "i", "A1", 1, "match 0:1+2"},
-    Row{"x\\d\\d|x\\d", "", "x1", 1, "match 0:1+2"}));
+    Row{"x\\d\\d|x\\d", "", "x1", 1, "match 0:1+2"},
+    Row{"\\d{2}x", "", "1x12x", 1, "match 0:3+3"},
+    Row{"[ab]{3}\\d", "", "ab abb1", 1, "match 0:4+4"},
+    Row{"x\\d{2}", "", "x1x12", 1, "match 0:3+3"},              // a count at the end of the row
+    Row{"(\\d{2})(\\d)", "", "1234", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"\\d{2}?[a-c]", "", "12d12c", 1, "match 0:4+3"},
+    Row{"\\d{2}\\d{2}", "", "123x1234", 1, "match 0:5+4"}));
 // clang-format on
 
 // The search driver: offsets, shortcuts and errors.
