@@ -73,6 +73,11 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
   fixedRuns.clear();
   fixedRunChars.clear();
   fixedRunBytes.clear();
+  // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none
+  // of its members: the tables stay small beside the program whatever the pattern, and a
+  // chain of links that a damaged program closes into a circle still ends.
+  constexpr int32_t kMaxWidth = 256;
+  constexpr int64_t kMaxLiteral = 64;
   // The characters the node at `at` takes, one set per character, and for a fixed count of
   // one class the count; false for a node that is no member of a run.
   std::vector<TCharSet> taken;
@@ -83,13 +88,16 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
     if (at < 1 || at + NodeHeaderSize > size) return false;
     const uint8_t op = OpCode(bytes + at);
     if (op == opLiteral) {
-      for (int64_t i = at + NodeHeaderSize; i < size && bytes[i]; ++i) {
+      const int64_t text = at + NodeHeaderSize;
+      int64_t i = text;
+      while (i < size && i - text <= kMaxLiteral && bytes[i]) ++i;
+      if (i == size || i == text || i - text > kMaxLiteral) return false;  // no terminator, or long
+      for (int64_t k = text; k < i; ++k) {
         TCharSet one;
-        one.Add(bytes[i]);
+        one.Add(bytes[k]);
         taken.push_back(one);
-        if (i + 1 == size) return false;  // no terminator inside the program
       }
-      return !taken.empty();
+      return true;
     }
     int64_t taker = at;
     if (op == opBraces || op == opBracesLazy) {
@@ -144,6 +152,9 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
     for (int64_t at = first; takes(at);) {
       const int64_t next = linkedNext(at);
       if (next < 0) break;  // the matcher raises its error at this node
+      if (static_cast<int64_t>(fixedRunChars.size()) - begin + static_cast<int64_t>(taken.size()) >
+          kMaxWidth)
+        break;
       for (std::size_t m = 0; m < taken.size(); ++m) {
         std::array<uint8_t, 256> table;
         for (int c = 0; c < 256; ++c) table[c] = c != 0 && taken[m].Has(static_cast<uint8_t>(c));

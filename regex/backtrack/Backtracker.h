@@ -214,7 +214,7 @@ class TBacktracker final : public TExecutor {
   TEchoCheck echo;
   // Two or more nodes back to back that each take one character and choose nothing (classes,
   // digits, any character, case-sensitive literals, and fixed counts of one such class before
-  // another member), as "\\d{4}-\\d\\d" is: the matcher tests their characters in one loop
+  // another member), as "\d{4}-\d\d" is: the matcher tests their characters in one loop
   // instead of dispatching each node, and charges the steps the nodes would have cost, up to
   // the one that fails. Recorded where such a chain begins, at fixedRunOf[offset] (-1
   // elsewhere); a way that enters it further on runs node by node.
