@@ -323,7 +323,11 @@ bool TRegex::ExecFrom(int32_t offset) {
   if (!start) return false;
   const char* end = inputBuffer + inputLength;
   const TSearchPlan& plan = program->plan;
-  if (searchShortcuts && plan.mustScan.text) {
+  // Where the backtracker runs first and its start scan looks for this very literal, that
+  // scan finds its absence as soon; a find-all would otherwise look for it twice per match.
+  const bool mustIsStartScan = executorChoice == TExecutorChoice::kPlanned && !plan.dfaReason &&
+                               !plan.linearReason && searchState->backtracker.StartScanFindsMust();
+  if (searchShortcuts && plan.mustScan.text && !mustIsStartScan) {
     // Every match contains the literal, so a subject without it from `start` on cannot match.
     if (!FindLiteral(start, end, plan.mustScan)) return false;
   }

@@ -5,7 +5,11 @@
 // planner may pick any of them, or hand a search that one gave up on to another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Regex.h"
 
@@ -15,6 +19,25 @@ struct TGroupSlots {
   const char* begin[kGroupSlots];
   const char* end[kGroupSlots];
 };
+
+// Every slot none, as every search begins. A find-all clears the slots once per match, and
+// compilers clear a block of this size with "rep stos", whose start-up costs several times the
+// stores themselves; the value is kept opaque so that the stores below are not turned back
+// into one. A null pointer is all zero bits on every target the engine is built for.
+inline void ClearSlots(TGroupSlots& slots) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  constexpr std::size_t kBytes = sizeof(TGroupSlots);
+  static_assert(kBytes >= 16, "the last store may overlap the one before, never the block");
+  __m128i zero = _mm_setzero_si128();
+  __asm__("" : "+x"(zero));
+  char* bytes = reinterpret_cast<char*>(&slots);
+  for (std::size_t at = 0; at + 16 <= kBytes; at += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), zero);
+  if (kBytes % 16 != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + kBytes - 16), zero);
+#else
+  slots = TGroupSlots{};
+#endif
+}
 
 // One search as an executor sees it.
 struct TSearchRange {

@@ -253,7 +253,7 @@ bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32
 // The last search's results: its groups and what answered it.
 void TRegex::ResetGroups() {
   if (!searchState) return;
-  searchState->groups = TGroupSlots{};
+  ClearSlots(searchState->groups);
   searchState->answeredBy = "none";
 }
 

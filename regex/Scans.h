@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,6 +15,11 @@
 // it has one; otherwise, since memchr would stop at every common byte, sixteen starts at a time
 // on the two seldomest bytes.
 TLiteralScan PlanLiteralScan(const char* text, std::size_t n);
+
+// Whether two scans look for the same text.
+inline bool SameLiteral(const TLiteralScan& a, const TLiteralScan& b) {
+  return a.text && b.text && a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
+}
 
 // The first occurrence of the literal in [scan, end), or nullptr.
 const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& literal);

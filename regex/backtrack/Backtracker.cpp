@@ -3,6 +3,7 @@
 #include "backtrack/Backtracker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,10 @@ void TBacktracker::Bind(const TProgram& bound) {
   plan = &bound.plan;
   match = &bound.match;
   anchoredStart = bound.start.anchoredStart;
+  startScanFindsMust = !anchoredStart && ((plan->startKind == TSearchPlan::kStartOffsetLiteral &&
+                                           SameLiteral(plan->anchorScan, plan->mustScan)) ||
+                                          (plan->startKind == TSearchPlan::kStartLiteral &&
+                                           SameLiteral(plan->leadScan, plan->mustScan)));
   pairHead = static_cast<uint8_t>(match->pairedSeparatorHead);
   pairTail = match->pairedSeparatorTail ? static_cast<uint8_t>(match->pairedSeparatorTail) : 256;
   lineStopCount = 0;
@@ -33,6 +38,8 @@ void TBacktracker::Bind(const TProgram& bound) {
   }
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
   runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
+  BindEcho(bound);
+  BindFixedRuns(bound);
   // The pass slots of another program: sized afresh, all none.
   backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
   passSlotsDirty = false;
@@ -44,9 +51,229 @@ void TBacktracker::Unbind() {
   nodes = nullptr;
   plan = nullptr;
   match = nullptr;
+  startScanFindsMust = false;
   backPassSlot.clear();
   runMemos.clear();
+  echo.on = false;
+  fixedRunOf.clear();
+  fixedRuns.clear();
+  fixedRunChars.clear();
+  fixedRunBytes.clear();
   passSlotsDirty = false;
+}
+
+// The fixed runs of the bound program (Backtracker.h). The nodes are walked in address order
+// as the node tables walk them, and a run is followed by links, each one checked to lead
+// inside the program: a damaged link ends the run before its node, which the matcher then
+// reaches on its own and raises its error for.
+void TBacktracker::BindFixedRuns(const TProgram& bound) {
+  const uint8_t* bytes = bound.Bytes();
+  const int32_t size = bound.Size();
+  fixedRunOf.assign(static_cast<std::size_t>(size), -1);
+  fixedRuns.clear();
+  fixedRunChars.clear();
+  fixedRunBytes.clear();
+  // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none
+  // of its members: the tables stay small beside the program whatever the pattern, and a
+  // chain of links that a damaged program closes into a circle still ends.
+  constexpr int32_t kMaxWidth = 256;
+  constexpr int64_t kMaxLiteral = 64;
+  // The characters the node at `at` takes, one set per character, and for a fixed count of
+  // one class the count; false for a node that is no member of a run.
+  std::vector<TCharSet> taken;
+  int32_t count = 0;
+  const auto takes = [&](int64_t at) {
+    taken.clear();
+    count = 0;
+    if (at < 1 || at + NodeHeaderSize > size) return false;
+    const uint8_t op = OpCode(bytes + at);
+    if (op == opLiteral) {
+      const int64_t text = at + NodeHeaderSize;
+      int64_t i = text;
+      while (i < size && i - text <= kMaxLiteral && bytes[i]) ++i;
+      if (i == size || i == text || i - text > kMaxLiteral) return false;  // no terminator, or long
+      for (int64_t k = text; k < i; ++k) {
+        TCharSet one;
+        one.Add(bytes[k]);
+        taken.push_back(one);
+      }
+      return true;
+    }
+    int64_t taker = at;
+    if (op == opBraces || op == opBracesLazy) {
+      // Only the one count, so no choice; and the facts of what must follow it, which the
+      // count tests before its successor runs, must be known.
+      if (at + BracesHeaderSize > size) return false;
+      const int32_t min = RepeatMin(bytes + at);
+      const TRepeatFacts* facts = bound.nodes.Repeat(static_cast<std::size_t>(at));
+      if (min < 1 || min > 16 || RepeatMax(bytes + at) != min || !facts || facts->backRefGroup ||
+          (!facts->literal && facts->set < 0))
+        return false;
+      taker = at + BracesHeaderSize;
+      count = min;
+    } else if (op != opAnyChar && op != opDigit && op != opNotDigit && op != opAnyOfTiny &&
+               op != opAnyButTiny && op != opAnyOfSet) {
+      return false;
+    }
+    TCharSet set;
+    if (!OneCharSetAt(bytes, size, taker, set)) return false;
+    taken.assign(static_cast<std::size_t>(count ? count : 1), set);
+    return true;
+  };
+  const auto linkedNext = [&](int64_t at) -> int64_t {
+    const int32_t link = NodeLink(bytes + at);
+    const int64_t next = at + link;
+    return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
+  };
+  // Which nodes follow a member of a run: a run begins only at a member that none leads to.
+  std::vector<int64_t> members;
+  std::vector<bool> followsMember(static_cast<std::size_t>(size), false);
+  for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
+    const uint8_t* node = bytes + offset;
+    const uint8_t op = OpCode(node);
+    const int32_t nodeSize = NodeSize(node, bytes + size);
+    if (!IsKnownOpcode(op) || ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
+      break;
+    if (takes(offset)) {
+      members.push_back(offset);
+      const int64_t next = linkedNext(offset);
+      if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
+    }
+    offset += nodeSize;
+  }
+  std::vector<std::array<uint8_t, 256>> tables;
+  for (const int64_t first : members) {
+    if (followsMember[static_cast<std::size_t>(first)]) continue;
+    const auto begin = static_cast<int32_t>(fixedRunChars.size());
+    TFixedRun run{begin, 0, 0, -1};  // up to its last node that is no fixed count
+    int32_t runNodes = 0;
+    int32_t nodes = 0, counted = 0;  // nodes and counted characters so far
+    bool afterCount = false;
+    for (int64_t at = first; takes(at);) {
+      const int64_t next = linkedNext(at);
+      if (next < 0) break;  // the matcher raises its error at this node
+      if (static_cast<int64_t>(fixedRunChars.size()) - begin + static_cast<int64_t>(taken.size()) >
+          kMaxWidth)
+        break;
+      for (std::size_t m = 0; m < taken.size(); ++m) {
+        std::array<uint8_t, 256> table;
+        for (int c = 0; c < 256; ++c) table[c] = c != 0 && taken[m].Has(static_cast<uint8_t>(c));
+        std::size_t t = 0;
+        while (t < tables.size() && tables[t] != table) ++t;
+        if (t == tables.size()) tables.push_back(table);
+        TFixedChar ch{static_cast<uint32_t>(t * 256), nodes + counted, nodes + counted,
+                      static_cast<int32_t>(m), count};
+        if (count) ch.failSteps += static_cast<int32_t>(m);
+        if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
+        fixedRunChars.push_back(ch);
+      }
+      ++nodes;
+      counted += count;
+      afterCount = count != 0;
+      if (!afterCount) {
+        run.width = static_cast<int32_t>(fixedRunChars.size()) - begin;
+        run.steps = nodes - 1 + counted;
+        run.next = static_cast<int32_t>(next);
+        runNodes = nodes;
+      }
+      at = next;
+    }
+    fixedRunChars.resize(static_cast<std::size_t>(begin + run.width));
+    if (runNodes < 2) {
+      fixedRunChars.resize(static_cast<std::size_t>(begin));
+      continue;
+    }
+    fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());
+    fixedRuns.push_back(run);
+  }
+  for (const auto& table : tables)
+    fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
+}
+
+// The echo check's shape (Backtracker.h), looked for from the program's first node. Every
+// node is read only once it is known to lie inside the program, and every link the attempts
+// follow up to the back-reference is checked: a damaged program gets no check, so that its
+// attempts still reach the matcher's own errors.
+void TBacktracker::BindEcho(const TProgram& bound) {
+  echo = TEchoCheck{};
+  const uint8_t* bytes = bound.Bytes();
+  const int32_t size = bound.Size();
+  const auto fits = [size](int64_t at, int64_t operand) {
+    return at >= 1 && at + NodeHeaderSize + operand <= size;
+  };
+  // The successor's offset, or -1 where the link is 0 or leads outside.
+  const auto next = [&](int64_t at) -> int64_t {
+    const int32_t link = NodeLink(bytes + at);
+    return link != 0 && fits(at + link, 0) ? at + link : -1;
+  };
+  // A node of one character, or a simple repeat of one: its characters (never code 0, which
+  // stands for the end) and counts.
+  const auto piece = [&](int64_t at, uint8_t* table, int32_t& min, int32_t& max) {
+    if (!fits(at, 0)) return false;
+    const uint8_t op = OpCode(bytes + at);
+    int64_t taker = at;
+    min = max = 1;
+    if (IsSimpleRepeat(op)) {
+      const bool braces = op == opBraces || op == opBracesLazy;
+      if (braces && !fits(at, BracesHeaderSize - NodeHeaderSize)) return false;
+      const TRepeatBounds counts = RepeatBounds(bytes + at);
+      if (counts.min < 0 || counts.max < counts.min) return false;
+      min = counts.min;
+      max = counts.max;
+      taker = at + (braces ? BracesHeaderSize : NodeHeaderSize);
+    } else if (op == opLiteral && !(fits(at, 2) && bytes[at + NodeHeaderSize + 1] == 0)) {
+      return false;  // a literal of more than one character
+    }
+    TCharSet set;
+    if (!OneCharSetAt(bytes, size, taker, set)) return false;
+    for (int c = 1; c < 256; ++c) table[c] = set.Has(static_cast<uint8_t>(c));
+    table[0] = 0;
+    return true;
+  };
+  int64_t at = 1;
+  for (int hops = 0;; ++hops) {
+    if (hops == 64 || !fits(at, 0)) return;
+    const uint8_t op = OpCode(bytes + at);
+    if (op == opBranch) {
+      if (NodeLink(bytes + at) != 0) {
+        const int64_t following = next(at);
+        if (following < 0 || OpCode(bytes + following) == opBranch) return;  // alternatives
+      }
+      at += NodeHeaderSize;
+      continue;
+    }
+    if (op != opComment && op != opEmpty && op != opWordBoundary && op != opNotWordBoundary &&
+        op != opLineStart && op != opLineEnd && op != opLineStartML && op != opLineEndML)
+      break;
+    at = next(at);
+    if (at < 0) return;
+  }
+  const uint8_t open = OpCode(bytes + at);
+  if (!IsOpOpen(open) || bound.nodes.loopPassNode[static_cast<std::size_t>(at)] >= 0) return;
+  const int32_t group = GroupOfOp(open);
+  at = next(at);
+  while (at >= 0 && OpCode(bytes + at) == opBranch) {
+    if (NodeLink(bytes + at) == 0 || next(at) < 0 || OpCode(bytes + next(at)) == opBranch) return;
+    at += NodeHeaderSize;  // the group's one alternative
+    if (!fits(at, 0)) return;
+  }
+  if (at < 0 || !piece(at, echo.run, echo.runMin, echo.runMax)) return;
+  at = next(at);
+  if (at < 0 || OpCode(bytes + at) != OpCloseOf(group)) return;
+  at = next(at);
+  if (at < 0 || !piece(at, echo.gap, echo.gapMin, echo.gapMax) || echo.gapMin < 1) return;
+  at = next(at);
+  if (at < 0 || !fits(at, 1)) return;
+  const uint8_t ref = OpCode(bytes + at);
+  if ((ref != opBackRef && ref != opBackRefCI) || BackRefGroup(bytes + at) != group) return;
+  echo.caseless = ref == opBackRefCI;
+  for (int c = 1; c < 256; ++c) {
+    if (!echo.run[c]) continue;
+    if (echo.gap[c]) return;
+    if (echo.caseless && echo.gap[static_cast<uint8_t>(match->InvertCase(static_cast<char>(c)))])
+      return;
+  }
+  echo.on = true;
 }
 
 // The next start worth an attempt at or after p, or end + 1 for none. The subject's end itself
@@ -115,6 +342,39 @@ TVF_ALWAYS_INLINE const char* TBacktracker::NextLineStart(const char* p, const c
   }
 }
 
+// The echo check at p, a place holding one of the group's characters: the first place from p
+// on, before the end e of their run, whose text up to e stands again right behind the
+// separator's run (compared as the back-reference compares it), or e where none does. Only
+// there can an attempt match; every place passed over would fail, whatever follows.
+TVF_ALWAYS_INLINE const char* TBacktracker::NextEchoStart(const char* p) {
+  if (!echoRunEnd || p < echoFrom || p >= echoRunEnd) {
+    const char* e = p;
+    while (echo.run[static_cast<uint8_t>(*e)]) ++e;  // code 0 is no member: stops at the end
+    const char* f = e;
+    while (echo.gap[static_cast<uint8_t>(*f)]) ++f;
+    echoFrom = p;
+    echoRunEnd = e;
+    echoText = f - e >= echo.gapMin && f - e <= echo.gapMax ? f : nullptr;
+  }
+  const char* const e = echoRunEnd;
+  const char* const text = echoText;
+  if (!text) return e;
+  // The group's count is e - p: at most R's maximum, and the text must fit before the end.
+  const std::ptrdiff_t longest = std::min<std::ptrdiff_t>(echo.runMax, inputEnd - text);
+  if (e - p > longest) p = e - longest;
+  for (; e - p >= echo.runMin && p < e; ++p) {
+    const auto length = static_cast<std::size_t>(e - p);
+    if (!echo.caseless) {
+      if (*text == *p && std::memcmp(text, p, length) == 0) return p;
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < length && (text[i] == p[i] || text[i] == match->InvertCase(p[i]))) ++i;
+    if (i == length) return p;
+  }
+  return e;
+}
+
 TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
   const char* const end = inputEnd;
   const char* const last = range.lastStart;
@@ -145,6 +405,13 @@ TVF_ALWAYS_INLINE bool TBacktracker::FindFirstMatch(const TSearchRange& range) {
       while (p < end && match->wordCharSet.Has(static_cast<uint8_t>(*p)));
       continue;
     }
+    if (echo.on && p < end && echo.run[static_cast<uint8_t>(*p)]) {
+      const char* q = NextEchoStart(p);
+      if (q != p) {
+        p = q;  // the plan's scan then takes the start found, or the run's end, again
+        continue;
+      }
+    }
     if (TryMatchAt(p)) return true;
     if (leadRepeat && p < end) {
       // Every way from a start inside the run counted from p ends at a place that the failed
@@ -171,6 +438,7 @@ TExecResult TBacktracker::Search(const TSearchRange& range, TGroupSlots& slots,
   pushLimit = 0;  // the first push of the search checks the current bound
   searchStepsLeft = bounds.searchSteps;
   leadRunFrom = range.from;  // where a search that gives up before its first attempt resumes
+  echoRunEnd = nullptr;      // the subject may be another one at the same place
   if (++searchNumber == 0) {
     // Numbers come round again after four billion searches: no old run may pass for new.
     for (TRunMemo& memo : runMemos) memo.search = 0;

@@ -62,6 +62,10 @@ class TBacktracker final : public TExecutor {
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // After kGaveUp: the error code of the bound that was met.
   int32_t GaveUpCode() const { return gaveUpCode; }
+  // Whether the start scan of the bound program looks for the literal every match contains
+  // (its leading literal, or the literal at a fixed distance), so that a search it runs finds
+  // the literal's absence as soon as a scan for it would.
+  bool StartScanFindsMust() const { return startScanFindsMust; }
   // The steps the attempts of the last search spent, the one it gave up in excepted.
   int64_t StepsSpent() const { return bounds.searchSteps - searchStepsLeft; }
 
@@ -150,6 +154,18 @@ class TBacktracker final : public TExecutor {
   bool IsLineChar(const char* at) const;
   // The run that the plan's leading repeat takes from p, counted again.
   int32_t LeadRunLength(const char* p);
+  // The echo check (below): the shape found in the bound program, and the first place from p
+  // on, inside the run of the group's characters that p begins, where an attempt may match.
+  void BindEcho(const TProgram& bound);
+  const char* NextEchoStart(const char* p);
+  // The fixed runs (below): found once per program, and one run tried at the cursor.
+  void BindFixedRuns(const TProgram& bound);
+  struct TFixedRun;
+  const TFixedRun* FixedRunAt(const uint8_t* node) const {
+    const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];
+    return i < 0 ? nullptr : &fixedRuns[static_cast<std::size_t>(i)];
+  }
+  const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
@@ -165,6 +181,7 @@ class TBacktracker final : public TExecutor {
   const TSearchPlan* plan = nullptr;
   const TMatchSettings* match = nullptr;
   bool anchoredStart = false;  // the program can match at the search's first start only
+  bool startScanFindsMust = false;
   // The paired separator's two characters as the anchors compare them: a tail of code 0 would
   // be met at the terminator, as if the subject's end were a character of it; such a pair never
   // stands complete inside the subject, so it gets a value that no character equals.
@@ -176,6 +193,53 @@ class TBacktracker final : public TExecutor {
   uint8_t lineStops[3] = {};
   int32_t lineStopCount = 0;
   uint8_t lineStopTable[256] = {};
+  // A program that begins, behind assertions at most, with "(R)S\n": group n holding only a
+  // simple repeat R of a set of characters, then S, one character or a simple repeat of one
+  // that takes at least one, from a set that shares no character with R's (nor, for a
+  // case-insensitive \n, with the other cases of R's), then the back-reference to group n.
+  // S's first character ends R's count, so the group takes the whole run of R's characters from
+  // the start; \n begins with a character of R's, so S takes its whole run. At a start p inside
+  // a run that ends at e, followed by S's run to f, a match needs the text [p, e) to stand at
+  // f, which the start loop tests without an attempt ("(\w+)\s+\1" at every letter of a text).
+  struct TEchoCheck {
+    bool on = false;
+    bool caseless = false;  // \n is opBackRefCI
+    int32_t runMin = 0;     // R's counts
+    int32_t runMax = 0;
+    int32_t gapMin = 0;  // S's counts (1 and 1 for a node of one character)
+    int32_t gapMax = 0;
+    uint8_t run[256] = {};  // R's characters, a byte per code; never code 0
+    uint8_t gap[256] = {};  // S's characters, likewise
+  };
+  TEchoCheck echo;
+  // Two or more nodes back to back that each take one character and choose nothing (classes,
+  // digits, any character, case-sensitive literals, and fixed counts of one such class before
+  // another member), as "\d{4}-\d\d" is: the matcher tests their characters in one loop
+  // instead of dispatching each node, and charges the steps the nodes would have cost, up to
+  // the one that fails. Recorded where such a chain begins, at fixedRunOf[offset] (-1
+  // elsewhere); a way that enters it further on runs node by node.
+  struct TFixedRun {
+    int32_t begin;  // the first of its characters in fixedRunChars
+    int32_t width;  // the characters it takes
+    int32_t steps;  // what its nodes cost when all take theirs, the first one's dispatch excepted
+    int32_t next;   // the offset of the node behind it
+  };
+  // One character of a run: where its table (a byte per code, 0 for code 0, the end) begins in
+  // fixedRunBytes, and the steps beyond the first node's dispatch that failing there costs. A
+  // fixed count fails before counting where its characters would run past the end (then
+  // shortSteps), and the character right behind one is tested by the count itself, as the
+  // character its successor needs, before the successor is dispatched.
+  struct TFixedChar {
+    uint32_t table;
+    int32_t failSteps;
+    int32_t shortSteps;
+    int32_t countFrom;  // inside a fixed count: the characters of the count before this one
+    int32_t count;      // that count; 0 outside one
+  };
+  std::vector<int32_t> fixedRunOf;
+  std::vector<TFixedRun> fixedRuns;
+  std::vector<TFixedChar> fixedRunChars;
+  std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
 
   // The search.
@@ -202,6 +266,13 @@ class TBacktracker final : public TExecutor {
   };
   std::vector<TRunMemo> runMemos;
   uint32_t searchNumber = 0;
+  // The echo check's last run, made in this search: from echoFrom on R's characters run to
+  // echoRunEnd and S's behind them to echoText, or echoText is nullptr where S's run has a
+  // count S cannot take (no start inside the run can match). Any place inside the run has the
+  // same two ends.
+  const char* echoFrom = nullptr;
+  const char* echoRunEnd = nullptr;
+  const char* echoText = nullptr;
 
   // The state of a match, besides the group slots.
   std::vector<TFrame> stack;

@@ -119,6 +119,29 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
   return true;
 }
 
+// A fixed run entered at its first node, whose step the dispatch has charged: the node behind
+// it, or nullptr to fail, with the steps of the nodes tried up to the one that fails.
+TVF_ALWAYS_INLINE const uint8_t* TBacktracker::MatchFixedRun(const TFixedRun& run,
+                                                             const char*& cursor,
+                                                             int64_t& stepsLeft) {
+  const TFixedChar* chars = fixedRunChars.data() + run.begin;
+  const uint8_t* bytes = fixedRunBytes.data();
+  // Code 0 is in no table, so the test stops at the subject's end.
+  for (int32_t i = 0; i < run.width; ++i) {
+    const TFixedChar& ch = chars[i];
+    if (!bytes[ch.table + static_cast<uint8_t>(cursor[i])]) {
+      const bool fits = ch.countFrom == 0 || inputEnd - (cursor + i - ch.countFrom) >= ch.count;
+      stepsLeft -= fits ? ch.failSteps : ch.shortSteps;
+      if (stepsLeft < 0) GiveUp(1017);
+      return nullptr;
+    }
+  }
+  stepsLeft -= run.steps;
+  if (stepsLeft < 0) GiveUp(1017);
+  cursor += run.width;
+  return program + run.next;
+}
+
 // Assertions: true when the place at the cursor is one the node accepts. The line forms treat
 // the paired separator as one separator and never accept the place between its two characters.
 TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* cursor,
@@ -598,6 +621,7 @@ dispatch:
       // Each opcode of a family has its own case, so that the handler, inlined with a known
       // opcode, keeps only that opcode's test.
       case opAnyChar:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
         goto next;
       case opAnyCharML:
@@ -609,21 +633,27 @@ dispatch:
         if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
         goto next;
       case opDigit:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opDigit, node, cursor, c)) goto fail;
         goto next;
       case opNotDigit:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opNotDigit, node, cursor, c)) goto fail;
         goto next;
       case opAnyOfTiny:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opAnyOfTiny, node, cursor, c)) goto fail;
         goto next;
       case opAnyButTiny:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opAnyButTiny, node, cursor, c)) goto fail;
         goto next;
       case opAnyOfSet:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opAnyOfSet, node, cursor, c)) goto fail;
         goto next;
       case opLiteral:
+        if (FixedRunAt(node)) goto fixedRun;
         if (!MatchCharacter(opLiteral, node, cursor, c)) goto fail;
         goto next;
       case opLiteralCI:
@@ -660,12 +690,16 @@ dispatch:
       case opBack:
         node = FollowBack(node, cursor);
         goto dispatch;
+      case opBraces:
+      case opBracesLazy:
+        if (FixedRunAt(node)) goto fixedRun;
+        node = EnterRepeat(node, cursor, stepsLeft);
+        if (!node) goto fail;
+        goto dispatch;
       case opStar:
       case opPlus:
-      case opBraces:
       case opStarLazy:
       case opPlusLazy:
-      case opBracesLazy:
         node = EnterRepeat(node, cursor, stepsLeft);
         if (!node) goto fail;
         goto dispatch;
@@ -696,6 +730,11 @@ dispatch:
 next:
   node = Successor(node);
   if (!node) RaiseError(1002);
+  goto dispatch;
+
+fixedRun:
+  node = MatchFixedRun(*FixedRunAt(node), cursor, stepsLeft);
+  if (!node) goto fail;
   goto dispatch;
 
 fail:

@@ -51,16 +51,7 @@ class TNodeMapper {
         caseInverterContext(caseInverterContext),
         tables(tables) {}
 
-  // One character's node at `at`, read only when its operand lies whole inside the program.
-  bool OneCharAt(int64_t at, TCharSet& set) const {
-    if (at < 1 || at + NodeHeaderSize > size) return false;
-    const uint8_t op = OpCode(program + at);
-    const int64_t operand = op == opAnyOfSet                          ? FullSetSize
-                            : op == opAnyOfTiny || op == opAnyButTiny ? TinySetSize
-                            : op == opLiteral                         ? 1
-                                                                      : 0;
-    return at + NodeHeaderSize + operand <= size && OneCharSet(program + at, set);
-  }
+  bool OneCharAt(int64_t at, TCharSet& set) const { return OneCharSetAt(program, size, at, set); }
 
   // The node at `at`, when it is `op` with `operand` bytes behind its header inside the
   // program.
@@ -319,6 +310,16 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
             : static_cast<uint8_t>(caseInverter(static_cast<char>(lead), caseInverterContext));
     tables.branchLead[static_cast<std::size_t>(offset)] = static_cast<uint16_t>(lead | other << 8);
   }
+}
+
+bool OneCharSetAt(const uint8_t* program, int32_t size, int64_t offset, TCharSet& set) {
+  if (offset < 1 || offset + NodeHeaderSize > size) return false;
+  const uint8_t op = OpCode(program + offset);
+  const int64_t operand = op == opAnyOfSet                          ? FullSetSize
+                          : op == opAnyOfTiny || op == opAnyButTiny ? TinySetSize
+                          : op == opLiteral                         ? 1
+                                                                    : 0;
+  return offset + NodeHeaderSize + operand <= size && OneCharSet(program + offset, set);
 }
 
 int64_t LeadLiteralAt(const uint8_t* program, int32_t size, int64_t offset, int32_t chars) {

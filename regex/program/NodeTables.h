@@ -90,6 +90,12 @@ struct TNodeTables {
 void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
               const void* caseInverterContext, TNodeTables& tables);
 
+// The characters that the node of one character at `offset` takes, where it is one and its
+// operand lies whole inside the program of `size` bytes: false for every other node, and for
+// case-insensitive ones, whose other case comes from the case companion at match time. Code 0
+// stands for the subject's end and is no character a node takes, but may be in the set.
+bool OneCharSetAt(const uint8_t* program, int32_t size, int64_t offset, TCharSet& set);
+
 // The offset of the opLiteral or opLiteralCI node that the chain from `offset` reaches through
 // opComment nodes only, with at least `chars` characters inside the program; -1 where the chain
 // meets anything else first.

@@ -171,7 +171,26 @@ INSTANTIATE_TEST_SUITE_P(Executor, BacktrackRange, ::testing::Values(
     RangeRow{"attempt steps, first start", "(a|b)*c", "ababab", false, 0, 10, 0, 1, 7,
              TExecResult::kGaveUp, 1, 1017},
     RangeRow{"stack, first start", "(a|b)*c", std::string(2000, 'a') + "c", true, 0, 0, 4096,
-             1, 2002, TExecResult::kGaveUp, 1, 1016}));
+             1, 2002, TExecResult::kGaveUp, 1, 1016},
+    // Nodes of one character each, tested in one loop, cost what they cost node by node: a
+    // step per node up to the one that fails ("a\\db": 4, 2, 2, 4, 2 steps from the first
+    // five starts), and a step per node when all take theirs.
+    RangeRow{"nodes in a row, up to the one that fails", "a\\db", "a1xa1xa1b", false, 15, 0, 0,
+             1, 10, TExecResult::kGaveUp, 6, 1017},
+    RangeRow{"nodes in a row, all of them", "a\\db", "a1b", false, 5, 0, 0, 1, 4,
+             TExecResult::kMatch, 1, 0},
+    RangeRow{"nodes in a row, one step short", "a\\db", "a1b", false, 4, 0, 0, 1, 4,
+             TExecResult::kGaveUp, 1, 1017},
+    // A fixed count in such a row costs its node and a step per character counted ("\\d{2}x":
+    // 3, 2, 4, 3, 2 steps from the first five starts, 6 at the match); where its characters
+    // would run past the end it fails before counting, and the character behind it is the
+    // count's to test, before the literal is tried.
+    RangeRow{"a fixed count in a row, up to the one that fails", "\\d{2}x", "1a12y12x", false,
+             19, 0, 0, 1, 9, TExecResult::kGaveUp, 6, 1017},
+    RangeRow{"a fixed count in a row, all of it", "\\d{2}x", "1a12y12x", false, 20, 0, 0, 1, 9,
+             TExecResult::kMatch, 6, 0},
+    RangeRow{"a fixed count in a row, past the end", "\\d{2}x", "x1", false, 6, 0, 0, 1, 3,
+             TExecResult::kNoMatch, 0, 0}));
 // clang-format on
 
 }  // namespace

@@ -86,4 +86,31 @@ INSTANTIATE_TEST_SUITE_P(Matcher, DamagedProgram, ::testing::Values(
               1015, "TRegex(exec): Loop Without LoopEntry !"}));
 // clang-format on
 
+// A link that leads back to the node before it closes two digits into a circle: no attempt
+// ever reaches the end, but each one ends where the digits do, and so does the search.
+TEST(DamagedProgramRun, NodesLinkedIntoACircleEndAtTheFirstOtherCharacter) {
+  // "\\d\\d": opBranch at 1, opDigit at 6 and at 11, opEnd at 16.
+  for (bool shortcuts : {true, false}) {
+    DamagedRegex re;
+    re.SetExpression("\\d\\d");
+    re.SetInputString("12345x12");
+    re.Compile();
+    re.PokeLink(11, -5);
+    re.SetSearchShortcuts(shortcuts);
+    EXPECT_EQ(tvf_test::Run(re), tvf_test::Outcome::NoMatch()) << shortcuts;
+  }
+}
+
+// Runs of one-character nodes longer than a run's tables hold, and literals too long to join
+// one, still match as their nodes do.
+TEST(LongRuns, MatchAsTheirNodesDo) {
+  std::string digits;
+  for (int i = 0; i < 300; ++i) digits += "\\d";
+  const std::string subject = std::string(299, '1') + "x" + std::string(300, '2') + "y";
+  EXPECT_EQ(tvf_test::Search(digits + "y", subject), tvf_test::Outcome::Match(301, 301));
+  const std::string literal(70, 'a');
+  EXPECT_EQ(tvf_test::Search(literal + "\\d", std::string(71, 'a') + "7"),
+            tvf_test::Outcome::Match(2, 71));
+}
+
 }  // namespace

@@ -105,6 +105,38 @@ TEST(Differential, ShortcutsNeverChangeAnAnswer) {
   }
 }
 
+// Patterns that open with a group of one repeated set, a separator and the group's
+// back-reference, where the start loop tries only the starts whose text stands again behind
+// the separator: on every subject of a small alphabet (cases, digits, separators of either
+// kind) and from every offset, the first match and its groups are PCRE2's.
+TEST(Differential, RepeatedTextAgreesWithPcre2) {
+  const char* const patterns[][2] = {
+      {"(\\w+)\\s+\\1", "(\\w+)[ \\t\\n\\r\\f]+\\1"},
+      {"(?i)(\\w+)\\s+\\1", "(?i)(\\w+)[ \\t\\n\\r\\f]+\\1"},
+      {"(\\w{2,3})\\s{1,2}\\1", "(\\w{2,3})[ \\t\\n\\r\\f]{1,2}\\1"},
+      {"(\\w+?) \\1", "(\\w+?) \\1"},
+      {"\\b(\\d+)-\\1\\b", "\\b(\\d+)-\\1\\b"},
+      {"([ab]+)[^ab]\\1B", "([ab]+)[^ab]\\1B"},
+      {"(?i)([a-b]*)\\d\\1", "(?i)([a-b]*)\\d\\1"},
+      {"(\\w)\\s\\1(\\w*)", "(\\w)[ \\t\\n\\r\\f]\\1(\\w*)"},
+  };
+  const char alphabet[] = "abAB1- \t";
+  const uint32_t defaults = modCyrillicRanges | modSingleLine | modGreedy;
+  tvf_oracle::ByteSource source(77);
+  for (const auto& p : patterns) {
+    for (int round = 0; round < 1500; ++round) {
+      std::string subject;
+      const uint32_t length = source.Below(20);
+      for (uint32_t i = 0; i < length; ++i) subject += alphabet[source.Below(sizeof alphabet - 1)];
+      for (int32_t offset = 1; offset <= static_cast<int32_t>(length) + 1; ++offset) {
+        const std::string theirs = tvf_oracle::RunPcre2(p[1], defaults, subject, offset).Describe();
+        ASSERT_EQ(tvf_test::RunTRegex(p[0], defaults, subject, offset, true).Describe(), theirs)
+            << p[0] << " on \"" << subject << "\" from " << offset;
+      }
+    }
+  }
+}
+
 TEST(Differential, FuzzerBytesGiveCasesToo) {
   // The fuzzers feed their bytes through the same generator; running out of bytes must give
   // the smallest choices, not garbage.

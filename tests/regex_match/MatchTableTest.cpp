@@ -169,6 +169,28 @@ INSTANTIATE_TEST_SUITE_P(Repetition, MatchTable, ::testing::Values(
     Row{"(x)?\\1*b", "", "b", 1, "match 0:1+1"}));         // a group that did not take part
 // clang-format on
 
+// Nodes that each take one character, back to back: a start that fails at any of them, at
+// the subject's end, or in one of several ways.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(NodesInARow, MatchTable, ::testing::Values(
+    Row{"\\d{4}-\\d\\d-\\d\\d", "", "x2024-01-0 2024-01-02", 1, "match 0:12+10"},
+    Row{"\\d\\d-\\d\\d", "", "12-3", 1, "no match"},
+    Row{"\\d\\d-\\d\\d", "", "1-23 12-34", 1, "match 0:6+5"},
+    Row{"(a\\d|b)\\d", "", "a5 b5", 1, "match 0:4+2 1:4+1"},
+    Row{"(a\\d|b)\\d", "", "a56", 1, "match 0:1+3 1:1+2"},
+    Row{"(x[ab])(\\d)y", "", "xa1 xb2y", 1, "match 0:5+4 1:5+2 2:7+1"},
+    Row{"ab[^c]d", "", "abcd abxd", 1, "match 0:6+4"},
+    Row{"a.\\Dc", "", "aaac", 1, "match 0:1+4"},
+    Row{"[ab]\\d", "i", "A1", 1, "match 0:1+2"},
+    Row{"x\\d\\d|x\\d", "", "x1", 1, "match 0:1+2"},
+    Row{"\\d{2}x", "", "1x12x", 1, "match 0:3+3"},
+    Row{"[ab]{3}\\d", "", "ab abb1", 1, "match 0:4+4"},
+    Row{"x\\d{2}", "", "x1x12", 1, "match 0:3+3"},              // a count at the end of the row
+    Row{"(\\d{2})(\\d)", "", "1234", 1, "match 0:1+3 1:1+2 2:3+1"},
+    Row{"\\d{2}?[a-c]", "", "12d12c", 1, "match 0:4+3"},
+    Row{"\\d{2}\\d{2}", "", "123x1234", 1, "match 0:5+4"}));
+// clang-format on
+
 // The search driver: offsets, shortcuts and errors.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Driver, MatchTable, ::testing::Values(
@@ -205,6 +227,23 @@ TEST(MatchState, FailedSearchLeavesNoGroups) {
   EXPECT_EQ(re.MatchPosition(1), 1);
   EXPECT_FALSE(re.ExecPos(2));
   for (int n = 0; n < kGroupSlots; ++n) {
+    EXPECT_EQ(re.MatchPosition(n), -1) << n;
+    EXPECT_EQ(re.MatchLength(n), -1) << n;
+  }
+}
+
+TEST(MatchState, AMatchKeepsNoGroupOfTheMatchBefore) {
+  // The first match sets the last group, the second only the first: every slot, the last
+  // one's too, must come back none between the searches.
+  TRegex re;
+  re.SetExpression("(a)|(b)|(c)|(d)|(e)|(f)|(g)|(h)|(i)|(j)|(k)|(l)|(m)|(n)");
+  re.SetInputString("na");
+  ASSERT_TRUE(re.ExecPos(1));
+  EXPECT_EQ(re.MatchPosition(14), 1);
+  EXPECT_EQ(re.MatchLength(14), 1);
+  ASSERT_TRUE(re.ExecPos(2));
+  EXPECT_EQ(re.MatchPosition(1), 2);
+  for (int n = 2; n < kGroupSlots; ++n) {
     EXPECT_EQ(re.MatchPosition(n), -1) << n;
     EXPECT_EQ(re.MatchLength(n), -1) << n;
   }

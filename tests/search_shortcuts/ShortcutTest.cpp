@@ -154,6 +154,43 @@ INSTANTIATE_TEST_SUITE_P(RepeatBeforeBackReference, Shortcut, ::testing::Values(
     Row{"(\\w{1,3})\\s\\1", "abcde cde", 1, "match 0:3+7 1:3+3"},
     Row{"(?-s)(.+)=\\1", "xab=ab", 1, "match 0:2+5 1:2+2"}));
 
+// A pattern that opens with a group of one repeated set, a separator from a set of its own and
+// the group's back-reference: a start is tried only where the rest of its run stands again
+// behind the separator's run. Starts that look hopeless but are not, and shapes that look
+// alike but take other ways.
+INSTANTIATE_TEST_SUITE_P(RepeatedText, Shortcut, ::testing::Values(
+    Row{"(\\w+)\\s+\\1", "the the", 1, "match 0:1+7 1:1+3"},
+    Row{"(\\w+)\\s+\\1", "ab b", 1, "match 0:2+3 1:2+1"},
+    Row{"(\\w+)\\s+\\1", "a  a", 1, "match 0:1+4 1:1+1"},
+    Row{"(\\w+)\\s+\\1", "xa a", 1, "match 0:2+3 1:2+1"},
+    Row{"(\\w+)\\s+\\1", "aa aab", 1, "match 0:1+5 1:1+2"},      // the copy may go on
+    Row{"(\\w+)\\s+\\1", "a\n\ta", 1, "match 0:1+4 1:1+1"},
+    Row{"(\\w+)\\s+\\1", "ab a", 1, "no match"},                 // no room for "ab"
+    Row{"(\\w+)\\s+\\1", "ab ", 1, "no match"},
+    Row{"(\\w+)\\s+\\1", "abab ab", 3, "match 0:3+5 1:3+2"},      // from inside a word
+    Row{"(\\w+)\\s+\\1", "ab ab ab", 2, "match 0:4+5 1:4+2"},
+    Row{"(?i)(\\w+)\\s+\\1", "The the", 1, "match 0:1+7 1:1+3"},
+    Row{"(?i)(\\w+)\\s+\\1", "xaB Ab", 1, "match 0:2+5 1:2+2"},
+    Row{"(\\w+)\\s+\\1", "The the", 1, "no match"},
+    Row{"(\\w+?)\\s+\\1", "xab ab", 1, "match 0:2+5 1:2+2"},     // lazy: still the whole run
+    Row{"(\\w{1,2})\\s\\1", "abc bc", 1, "match 0:2+5 1:2+2"},   // a count above the maximum
+    Row{"(\\w{3,})\\s+\\1", "ab ab abc abc", 1, "match 0:7+7 1:7+3"},
+    Row{"(\\w)\\s+\\1", "ab b", 1, "match 0:2+3 1:2+1"},         // a group of one node
+    Row{"(\\w+)\\s{1,2}\\1", "ab   ab b", 1, "match 0:7+3 1:7+1"},  // a gap beyond its count
+    Row{"(\\w+) \\1", "ab  b b", 1, "match 0:5+3 1:5+1"},         // a separator of one node
+    Row{"(\\d+)-\\1", "12-2 7-7", 1, "match 0:2+3 1:2+1"},
+    Row{"\\b(\\w+)\\s+\\1\\b", "xab ab abc", 1, "no match"},
+    Row{"\\b(\\w+)\\s+\\1\\b", "xab ab ab", 1, "match 0:5+5 1:5+2"},
+    Row{"(\\w+)\\s+\\1x", "ab abab abx", 1, "match 0:6+6 1:6+2"},
+    // Separators that share characters with the group, groups with more in them, another
+    // group's back-reference: no such test, every start tried.
+    Row{"(\\w+)\\w\\1", "abxab", 1, "match 0:1+5 1:1+2"},
+    Row{"(\\w+)\\s*\\1", "abab", 1, "match 0:1+4 1:1+2"},
+    Row{"(\\w+x?)\\s+\\1", "ax ax", 1, "match 0:1+5 1:1+2"},
+    Row{"(x)?(\\w+)\\s+\\1", "ab ab", 1, "no match"},           // group 1 takes no part
+    Row{"(x)?(\\w+)\\s+\\1", "xab xab", 1, "match 0:1+5 1:1+1 2:2+2"},
+    Row{"(\\w+)\\s+\\1|(b)", "ab a b", 1, "match 0:2+1 2:2+1"}));
+
 // Starts chosen by a scan: a word boundary, a single first character, a leading literal.
 // A leading "\b" before word characters passes over the rest of each word.
 INSTANTIATE_TEST_SUITE_P(StartScan, Shortcut, ::testing::Values(
@@ -289,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(LiteralBehindFixedWidth, Shortcut, ::testing::Values(
     Row{"[a-q][^u-z]{13}x", "abcdefghijklmux", 1, "no match"},
     Row{"\\d{4}-\\d\\d", "12345-67 2024-12", 1, "match 0:2+7"},
     Row{"\\d{4}-\\d\\d", "2024-1 2024-12", 1, "match 0:8+7"},
+    // The literal every match holds is the one the scan looks for: its absence from the
+    // offset on, or its presence only before the first place it may stand, is found by the
+    // scan alone.
+    Row{"\\d{4}-\\d\\d", "2024-12", 2, "no match"},
+    Row{"\\d{4}-\\d\\d", "-1234-5 1234-56", 1, "match 0:9+7"},
+    Row{"Holmes\\s+\\w", "Holmes Holmes x", 2, "match 0:8+8"},
+    Row{"Holmes\\s+\\w", "Holmes ", 1, "no match"},
     Row{"[a-c]{2}x", "zzx abx", 1, "match 0:5+3"},
     Row{"[a-c]{2}?x", "cabx", 1, "match 0:2+3"},
     Row{"\\b[a-z]\\w(\\w)xy\\1", "abcxyc bbcxyc", 1, "match 0:1+6 1:3+1"},
@@ -337,6 +381,42 @@ TEST(ShortcutSubject, ARunCountedInOneSearchIsCountedAgainInTheNext) {
   EXPECT_EQ(re.MatchPosition(0), 4);
   EXPECT_EQ(re.MatchLength(0), 5);
   EXPECT_EQ(re.MatchLength(1), 2);
+}
+
+// Every match of a find-all, as a caller walks them: each search from the end of the last match,
+// one further after an empty one. "P+L" per match, then "/N:P+L" for each group that took part.
+std::string FindAll(const char* pattern, const std::string& subject) {
+  TRegex re;
+  re.SetExpression(pattern);
+  re.SetInputString(subject);
+  std::string out;
+  int32_t offset = 1;
+  while (offset <= static_cast<int32_t>(subject.size()) + 1 && re.ExecPos(offset)) {
+    const int32_t at = re.MatchPosition(0), length = re.MatchLength(0);
+    out += (out.empty() ? "" : " ") + std::to_string(at) + "+" + std::to_string(length);
+    for (int32_t n = 1; n < kGroupSlots; ++n) {
+      if (re.MatchPosition(n) >= 0)
+        out += "/" + std::to_string(n) + ":" + std::to_string(re.MatchPosition(n)) + "+" +
+               std::to_string(re.MatchLength(n));
+    }
+    offset = at + (length > 0 ? length : 1);
+  }
+  return out;
+}
+
+// Many short matches one after the other: each search begins where the last one ended, so
+// nothing of the last one (its groups, its runs, the run the echo check measured) may be
+// taken for the next one's.
+TEST(ShortcutFindAll, EverySearchAfterAMatchStartsAfresh) {
+  EXPECT_EQ(FindAll("(\\w+)\\s+\\1", "a a bb bb b cc c cd d x"),
+            "1+3/1:1+1 5+5/1:5+2 14+3/1:14+1 19+3/1:19+1");
+  EXPECT_EQ(FindAll("(\\w+)\\s+\\1", "the the the"), "1+7/1:1+3");
+  EXPECT_EQ(FindAll("\\d{4}-\\d\\d-\\d\\d",
+                    "2024-01-01 x\n2024-01-02 [a-1]\n12024-1-01 2024-12-3\n1999-09-09"),
+            "1+10 14+10 52+10");
+  EXPECT_EQ(FindAll("(a)|(b)", "abba"), "1+1/1:1+1 2+1/2:2+1 3+1/2:3+1 4+1/1:4+1");
+  EXPECT_EQ(FindAll("\\d*", "a12b"), "1+0 2+2 4+0 5+0");
+  EXPECT_EQ(FindAll("(x?)", "ax"), "1+0/1:1+0 2+1/1:2+1 3+0/1:3+0");
 }
 
 // The pairs of leading characters are gathered from a bounded number of alternatives; an
