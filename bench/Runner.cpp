@@ -394,24 +394,36 @@ std::vector<Measure> MeasureCompile(const Options& opt, const Budget& budget,
                                     std::vector<std::unique_ptr<Engine>>& engines,
                                     const std::vector<std::string>& patterns) {
   std::vector<Measure> cells(kEngines);
+  // Compiling takes microseconds, so the first engine timed would pay for the process's warm-up
+  // (the allocator's arenas, the processor's clock): the engines take turns over three rounds,
+  // and each cell is the median of an engine's three.
+  constexpr int kRounds = 3;
+  std::vector<std::vector<double>> rounds(kEngines);
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t e = 0; e < kEngines; ++e) {
+      Engine& engine = *engines[e];
+      if (!Selected(opt, engine)) continue;
+      int rejected = 0;
+      Failure why;
+      const double t = MedianOf(
+          [&] {
+            rejected = 0;
+            for (const std::string& p : patterns) rejected += engine.CompileOnce(p, why) ? 0 : 1;
+          },
+          budget);
+      rounds[e].push_back(t);
+      Measure& m = cells[e];
+      m.ran = true;
+      m.ok = rejected == 0;
+      if (rejected)
+        m.failure = {patterns.size() == 1 ? why.cell : "rejects " + std::to_string(rejected),
+                     why.detail};
+    }
+  }
   for (std::size_t e = 0; e < kEngines; ++e) {
-    Engine& engine = *engines[e];
-    if (!Selected(opt, engine)) continue;
-    int rejected = 0;
-    Failure why;
-    const double t = MedianOf(
-        [&] {
-          rejected = 0;
-          for (const std::string& p : patterns) rejected += engine.CompileOnce(p, why) ? 0 : 1;
-        },
-        budget);
-    Measure& m = cells[e];
-    m.ran = true;
-    m.ok = rejected == 0;
-    m.seconds = t / static_cast<double>(patterns.size());
-    if (rejected)
-      m.failure = {patterns.size() == 1 ? why.cell : "rejects " + std::to_string(rejected),
-                   why.detail};
+    if (rounds[e].empty()) continue;
+    std::sort(rounds[e].begin(), rounds[e].end());
+    cells[e].seconds = rounds[e][rounds[e].size() / 2] / static_cast<double>(patterns.size());
   }
   return cells;
 }
