@@ -548,7 +548,9 @@ void TPlanner::PlanDfaFirst() {
 // at nearly every word ("\w+=\d+", "[\w.]+@..."): the literal, found by its scan, rules out
 // far more places than the first characters, and the part before it, run backwards from
 // there, finds the one start worth a forward run. A program led by a literal or one character
-// keeps its scan.
+// keeps its scan, and so does one whose literal stands at a fixed distance from the start
+// ("\d{4}-\d\d"): the backtracker finds its starts from that literal and tests the fixed part
+// in one run, faster than the reverse automaton (measured on dates in a log).
 void TPlanner::PlanInnerLiteral() {
   plan.innerLiterals.clear();
   if (nodes.hasBackReferences || plan.leadLiteralIsPattern || plan.literalsAnswer) return;
@@ -556,7 +558,6 @@ void TPlanner::PlanInnerLiteral() {
     case TSearchPlan::kStartEveryPosition:
     case TSearchPlan::kStartFewChars:
     case TSearchPlan::kStartSet:
-    case TSearchPlan::kStartOffsetLiteral:
     case TSearchPlan::kStartLineStart:
       break;
     default:

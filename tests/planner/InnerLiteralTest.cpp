@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, InnerLiteral, ::testing::Values(
     // Alternatives before the literal; the e-mail shape, whose last class takes the dot.
     Row{"(\\d+|[a-f]+)-(\\w+)", "zz-x 12-ab", 1, "match 0:6+5 1:6+2 2:9+2", "inner"},
     Row{"[\\w.+-]+@[\\w-]+\\.[\\w.-]+", "mail: a.b@c-d.org.", 1, "match 0:7+12", "inner"},
-    Row{"\\d{4}-\\d\\d-\\d\\d", "12-34 2024-01-31", 1, "match 0:7+10", "inner"}));
+    Row{"\\d+-\\d\\d-\\d\\d", "12-34 2024-01-31", 1, "match 0:7+10", "inner"}));
 // clang-format on
 
 // What the plan says, and the shapes that keep their plans: a literal that leads, a literal

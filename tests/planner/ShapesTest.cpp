@@ -133,10 +133,10 @@ TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
       {"\\b\\w+n\\b", 8366, "dfa"},
       {"(\\w+\\s+){2}Holmes", 91, "dfa"},
       {"Holmes\\s+Moriarty", 0, "backtrack"},
-      {"\\d{4}-\\d\\d-\\d\\d", 0, "inner"},
+      {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
       {".*Holmes.*Watson", 1, "dfa"},
       {"(\\w+)\\s+\\1", 4199, "backtrack"},
-      {"[a-q][^u-z]{13}x", 142, "inner"},
+      {"[a-q][^u-z]{13}x", 142, "backtrack"},
       {"[\"'][^\"']{0,30}[?!.][\"']", 767, "dfa"},
       {"Sherlock|Street", 158, "literals"},
   };
