@@ -37,11 +37,11 @@ void TBacktracker::Bind(const TProgram& bound) {
     }
   }
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
-  runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
+  runMemos.assign(bound.nodes.repeats.Count(), TRunMemo{nullptr, nullptr, 0});
   BindEcho(bound);
   BindFixedRuns(bound);
   // The pass slots of another program: sized afresh, all none.
-  backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
+  backPassSlot.assign(static_cast<std::size_t>(bound.nodes.GeneralLoopCount()), nullptr);
   passSlotsDirty = false;
 }
 
@@ -55,8 +55,7 @@ void TBacktracker::Unbind() {
   backPassSlot.clear();
   runMemos.clear();
   echo.on = false;
-  fixedRunOf.clear();
-  fixedRuns.clear();
+  fixedRuns.Clear();
   fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;
@@ -69,8 +68,7 @@ void TBacktracker::Unbind() {
 void TBacktracker::BindFixedRuns(const TProgram& bound) {
   const uint8_t* bytes = bound.Bytes();
   const int32_t size = bound.Size();
-  fixedRunOf.assign(static_cast<std::size_t>(size), -1);
-  fixedRuns.clear();
+  fixedRuns.Clear();
   fixedRunChars.clear();
   fixedRunBytes.clear();
   // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none
@@ -183,9 +181,9 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
       fixedRunChars.resize(static_cast<std::size_t>(begin));
       continue;
     }
-    fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());
-    fixedRuns.push_back(run);
+    fixedRuns.Add(static_cast<std::size_t>(first), run);
   }
+  fixedRuns.Finish();
   for (const auto& table : tables)
     fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
 }
@@ -249,7 +247,7 @@ void TBacktracker::BindEcho(const TProgram& bound) {
     if (at < 0) return;
   }
   const uint8_t open = OpCode(bytes + at);
-  if (!IsOpOpen(open) || bound.nodes.loopPassNode[static_cast<std::size_t>(at)] >= 0) return;
+  if (!IsOpOpen(open) || bound.nodes.LoopPass(static_cast<std::size_t>(at)) >= 0) return;
   const int32_t group = GroupOfOp(open);
   at = next(at);
   while (at >= 0 && OpCode(bytes + at) == opBranch) {

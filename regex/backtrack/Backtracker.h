@@ -25,6 +25,7 @@
 #include "Executor.h"
 #include "Raise.h"
 #include "Regex.h"
+#include "program/OffsetMap.h"
 #include "program/Program.h"
 
 // The interpreter's handlers and the start loop are inlined where they are used, so that the
@@ -162,8 +163,7 @@ class TBacktracker final : public TExecutor {
   void BindFixedRuns(const TProgram& bound);
   struct TFixedRun;
   const TFixedRun* FixedRunAt(const uint8_t* node) const {
-    const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];
-    return i < 0 ? nullptr : &fixedRuns[static_cast<std::size_t>(i)];
+    return fixedRuns.Find(static_cast<std::size_t>(node - program));
   }
   const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
@@ -216,8 +216,8 @@ class TBacktracker final : public TExecutor {
   // digits, any character, case-sensitive literals, and fixed counts of one such class before
   // another member), as "\d{4}-\d\d" is: the matcher tests their characters in one loop
   // instead of dispatching each node, and charges the steps the nodes would have cost, up to
-  // the one that fails. Recorded where such a chain begins, at fixedRunOf[offset] (-1
-  // elsewhere); a way that enters it further on runs node by node.
+  // the one that fails. Recorded at the offset where such a chain begins; a way that enters it
+  // further on runs node by node.
   struct TFixedRun {
     int32_t begin;  // the first of its characters in fixedRunChars
     int32_t width;  // the characters it takes
@@ -236,8 +236,7 @@ class TBacktracker final : public TExecutor {
     int32_t countFrom;  // inside a fixed count: the characters of the count before this one
     int32_t count;      // that count; 0 outside one
   };
-  std::vector<int32_t> fixedRunOf;
-  std::vector<TFixedRun> fixedRuns;
+  TOffsetMap<TFixedRun> fixedRuns;
   std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
@@ -283,9 +282,14 @@ class TBacktracker final : public TExecutor {
   // Where the current pass of the complex loop at each depth began; none before its first
   // pass. A pass that ends where it began consumed nothing and ends the loop.
   const char* loopPassStart[kMaxLoopDepth + 1] = {};
-  // backPassSlot[k] is where the current pass of the general loop whose opBack is at offset k
-  // began on the current way, or none; sized to the program.
+  // backPassSlot[k] is where the current pass of general loop k (TNodeTables::loopPass) began
+  // on the current way, or none.
   std::vector<const char*> backPassSlot;
+  // The slot of the general loop whose opBack is `node`; none for an opBack of no loop.
+  const char* PassSlotOfBack(const uint8_t* node) const {
+    const int32_t loop = nodes->BackLoop(static_cast<std::size_t>(node - program));
+    return loop < 0 ? nullptr : backPassSlot[static_cast<std::size_t>(loop)];
+  }
   // A failed attempt hands the pass slots back as it found them; a match or a search that gave
   // up or raised may leave some set, and the next search clears them first.
   bool passSlotsDirty = false;

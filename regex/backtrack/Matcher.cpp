@@ -169,7 +169,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
 }
 
 // An opBranch: the node to go on with, or nullptr to fail. The choice of the next alternative is
-// pushed unless this one is the last, or cannot begin here (its leading literal, branchLead,
+// pushed unless this one is the last, or cannot begin here (its leading literal, BranchLead,
 // does not stand at the cursor: the next one is taken at once), or is the exit of "x+" after a
 // pass that consumed nothing. A pass of a general loop that begins here records where it
 // began, unless the loop is one of one character, which runs as a simple repeat instead.
@@ -178,16 +178,15 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
   const uint8_t* following = Successor(node);
   if (following && OpCode(following) == opBranch) {
     const std::size_t at = static_cast<std::size_t>(node - program);
-    const uint16_t lead = nodes->branchLead[at];
+    const uint16_t lead = nodes->BranchLead(at);
     if (lead && c != (lead & 0xFF) && c != (lead >> 8)) return following;
     const uint8_t* first = node + NodeHeaderSize;
     if (OpCode(first) == opBack) {
       // The choice of "x+" between another pass and the exit, reached at the end of a pass:
       // one that consumed nothing ends the loop, for every further pass would do the same.
-      if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor)
-        return following + NodeHeaderSize;
+      if (PassSlotOfBack(first) == cursor) return following + NodeHeaderSize;
     } else {
-      const int32_t slot = nodes->loopPassNode[at];
+      const int32_t slot = nodes->LoopPass(at);
       if (slot >= 0) {
         if (const TCharLoop* loop = nodes->CharLoop(at))
           return EnterCharLoop(*loop, node, cursor, stepsLeft);
@@ -205,8 +204,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, const char* cursor) {
   const uint8_t* target = Successor(node);
   if (!target) RaiseError(1002);
-  if (OpCode(target) == opBranch &&
-      backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
+  if (OpCode(target) == opBranch && PassSlotOfBack(node) == cursor) {
     const uint8_t* exit = Successor(target);
     if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
     return exit + NodeHeaderSize;
@@ -228,7 +226,7 @@ TVF_ALWAYS_INLINE int32_t TBacktracker::CountRun(const TRepeatFacts* facts, cons
     stepsLeft -= n;
     return n;
   }
-  TRunMemo& memo = runMemos[static_cast<std::size_t>(facts - nodes->repeats.data())];
+  TRunMemo& memo = runMemos[nodes->RepeatNumber(facts)];
   int32_t n;
   if (memo.search == searchNumber && from >= memo.from && from <= memo.end) {
     n = static_cast<int32_t>(memo.end - from);
@@ -520,7 +518,7 @@ TVF_ALWAYS_INLINE void TBacktracker::EnterGroup(uint8_t op, const uint8_t* node,
                                                 const char* cursor) {
   const int32_t n = GroupOfOp(op);
   if (IsOpOpen(op)) {
-    const int32_t slot = nodes->loopPassNode[static_cast<std::size_t>(node - program)];
+    const int32_t slot = nodes->LoopPass(static_cast<std::size_t>(node - program));
     if (slot >= 0) BeginGeneralPass(slot, cursor);                // a pass of "x+" begins here
     PushFrame(kUndoGroupBegin, nullptr, groups->begin[n], n, 0);  // undo capture
     groups->begin[n] = cursor;

@@ -178,7 +178,7 @@ class TNfaBuilder {
   // The number of every node of the block in address order, at its offset; -1 elsewhere.
   std::vector<int32_t> nodeIndex_;
   int32_t nodeCount_ = 0;
-  // For a node where the pass of a general loop begins (the matcher's loopPassNode), the
+  // For a node where the pass of a general loop begins (the matcher's loopPass), the
   // loop's number; -1 elsewhere. A general loop is known by its opBack node; backLoop_ gives
   // the number at that node's offset.
   std::vector<int32_t> passLoop_;
