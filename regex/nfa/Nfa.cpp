@@ -207,15 +207,11 @@ bool TNfaBuilder::Scan() {
     Damaged();
     return false;
   }
-  nodeIndex_.assign(static_cast<std::size_t>(size_), -1);
-  passLoop_.assign(static_cast<std::size_t>(size_), -1);
-  backLoop_.assign(static_cast<std::size_t>(size_), -1);
-  std::vector<int32_t> passBack(static_cast<std::size_t>(size_), -1);
-  int64_t weight = 0;
   // Nodes lie back to back: the block is walked by operand sizes, and must end where the
-  // last node does.
-  int32_t offset = 1;
-  while (offset < size_) {
+  // last node does. The first walk only checks and weighs, so that a program far over the
+  // budget (a pasted list of megabytes) is refused before tables of its size are made.
+  int64_t weight = 0;
+  for (int32_t offset = 1; offset < size_;) {
     if (size_ - offset < NodeHeaderSize) {
       Damaged();
       return false;
@@ -231,7 +227,6 @@ bool TNfaBuilder::Scan() {
       Refuse("back-references");
       return false;
     }
-    if (IsOpOpen(op) || IsOpClose(op)) highestGroup_ = std::max(highestGroup_, GroupOfOp(op));
     // Every character of a literal and every node of one character or repeat becomes a state
     // of its own: beyond the budget nothing further need be walked.
     weight += op == opLiteral || op == opLiteralCI      ? operand - 1
@@ -241,6 +236,17 @@ bool TNfaBuilder::Scan() {
       Refuse("over the state budget");
       return false;
     }
+    offset += NodeHeaderSize + operand;
+  }
+  nodeIndex_.assign(static_cast<std::size_t>(size_), -1);
+  passLoop_.assign(static_cast<std::size_t>(size_), -1);
+  backLoop_.assign(static_cast<std::size_t>(size_), -1);
+  std::vector<int32_t> passBack(static_cast<std::size_t>(size_), -1);
+  for (int32_t offset = 1; offset < size_;) {
+    const uint8_t* node = p_ + offset;
+    const int32_t operand = NodeSize(node, p_ + size_) - NodeHeaderSize;
+    const uint8_t op = OpCode(node);
+    if (IsOpOpen(op) || IsOpClose(op)) highestGroup_ = std::max(highestGroup_, GroupOfOp(op));
     nodeIndex_[static_cast<std::size_t>(offset)] = nodeCount_++;
     if (op == opBack) {
       // As the matcher maps them: the node an opBack leads to begins the loop's passes, and
