@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "Scans.h"
@@ -73,9 +74,11 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
   fixedRunBytes.clear();
   // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none
   // of its members: the tables stay small beside the program whatever the pattern, and a
-  // chain of links that a damaged program closes into a circle still ends.
+  // chain of links that a damaged program closes into a circle still ends. The runs share at
+  // most kMaxTables tables of a byte per code; a node that would need more ends its run.
   constexpr int32_t kMaxWidth = 256;
   constexpr int64_t kMaxLiteral = 64;
+  constexpr std::size_t kMaxTables = 1024;
   // The characters the node at `at` takes, one set per character, and for a fixed count of
   // one class the count; false for a node that is no member of a run.
   std::vector<TCharSet> taken;
@@ -123,25 +126,40 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
     const int64_t next = at + link;
     return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
   };
-  // Which nodes follow a member of a run: a run begins only at a member that none leads to.
-  std::vector<int64_t> members;
-  std::vector<bool> followsMember(static_cast<std::size_t>(size), false);
-  for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
-    const uint8_t* node = bytes + offset;
-    const uint8_t op = OpCode(node);
-    const int32_t nodeSize = NodeSize(node, bytes + size);
-    if (!IsKnownOpcode(op) || ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
-      break;
-    if (takes(offset)) {
-      members.push_back(offset);
-      const int64_t next = linkedNext(offset);
-      if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
+  // The nodes in address order, up to one the walk cannot read.
+  const auto eachNode = [&](auto&& visit) {
+    for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
+      const uint8_t* node = bytes + offset;
+      const uint8_t op = OpCode(node);
+      const int32_t nodeSize = NodeSize(node, bytes + size);
+      if (!IsKnownOpcode(op) ||
+          ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
+        break;
+      visit(offset);
+      offset += nodeSize;
     }
-    offset += nodeSize;
-  }
-  std::vector<std::array<uint8_t, 256>> tables;
-  for (const int64_t first : members) {
-    if (followsMember[static_cast<std::size_t>(first)]) continue;
+  };
+  // Which nodes follow a member of a run: a run begins only at a member that none leads to.
+  std::vector<bool> followsMember(static_cast<std::size_t>(size), false);
+  eachNode([&](int32_t offset) {
+    if (!takes(offset)) return;
+    const int64_t next = linkedNext(offset);
+    if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
+  });
+  // The tables by their sets (code 0 left out: no table takes the end), numbered as made.
+  std::map<std::array<uint8_t, 32>, uint32_t> tableOf;
+  std::vector<std::array<uint8_t, 32>> tables;
+  const auto key = [](const TCharSet& set) {
+    std::array<uint8_t, 32> k;
+    std::memcpy(k.data(), set.bits, k.size());
+    k[0] = static_cast<uint8_t>(k[0] & ~1u);
+    return k;
+  };
+  eachNode([&](int32_t first) {
+    if (followsMember[static_cast<std::size_t>(first)] || !takes(first)) return;
+    // A member alone is no run: nothing to make for it (a word list is mostly such members).
+    const int64_t second = linkedNext(first);
+    if (second < 0 || !takes(second)) return;
     const auto begin = static_cast<int32_t>(fixedRunChars.size());
     TFixedRun run{begin, 0, 0, -1};  // up to its last node that is no fixed count
     int32_t runNodes = 0;
@@ -153,14 +171,14 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
       if (static_cast<int64_t>(fixedRunChars.size()) - begin + static_cast<int64_t>(taken.size()) >
           kMaxWidth)
         break;
+      std::size_t fresh = 0;  // at most the tables the node needs beyond those made
+      for (const TCharSet& set : taken) fresh += tableOf.count(key(set)) == 0;
+      if (tables.size() + fresh > kMaxTables) break;
       for (std::size_t m = 0; m < taken.size(); ++m) {
-        std::array<uint8_t, 256> table;
-        for (int c = 0; c < 256; ++c) table[c] = c != 0 && taken[m].Has(static_cast<uint8_t>(c));
-        std::size_t t = 0;
-        while (t < tables.size() && tables[t] != table) ++t;
-        if (t == tables.size()) tables.push_back(table);
-        TFixedChar ch{static_cast<uint32_t>(t * 256), nodes + counted, nodes + counted,
-                      static_cast<int32_t>(m), count};
+        const auto made = tableOf.emplace(key(taken[m]), static_cast<uint32_t>(tables.size()));
+        if (made.second) tables.push_back(made.first->first);
+        const uint32_t t = made.first->second;
+        TFixedChar ch{t * 256, nodes + counted, nodes + counted, static_cast<int32_t>(m), count};
         if (count) ch.failSteps += static_cast<int32_t>(m);
         if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
         fixedRunChars.push_back(ch);
@@ -179,13 +197,16 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
     fixedRunChars.resize(static_cast<std::size_t>(begin + run.width));
     if (runNodes < 2) {
       fixedRunChars.resize(static_cast<std::size_t>(begin));
-      continue;
+      return;
     }
     fixedRuns.Add(static_cast<std::size_t>(first), run);
-  }
+  });
   fixedRuns.Finish();
-  for (const auto& table : tables)
-    fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
+  fixedRunBytes.resize(tables.size() * 256);
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    for (int c = 0; c < 256; ++c)
+      fixedRunBytes[t * 256 + static_cast<std::size_t>(c)] = (tables[t][c >> 3] >> (c & 7)) & 1;
+  }
 }
 
 // The echo check's shape (Backtracker.h), looked for from the program's first node. Every
