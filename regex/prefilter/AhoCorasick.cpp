@@ -241,11 +241,13 @@ void TAhoCorasick::BuildTrie() {
   }
   std::vector<int32_t>().swap(order);
   std::vector<int32_t>().swap(ownEnd);
-  depth.assign(states, 0);
-  for (std::size_t s = 0; s < states; ++s) {
-    for (int32_t v = childBegin[s]; v < childBegin[s + 1]; ++v)
-      depth[static_cast<std::size_t>(v)] = depth[s] + 1;
-  }
+  // Numbered breadth first, the states of each depth follow those of the depth before: where
+  // each depth begins says the depth of every state.
+  // The children of a depth's first state come right after the states of that depth.
+  levelBegin.assign({0, 1});
+  while (static_cast<std::size_t>(levelBegin.back()) < states)
+    levelBegin.push_back(childBegin[static_cast<std::size_t>(levelBegin.back())]);
+  levelBegin.shrink_to_fit();
 }
 
 // Failure links in breadth-first order, the order of the states' numbers: a state's link is
@@ -375,7 +377,7 @@ void TAhoCorasick::Consider(int32_t s, const char* p, const char* end, const cha
   }
   // Longest first: the earliest start first.
   for (int32_t x = dictFirst[su]; x >= 0; x = dictNext[static_cast<std::size_t>(x)]) {
-    const char* at = p - depth[static_cast<std::size_t>(x)];
+    const char* at = p - Depth(x);
     if (bestIndex >= 0 && at > bestAt) return;
     for (int32_t k = literalBegin[static_cast<std::size_t>(x)];
          k < literalBegin[static_cast<std::size_t>(x) + 1]; ++k) {
@@ -410,7 +412,7 @@ TLiteralHit TAhoCorasick::Search(const TStepper& stepper, const char* from, cons
   }
   // Only a start at or before the candidate's can still give a better hit; the earliest start
   // alive is the current state's depth behind the cursor.
-  while (p < end && p - depth[static_cast<std::size_t>(stepper.Index(e))] <= bestAt) {
+  while (p < end && p - Depth(stepper.Index(e)) <= bestAt) {
     e = stepper.Step(e, *p++);
     if (stepper.Special(e) && stepper.Index(e) != 0)
       Consider(stepper.Index(e), p, end, bestAt, bestIndex);
@@ -437,7 +439,8 @@ std::string TAhoCorasick::Describe() const {
 
 std::size_t TAhoCorasick::MemoryBytes() const {
   const auto words = [](const std::vector<int32_t>& v) { return v.capacity() * sizeof(int32_t); };
-  return list.MemoryBytes() + words(depth) + words(fail) + special.capacity() + words(childBegin) +
-         inClass.capacity() + words(outIndex) + words(dictFirst) + words(dictNext) +
-         words(literalBegin) + words(literalIds) + table.capacity() * sizeof(uint32_t);
+  return list.MemoryBytes() + words(levelBegin) + words(fail) + special.capacity() +
+         words(childBegin) + inClass.capacity() + words(outIndex) + words(dictFirst) +
+         words(dictNext) + words(literalBegin) + words(literalIds) +
+         table.capacity() * sizeof(uint32_t);
 }

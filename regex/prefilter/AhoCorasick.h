@@ -8,6 +8,7 @@
 // alive, since only such a start can still give a better one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,9 +23,11 @@
 class TAhoCorasick {
  public:
   // The most memory the table of all transitions may take; beyond it the automaton keeps only
-  // the trie's edges and follows failure links while it scans (slower, but bounded by the size
-  // of the literals).
-  static constexpr std::size_t kTableBudget = std::size_t{32} << 20;
+  // the trie's edges and follows failure links while it scans (slower, but a few bytes a
+  // character of the literals). A row costs four bytes a class, a hundred and more a state,
+  // so the table is for lists of up to some ten thousand words (on English text the scan
+  // without it took 1.1 to 1.5 times as long there), not for pasted lists of megabytes.
+  static constexpr std::size_t kTableBudget = std::size_t{8} << 20;
 
   // `cpu` limits the vector path of the skip over bytes that begin no literal; `tableBudget`
   // is kTableBudget but for tests of the slower form.
@@ -38,7 +41,7 @@ class TAhoCorasick {
   TLiteralHit Find(const char* from, const char* end) const;
 
   std::string Describe() const;
-  int32_t StateCount() const { return static_cast<int32_t>(depth.size()); }
+  int32_t StateCount() const { return static_cast<int32_t>(fail.size()); }
   const TLiteralList& List() const { return list; }
   // What the automaton and its list hold, in bytes.
   std::size_t MemoryBytes() const;
@@ -77,7 +80,13 @@ class TAhoCorasick {
 
   // Per state, the states numbered breadth first, so that the children of a state are
   // neighbours, in the order of their classes; state 0 is the root.
-  std::vector<int32_t> depth;
+  // levelBegin[d] is the first state of depth d (the last entry is the state count).
+  std::vector<int32_t> levelBegin;
+  int32_t Depth(int32_t s) const {
+    return static_cast<int32_t>(std::upper_bound(levelBegin.begin(), levelBegin.end(), s) -
+                                levelBegin.begin()) -
+           1;
+  }
   std::vector<int32_t> fail;
   std::vector<uint8_t> special;  // a literal may end here (or, when skipping, the root)
   // The trie: the children of state s are the states [childBegin[s], childBegin[s + 1]), and
