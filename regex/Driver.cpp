@@ -2,7 +2,9 @@
 #include "Driver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "LiteralPlan.h"
 #include "Planner.h"
@@ -72,12 +74,23 @@ inline const char* TRegex::SearchStart(int32_t offset) {
 }
 
 // The plan of the program and the executors' state, both made once: an object that only
-// compiles needs neither.
+// compiles needs neither. Where the plan's tables do not fit (a pasted list of many
+// megabytes in a 32-bit process), the pattern is too big, as where its program does not: the
+// program goes, and the next search tries again.
 void TRegex::PlanProgram() {
   if (!searchState) searchState = std::make_unique<TSearchState>(*this);
-  if (!program->planned) {
+  if (program->planned) return;
+  try {
     PlanSearch(*program, wordCharList);
     searchState->backtracker.Bind(*program);
+  } catch (const std::bad_alloc&) {
+    DiscardProgram();
+    expressionCompiled = false;
+    RaiseError(101);
+  } catch (const std::length_error&) {
+    DiscardProgram();
+    expressionCompiled = false;
+    RaiseError(101);
   }
 }
 
@@ -372,6 +385,18 @@ int32_t TRegexTestAccess::GaveUpCode(const TRegex& re) {
 
 int64_t TRegexTestAccess::BacktrackSteps(const TRegex& re) {
   return re.searchState ? re.searchState->backtracker.StepsSpent() : 0;
+}
+
+std::size_t TRegexTestAccess::PatternBytes(TRegex& re) {
+  if (!re.ProgramReady()) return 0;
+  re.PlanProgram();
+  const TProgram& p = *re.program;
+  const TSearchPlan& plan = p.plan;
+  return std::strlen(re.expressionBuffer) + 1 + sizeof(TProgram) +
+         static_cast<std::size_t>(p.Size()) + p.nodes.MemoryBytes() + plan.startPairs.capacity() +
+         plan.innerLiterals.capacity() * sizeof(int32_t) +
+         (plan.literals ? plan.literals->MemoryBytes() : 0) +
+         re.searchState->backtracker.BoundBytes();
 }
 
 std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {

@@ -347,6 +347,12 @@ std::string TLiteralPlan::Describe() const {
   return out;
 }
 
+std::size_t TLiteralPlan::MemoryBytes() const {
+  return sizeof(*this) + (one ? sizeof(*one) + one->List().MemoryBytes() : 0) +
+         (many ? many->MemoryBytes() : 0) + groups.capacity() * sizeof(int32_t) +
+         (firstByteBegin.capacity() + byFirstByte.capacity()) * sizeof(int32_t);
+}
+
 const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end) {
   return plan.literals->FindLead(scan, end);
 }

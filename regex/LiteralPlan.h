@@ -37,6 +37,8 @@ class TLiteralPlan {
   }
 
   std::string Describe() const;
+  // What the scans and their tables hold, in bytes.
+  std::size_t MemoryBytes() const;
 
   // The literals in pattern order, as the scan verifies them.
   const TLiteralList& List() const { return one ? one->List() : many->List(); }

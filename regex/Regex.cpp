@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "Driver.h"
 #include "compile/Compiler.h"
@@ -289,7 +291,15 @@ bool TRegex::BuildProgram(const char* pattern) {
   // While it runs, an error raised anywhere (the start analysis too) reads its cursor.
   compiling = &compiler;
   try {
-    program = compiler.Build(pattern);
+    try {
+      program = compiler.Build(pattern);
+    } catch (const std::bad_alloc&) {
+      // No room for the program or its analysis: the pattern is too big for this process,
+      // which the caller is told as it is told of a program beyond 32-bit sizes.
+      RaiseError(101);
+    } catch (const std::length_error&) {
+      RaiseError(101);
+    }
   } catch (...) {
     compiling = nullptr;
     expressionCompiled = false;

@@ -20,8 +20,10 @@
 //             unmatched parenthesis, 106 a "*" or "+" on what may be empty, 107 nested
 //             quantifiers, 108/111/112 hexadecimal escapes, 109/113 classes, 122/124 counts
 //             in braces, 125 an unclosed comment, 127 an unknown inline modifier, 128 a
-//             paired separator that is not two different characters; 101 a pattern whose
-//             program would outgrow 32-bit sizes (some 58 million class escapes);
+//             paired separator that is not two different characters; 101 a pattern too
+//             big: its program would outgrow 32-bit sizes (some 58 million class escapes),
+//             or the memory its program and search plan need cannot be had (raised by the
+//             search that compiles or plans it, and the object stays usable);
 //   1000..1002, 1004  a damaged program (never one the compiler made);
 //   1003 no pattern, 1005 no subject, 1006 an offset below 1, 1013 a modifier index outside
 //             1..6;
@@ -144,7 +146,8 @@ class TRegex {
   // --- Settings -------------------------------------------------------------------------
   // The pattern, compiled up to its first NUL; none by default. The pattern is copied; it is
   // compiled by the next search (two passes over it, time and program size linear in its
-  // length). Setting the same pattern again after a successful compilation keeps the program;
+  // length; the program and its plan hold a few bytes a pattern byte, an alternation of
+  // literals at most some sixteen, beyond a few megabytes for the scans of small lists). Setting the same pattern again after a successful compilation keeps the program;
   // the empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
   // The subject, searched up to its first NUL; none by default (a search raises 1005). It is

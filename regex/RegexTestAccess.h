@@ -59,6 +59,11 @@ struct TRegexTestAccess {
   // The steps the backtracker spent in the last search (0 before any), so that a test can show
   // how far a search stays below the bounds that would hand it over.
   static int64_t BacktrackSteps(const TRegex& re);
+  // The bytes the object holds for its pattern before any executor over an automaton runs: the
+  // pattern's copy, the program and its start analysis, the node tables, the search plan with
+  // its literal scans, and what binding the program to the backtracker made. Compiles and
+  // plans the program first, as a search would.
+  static std::size_t PatternBytes(TRegex& re);
   // The bytes the executors over the NFA hold (their lists, stacks and bitset, the DFA's
   // caches); 0 before any search made one.
   static std::size_t ExecutorBytes(const TRegex& re);

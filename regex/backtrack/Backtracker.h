@@ -69,6 +69,12 @@ class TBacktracker final : public TExecutor {
   bool StartScanFindsMust() const { return startScanFindsMust; }
   // The steps the attempts of the last search spent, the one it gave up in excepted.
   int64_t StepsSpent() const { return bounds.searchSteps - searchStepsLeft; }
+  // What binding the program made: the fixed runs, the run memos and the pass slots.
+  std::size_t BoundBytes() const {
+    return fixedRuns.MemoryBytes() + fixedRunChars.capacity() * sizeof(TFixedChar) +
+           fixedRunBytes.capacity() + runMemos.capacity() * sizeof(TRunMemo) +
+           backPassSlot.capacity() * sizeof(const char*);
+  }
 
  private:
   // The kinds of frame on the backtrack stack. Two sorts share it:
