@@ -147,8 +147,9 @@ class TRegex {
   // The pattern, compiled up to its first NUL; none by default. The pattern is copied; it is
   // compiled by the next search (two passes over it, time and program size linear in its
   // length; the program and its plan hold a few bytes a pattern byte, an alternation of
-  // literals at most some sixteen, beyond a few megabytes for the scans of small lists). Setting the same pattern again after a successful compilation keeps the program;
-  // the empty pattern makes the next search raise 1003.
+  // literals at most some sixteen, beyond a few megabytes for the scans of small lists).
+  // Setting the same pattern again after a successful compilation keeps the program; the
+  // empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
   // The subject, searched up to its first NUL; none by default (a search raises 1005). It is
   // copied into the object's own buffer of length + 1 bytes, which the next subject reuses

@@ -75,14 +75,13 @@ class TOffsetMap {
   }
 
  private:
+  // The bits set in x, by adding neighbours: the processor's own instruction is not in the
+  // baseline the engine is built for, and the compiler's fallback is a call.
   static int PopCount(uint64_t x) {
-#if defined(__GNUC__)
-    return __builtin_popcountll(x);
-#else
-    int n = 0;
-    for (; x; x &= x - 1) ++n;
-    return n;
-#endif
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
   }
 
   std::vector<uint64_t> bits_;  // bit (offset mod 64) of word (offset div 64): a value is there
