@@ -10,6 +10,8 @@
 #include "program/NodeTables.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 void TLiteralPlanDeleter::operator()(TLiteralPlan* plan) const { delete plan; }
 
 namespace {
@@ -356,3 +358,5 @@ std::size_t TLiteralPlan::MemoryBytes() const {
 const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end) {
   return plan.literals->FindLead(scan, end);
 }
+
+}  // namespace tregex

@@ -12,6 +12,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 TBacktracker::TBacktracker(TRegex& owner) : owner(owner) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
@@ -507,3 +509,5 @@ void TBacktracker::GrowStack() {
   }
   pushLimit = std::min(stack.capacity(), maxFrames);
 }
+
+}  // namespace tregex

@@ -10,6 +10,8 @@
 
 #include "prefilter/ByteFrequency.h"
 
+namespace tregex {
+
 namespace {
 
 // Where the starts a skip passes over together make up at most this share of prose (per
@@ -444,3 +446,5 @@ std::size_t TAhoCorasick::MemoryBytes() const {
          words(dictNext) + words(literalBegin) + words(literalIds) +
          table.capacity() * sizeof(uint32_t);
 }
+
+}  // namespace tregex

@@ -20,6 +20,8 @@
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 class TAhoCorasick {
  public:
   // The most memory the table of all transitions may take; beyond it the automaton keeps only
@@ -113,3 +115,5 @@ class TAhoCorasick {
   uint8_t skipBytes[3] = {};
   bool startByte[256] = {};
 };
+
+}  // namespace tregex

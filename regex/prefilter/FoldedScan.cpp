@@ -7,6 +7,8 @@
 #include "prefilter/ByteFrequency.h"
 #include "prefilter/Simd.h"
 
+namespace tregex {
+
 namespace {
 
 // Whether the literal of n characters, character j being t[j] or o[j], stands at `at`, inside
@@ -160,3 +162,5 @@ std::string TFoldedLiteralScan::Describe() const {
   }
   return std::string("pair, ") + PathName(path == TScanPath::ssse3 ? TScanPath::sse2 : path);
 }
+
+}  // namespace tregex

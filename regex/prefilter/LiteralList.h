@@ -11,6 +11,8 @@
 
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 // The texts lie back to back in one block, and their other forms in a second one only where
 // some literal is case-insensitive: a pasted list of a hundred thousand words costs about its
 // own size, not a string object per word.
@@ -85,3 +87,5 @@ class TLiteralList {
   int32_t emptyIndex = -1;
   int32_t minLength = 0;
 };
+
+}  // namespace tregex

@@ -6,6 +6,8 @@
 
 #include "prefilter/ByteFrequency.h"
 
+namespace tregex {
+
 namespace {
 
 // Measured on English text: where more than about 3% of the starts pass the packed scan's
@@ -51,3 +53,5 @@ TMultiLiteralScan::TMultiLiteralScan(TLiteralList literals, const TCpuFeatures& 
   }
   automaton = std::make_unique<TAhoCorasick>(std::move(literals), cpu);
 }
+
+}  // namespace tregex

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace tregex {
+
 template <class T>
 class TOffsetMap {
  public:
@@ -89,3 +91,5 @@ class TOffsetMap {
   std::vector<T> values_;
   std::vector<std::pair<std::size_t, T>> pending_;
 };
+
+}  // namespace tregex

@@ -24,6 +24,8 @@
 #include <sys/resource.h>
 #endif
 
+using namespace tregex;
+
 namespace {
 
 // Words of four to ten lower-case letters from a fixed generator, as a pasted list has them.
