@@ -410,6 +410,23 @@ std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
          (state.inner ? state.inner->MemoryBytes() : 0);
 }
 
+int64_t TRegexTestAccess::LinearWork(const TRegex& re) {
+  if (!re.searchState) return 0;
+  const TSearchState& state = *re.searchState;
+  const std::string by = state.answeredBy;
+  const auto endsWith = [&by](const std::string& name) {
+    return by.size() >= name.size() && by.compare(by.size() - name.size(), name.size(), name) == 0;
+  };
+  if (endsWith(kByNfaBacktracker) && state.nfaBacktracker)
+    return state.nfaBacktracker->LastVisits();
+  if (endsWith(kByPikeVM) && state.pike) return state.pike->LastSteps();
+  return 0;
+}
+
+int32_t TRegexTestAccess::NfaStates(const TRegex& re) {
+  return re.program && re.program->nfa ? re.program->nfa->StateCount() : 0;
+}
+
 void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
   if (!re.searchState) re.searchState = std::make_unique<TSearchState>(re);
   TSearchState& state = *re.searchState;

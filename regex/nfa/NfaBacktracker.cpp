@@ -19,6 +19,7 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
                           std::size_t window) {
   stack_.clear();
   stack_.push_back(TFrame{nfa_.Start(), at});
+  int64_t walked = 0;  // counted here, so that the loop keeps it in a register
   while (!stack_.empty()) {
     const TFrame frame = stack_.back();
     stack_.pop_back();
@@ -34,6 +35,7 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
       const uint64_t mask = uint64_t{1} << (bit % 64);
       if (word & mask) break;  // tried already, without a match
       word |= mask;
+      ++walked;
       const TNfa::TState& st = nfa_.State(s);
       const char* here = from + pos;
       if (st.kind == TNfa::kByte) {
@@ -52,10 +54,12 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
         s = st.next;
       } else {
         slots_[1] = pos;
+        visits_ += walked;
         return true;
       }
     }
   }
+  visits_ += walked;
   return false;
 }
 
@@ -63,6 +67,7 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
                                     const char** resumeAt) {
   for (int n = 0; n < kGroupSlots; ++n) slots.begin[n] = slots.end[n] = nullptr;
   if (resumeAt) *resumeAt = nullptr;
+  visits_ = 0;
   const char* const from = range.from;
   const char* const end = range.subjectEnd;
   const char* const last = std::min(range.lastStart, end);

@@ -32,6 +32,9 @@ class TNfaBacktracker final : public TExecutor {
   std::size_t MaxWindow() const { return maxWindow_; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   std::size_t MemoryBytes() const;
+  // The (state, position) pairs the last search visited: at most the states times its window,
+  // which is what keeps the search linear.
+  int64_t LastVisits() const { return visits_; }
 
  private:
   // A state to follow at a window position (state >= 0), or slot -1 - state to put back to
@@ -47,6 +50,7 @@ class TNfaBacktracker final : public TExecutor {
   std::vector<uint64_t> visited_;
   std::vector<TFrame> stack_;
   std::vector<int32_t> slots_;  // window positions, -1 for none
+  int64_t visits_ = 0;
 };
 
 }  // namespace tregex

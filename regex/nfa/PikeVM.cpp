@@ -171,6 +171,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
   TWays* now = &ways_[0];
   TWays* next = &ways_[1];
   now->size = 0;
+  steps_ = 0;
   bool matched = false;
   for (const char* p = range.from;; ++p) {
     if (!matched && p <= last) {
@@ -185,6 +186,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
       if (matched || p >= last) break;
       continue;
     }
+    steps_ += now->size;
     next->size = 0;
     const int32_t* const dense = now->dense.data();
     const char* const* const rows = now->slots.data();

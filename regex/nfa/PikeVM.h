@@ -24,6 +24,9 @@ class TPikeVM final : public TExecutor {
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // The bytes the VM holds for its lists, its stack and its start plan.
   std::size_t MemoryBytes() const;
+  // The ways the last search stepped, summed over its positions: each position's list holds
+  // a state at most once, so at most the states for each byte scanned.
+  int64_t LastSteps() const { return steps_; }
 
  private:
   // The ways waiting at one position: states in priority order, each with the slots of the
@@ -75,6 +78,7 @@ class TPikeVM final : public TExecutor {
   std::vector<TFrame> stack_;
   std::vector<const char*> work_;  // the slots of the way being followed
   std::vector<const char*> best_;  // the slots of the match found so far
+  int64_t steps_ = 0;
 };
 
 }  // namespace tregex

@@ -1,0 +1,62 @@
+// The linear executors' work, counted: the NFA backtracker visits each (state, position) pair
+// once at most, and the Pike VM keeps each state once at most in the list of a position. A
+// fault that broke either rule (the visited mark never set, say) would leave every answer right
+// and only make the search exponential, which no table of answers can see.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Regex.h"
+#include "RegexTestAccess.h"
+#include "SearchOutcome.h"
+
+using namespace tregex;
+
+namespace {
+
+struct WorkRow {
+  const char* pattern;
+  std::string subject;
+  tvf_test::Outcome want;  // group 0
+};
+
+// Shapes a backtracker without the visited marks takes exponential or high polynomial time on,
+// on subjects short enough that such a walk would still end, each failing or matching late.
+const WorkRow kRows[] = {
+    {"((a+)+c|a+b)", std::string(20, 'a') + "b", tvf_test::Outcome::Match(1, 21)},
+    {"(a|aa)+$", std::string(24, 'a') + "b", tvf_test::Outcome::NoMatch()},
+    {"(x+x+)+y", std::string(16, 'x'), tvf_test::Outcome::NoMatch()},
+    {"(a+|ab+)*c", std::string(18, 'a') + "abbb", tvf_test::Outcome::NoMatch()},
+    {"(\\w+\\s?)*$", "a quick brown fox!", tvf_test::Outcome::Match(19, 0)},
+    {"(a|aa){1,30}b", std::string(20, 'a'), tvf_test::Outcome::NoMatch()},
+    {"(.*a){6}", std::string(16, 'a') + "b", tvf_test::Outcome::Match(1, 16)},
+    {"(?i)(\\b\\w+\\b\\s*)+x", "one two three four", tvf_test::Outcome::NoMatch()},
+};
+
+TEST(ExecutorWork, BoundedByStatesTimesPositions) {
+  for (const WorkRow& row : kRows) {
+    for (const TExecutorChoice choice :
+         {TExecutorChoice::kNfaBacktrack, TExecutorChoice::kPikeVM}) {
+      TRegex re;
+      TRegexTestAccess::SetExecutorChoice(re, choice);
+      // The literal every match needs would answer some rows with no executor at all.
+      TRegexTestAccess::SetSearchShortcuts(re, false);
+      re.SetExpression(row.pattern);
+      re.SetInputString(row.subject);
+      const tvf_test::Outcome got = tvf_test::Run(re);
+      const bool nfaBacktrack = choice == TExecutorChoice::kNfaBacktrack;
+      const std::string by = re.LastExecutor();
+      SCOPED_TRACE(std::string(row.pattern) + " on " + by);
+      EXPECT_EQ(got, row.want);
+      ASSERT_EQ(by, nfaBacktrack ? "nfa-backtrack" : "pikevm");
+      const int64_t states = TRegexTestAccess::NfaStates(re);
+      const auto positions = static_cast<int64_t>(row.subject.size()) + 1;
+      const int64_t work = TRegexTestAccess::LinearWork(re);
+      EXPECT_GT(work, 0);
+      EXPECT_LE(work, states * positions);
+    }
+  }
+}
+
+}  // namespace
