@@ -205,15 +205,18 @@ TExecResult TRegex::RunLinear(const TSearchRange& range, bool handedOver) {
   try {
     if (executorChoice != TExecutorChoice::kPikeVM) {
       if (!state.nfaBacktracker) state.nfaBacktracker = std::make_unique<TNfaBacktracker>(nfa);
-      const auto window = static_cast<std::size_t>(range.subjectEnd - range.from) + 1;
+      const char* limit = range.lastEnd ? range.lastEnd : range.subjectEnd;
+      const auto window = static_cast<std::size_t>(limit - range.from) + 1;
       if (window <= state.nfaBacktracker->MaxWindow()) {
         result = state.nfaBacktracker->Search(range, state.groups, nullptr);
+        state.linearWork += state.nfaBacktracker->LastVisits();
         state.answeredBy = handedOver ? kHandedToNfaBacktracker : kByNfaBacktracker;
         return result;
       }
     }
     if (!state.pike) state.pike = std::make_unique<TPikeVM>(nfa);
     result = state.pike->Search(range, state.groups, nullptr);
+    state.linearWork += state.pike->LastSteps();
   } catch (const std::bad_alloc&) {
     // No room for the executor's lists: to the caller that is the backtracker's memory bound.
     RaiseError(1016);
@@ -231,7 +234,9 @@ TExecResult TRegex::RunLinear(const TSearchRange& range, bool handedOver) {
 TExecResult TRegex::RunWindow(const TSearchRange& range, const char* begin, const char* end) {
   TSearchState& state = *searchState;
   TGroupSlots& groups = state.groups;
-  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin};
+  // No way of that start that consumes past the match's end leads to the answer: the linear
+  // executors cut them there, so that the groups cost the match's length.
+  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin, end};
   TExecResult r = TExecResult::kGaveUp;
   if (!program->plan.linearReason) {
     TBacktracker& backtracker = state.backtracker;
@@ -411,16 +416,7 @@ std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
 }
 
 int64_t TRegexTestAccess::LinearWork(const TRegex& re) {
-  if (!re.searchState) return 0;
-  const TSearchState& state = *re.searchState;
-  const std::string by = state.answeredBy;
-  const auto endsWith = [&by](const std::string& name) {
-    return by.size() >= name.size() && by.compare(by.size() - name.size(), name.size(), name) == 0;
-  };
-  if (endsWith(kByNfaBacktracker) && state.nfaBacktracker)
-    return state.nfaBacktracker->LastVisits();
-  if (endsWith(kByPikeVM) && state.pike) return state.pike->LastSteps();
-  return 0;
+  return re.searchState ? re.searchState->linearWork : 0;
 }
 
 int32_t TRegexTestAccess::NfaStates(const TRegex& re) {

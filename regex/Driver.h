@@ -44,6 +44,9 @@ struct TSearchState {
   std::string innerRefusal;
   // What answered the last search (TRegex::LastExecutor).
   const char* answeredBy = "none";
+  // The work of the linear executors in the last search (their visits or steps, summed), for
+  // the tests that hold it to its bound.
+  int64_t linearWork = 0;
   void DropProgram() {
     backtracker.Unbind();
     pike.reset();

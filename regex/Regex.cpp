@@ -251,6 +251,7 @@ void TRegex::ResetGroups() {
   if (!searchState) return;
   ClearSlots(searchState->groups);
   searchState->answeredBy = "none";
+  searchState->linearWork = 0;
 }
 
 const char* TRegex::LastExecutor() const { return searchState ? searchState->answeredBy : "none"; }

@@ -104,9 +104,9 @@ struct TRegexTestAccess {
   // The bytes the executors over the NFA hold (their lists, stacks and bitset, the DFA's
   // caches); 0 before any search made one.
   static std::size_t ExecutorBytes(const TRegex& re);
-  // The work of the last search's executor over the NFA: the NFA backtracker's visits of
-  // (state, position) pairs, or the Pike VM's steps of its ways, by what LastExecutor names
-  // last; 0 where neither ran. And the states of the program's NFA (0 for none).
+  // The work of the last search's executors over the NFA: the NFA backtracker's visits of
+  // (state, position) pairs and the Pike VM's steps of its ways, summed; 0 where neither ran.
+  // And the states of the program's NFA (0 for none).
   static int64_t LinearWork(const TRegex& re);
   static int32_t NfaStates(const TRegex& re);
   // Each direction's cache of the lazy DFA, for the program's next automaton (the one it has

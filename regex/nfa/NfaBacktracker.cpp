@@ -16,7 +16,7 @@ std::size_t TNfaBacktracker::MemoryBytes() const {
 }
 
 bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const char* end,
-                          std::size_t window) {
+                          const char* limit, std::size_t window) {
   stack_.clear();
   stack_.push_back(TFrame{nfa_.Start(), at});
   int64_t walked = 0;  // counted here, so that the loop keeps it in a register
@@ -39,7 +39,7 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
       const TNfa::TState& st = nfa_.State(s);
       const char* here = from + pos;
       if (st.kind == TNfa::kByte) {
-        if (here == end || !nfa_.Takes(st, here)) break;
+        if (here == limit || !nfa_.Takes(st, here)) break;
         s = st.next;
         ++pos;
       } else if (st.kind == TNfa::kSplit) {
@@ -70,9 +70,11 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
   visits_ = 0;
   const char* const from = range.from;
   const char* const end = range.subjectEnd;
-  const char* const last = std::min(range.lastStart, end);
+  // No way consumes past `limit`: the window ends there.
+  const char* const limit = range.lastEnd ? range.lastEnd : end;
+  const char* const last = std::min(range.lastStart, limit);
   if (from > last) return TExecResult::kNoMatch;
-  const auto window = static_cast<std::size_t>(end - from) + 1;
+  const auto window = static_cast<std::size_t>(limit - from) + 1;
   if (window > maxWindow_) {
     if (resumeAt) *resumeAt = from;
     return TExecResult::kGaveUp;
@@ -87,7 +89,8 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
     if (!anywhere && !first[static_cast<uint8_t>(*s)]) continue;  // no match begins here
     std::fill(slots_.begin(), slots_.end(), -1);
     slots_[0] = static_cast<int32_t>(s - from);
-    if (!Run(static_cast<int32_t>(s - from), from, range.subjectStart, end, window)) continue;
+    if (!Run(static_cast<int32_t>(s - from), from, range.subjectStart, end, limit, window))
+      continue;
     for (std::size_t n = 0; 2 * n + 1 < slots_.size(); ++n) {
       const int32_t b = slots_[2 * n], e = slots_[2 * n + 1];
       slots.begin[n] = b < 0 ? nullptr : from + b;

@@ -27,8 +27,8 @@ class TNfaBacktracker final : public TExecutor {
   // `nfa` must outlive the backtracker.
   explicit TNfaBacktracker(const TNfa& nfa, std::size_t visitedBytes = kDefaultVisitedBytes);
   const char* Name() const override { return "nfa-backtrack"; }
-  // The most positions a search may span, from its first start to the subject's end both
-  // included; beyond it Search gives up before trying any start.
+  // The most positions a search may span, from its first start to the subject's end (or the
+  // range's lastEnd) both included; beyond it Search gives up before trying any start.
   std::size_t MaxWindow() const { return maxWindow_; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   std::size_t MemoryBytes() const;
@@ -43,7 +43,8 @@ class TNfaBacktracker final : public TExecutor {
     int32_t state;
     int32_t at;
   };
-  bool Run(int32_t at, const char* from, const char* start, const char* end, std::size_t window);
+  bool Run(int32_t at, const char* from, const char* start, const char* end, const char* limit,
+           std::size_t window);
 
   const TNfa& nfa_;
   std::size_t maxWindow_;

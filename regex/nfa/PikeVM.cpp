@@ -162,7 +162,9 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
   if (resumeAt) *resumeAt = nullptr;
   const char* const start = range.subjectStart;
   const char* const end = range.subjectEnd;
-  const char* const last = std::min(range.lastStart, end);
+  // No way consumes past `limit`; the assertions see the whole subject.
+  const char* const limit = range.lastEnd ? range.lastEnd : end;
+  const char* const last = std::min(range.lastStart, limit);
   if (range.from > last) return TExecResult::kNoMatch;
   const bool* first = nfa_.FirstBytes();
   const bool anywhere = nfa_.MatchesEmpty();
@@ -202,7 +204,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
         matched = true;
         break;
       }
-      if (st.kind != TNfa::kByte || p == end || !nfa_.Takes(st, p)) continue;
+      if (st.kind != TNfa::kByte || p == limit || !nfa_.Takes(st, p)) continue;
       const int32_t to = st.next;
       const TNfa::TKind kind = nfa_.State(to).kind;
       if (kind == TNfa::kByte || kind == TNfa::kMatch) {
@@ -217,7 +219,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
       CopySlots(row, work_.data(), slotCount);
       Closure(*next, to, p + 1, start, end);
     }
-    if (p >= end) break;
+    if (p >= limit) break;
     std::swap(now, next);
   }
   if (!matched) return TExecResult::kNoMatch;

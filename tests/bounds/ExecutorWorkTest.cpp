@@ -59,4 +59,37 @@ TEST(ExecutorWork, BoundedByStatesTimesPositions) {
   }
 }
 
+// Once the lazy DFA has found a match's bounds, its groups come from a linear executor on that
+// one start, whose ways are cut at the match's end: a way of higher priority that would go on
+// to the subject's end before failing costs the match's length, not the subject's.
+TEST(ExecutorWork, GroupsOfOneMatchCostItsLength) {
+  struct Row {
+    const char* pattern;
+    std::string subject;
+    tvf_test::Outcome want;
+  };
+  tvf_test::Outcome twoGroups = tvf_test::Outcome::Match(3, 2);
+  twoGroups.slots = 3;
+  twoGroups.position[1] = 3;
+  twoGroups.length[1] = 2;
+  twoGroups.position[2] = twoGroups.length[2] = -1;
+  for (const std::size_t n : {std::size_t(1000), std::size_t(200000)}) {
+    const Row rows[] = {
+        // "(a+)+b" runs to the end of the "a" and fails; the second alternative is the match.
+        {"((a+)+b|aa)", std::string(n, 'a'), twoGroups},
+    };
+    for (const Row& row : rows) {
+      TRegex re;
+      re.SetExpression(row.pattern);
+      re.SetInputString("xy" + row.subject);
+      SCOPED_TRACE(std::string(row.pattern) + " on " + std::to_string(n));
+      EXPECT_EQ(tvf_test::Run(re, 1, 3), row.want);
+      EXPECT_EQ(std::string(re.LastExecutor()), "dfa");
+      const int64_t states = TRegexTestAccess::NfaStates(re);
+      EXPECT_GT(TRegexTestAccess::LinearWork(re), 0);
+      EXPECT_LE(TRegexTestAccess::LinearWork(re), states * 3);
+    }
+  }
+}
+
 }  // namespace
