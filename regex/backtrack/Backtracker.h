@@ -120,7 +120,20 @@ class TBacktracker final : public TExecutor {
   bool TryMatchAt(const char* position);
   // The interpreter (Matcher.cpp) and its handlers per opcode family.
   bool MatchPrim(const uint8_t* node, const char*& matchEnd);
-  bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
+  bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c,
+                      int64_t& stepsLeft);
+  // A literal or a back-reference's copy is compared character by character: beyond its
+  // node's step it costs a step for every so many characters compared, so that the steps of
+  // a search keep measuring its time when its texts are long (a literal of megabytes tried at
+  // every start, a group's text of megabytes copied again and again). Measured on the matcher:
+  // a step is 3 to 5.5 ns; a plain compare takes about 0.3 ns a character, one through the case
+  // companion (a call where the cases differ) up to 1 ns, memcmp of a copy about 0.01 ns.
+  static constexpr int64_t kComparedPerStep = 16;
+  static constexpr int64_t kFoldedPerStep = 4;
+  static constexpr int64_t kCopiedPerStep = 512;
+  static int64_t CopyCost(bool folded, std::ptrdiff_t length) {
+    return length / (folded ? kFoldedPerStep : kCopiedPerStep);
+  }
   bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
   // Whether a line begins at the cursor, as "^" under (?m) decides it: at the subject's start,
   // just past a complete pair, or past a line separator that is not the pair's head before its

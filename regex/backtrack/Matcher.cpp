@@ -50,7 +50,8 @@ TVF_ALWAYS_INLINE void TBacktracker::BeginGeneralPass(int32_t slot, const char* 
 // Characters and classes: true when the node takes what stands at the cursor, which it then
 // passes; c is the character at the cursor (0 exactly at the end).
 TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* node,
-                                                    const char*& cursor, uint8_t c) {
+                                                    const char*& cursor, uint8_t c,
+                                                    int64_t& stepsLeft) {
   switch (op) {
     case opAnyChar:
       if (cursor == inputEnd) return false;
@@ -82,8 +83,10 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       const uint8_t* s = node + NodeHeaderSize;
       const char* x = cursor;
       for (; *s; ++s, ++x) {
-        if (static_cast<uint8_t>(*x) != *s) return false;
+        if (static_cast<uint8_t>(*x) != *s) break;
       }
+      stepsLeft -= (x - cursor) / kComparedPerStep;
+      if (*s) return false;
       cursor = x;
       return true;
     }
@@ -92,8 +95,10 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       const char* x = cursor;
       for (; *s; ++s, ++x) {
         const char p = static_cast<char>(*s);
-        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) return false;
+        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) break;
       }
+      stepsLeft -= (x - cursor) / kFoldedPerStep;
+      if (*s) return false;
       cursor = x;
       return true;
     }
@@ -105,6 +110,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       if (!textBegin || !textEnd) return false;  // a group that has not taken part never matches
       const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
       if (inputEnd - cursor < length) return false;
+      stepsLeft -= CopyCost(op != opBackRef, length);
       if (op == opBackRef) {
         if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) return false;
       } else {
@@ -303,9 +309,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const char* start = cursor;
   int32_t count;
   if (rop == opBackRef || rop == opBackRefCI) {
-    // Copies of a text that the way sets: counted afresh every time.
+    // Copies of a text that the way sets: counted afresh every time, each compared whole, and
+    // the one after the last as far as it goes.
     count = RegRepeat(repeated, start, counts.max);
-    stepsLeft -= count;
+    stepsLeft -= count + (int64_t{count} + 1) * CopyCost(rop != opBackRef, step);
   } else {
     count = CountRun(facts, start, counts.max, stepsLeft,
                      [&](int32_t limit) { return RegRepeat(repeated, start, limit); });
@@ -622,7 +629,7 @@ dispatch:
       // opcode, keeps only that opcode's test.
       case opAnyChar:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyChar, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyCharML:
         if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
@@ -630,40 +637,40 @@ dispatch:
           if (!node) goto fail;
           goto dispatch;
         }
-        if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyCharML, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opDigit:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opDigit, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opDigit, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opNotDigit:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opNotDigit, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opNotDigit, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyOfTiny:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyOfTiny, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyOfTiny, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyButTiny:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyButTiny, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyButTiny, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyOfSet:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyOfSet, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyOfSet, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLiteral:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opLiteral, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opLiteral, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLiteralCI:
-        if (!MatchCharacter(opLiteralCI, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opLiteralCI, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opBackRef:
-        if (!MatchCharacter(opBackRef, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opBackRef, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opBackRefCI:
-        if (!MatchCharacter(opBackRefCI, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opBackRefCI, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLineStart:
         if (!MatchAssertion(opLineStart, cursor, c)) goto fail;

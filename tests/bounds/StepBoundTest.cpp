@@ -1,0 +1,50 @@
+// The backtracker's steps measure its time: a node tried costs one, and comparing a literal or
+// a back-reference's copy costs one more for every so many characters compared, so that the
+// step bounds keep a search with long texts (a group's text of megabytes compared again and
+// again, a long literal tried at every start) to the time they stand for.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Regex.h"
+#include "RegexTestAccess.h"
+#include "SearchOutcome.h"
+
+using namespace tregex;
+
+namespace {
+
+struct StepRow {
+  const char* what;
+  std::string pattern;
+  std::string subject;
+  int64_t comparedAtLeast;  // characters the search compares, by the shape's arithmetic
+  int64_t perStep;          // characters compared for one step, at most
+};
+
+TEST(StepBound, ComparingChargesForTheCharactersCompared) {
+  const int64_t n = 20000, m = 100000;
+  const StepRow rows[] = {
+      // Every count k of the group leaves (m - k) / k copies of k characters, each compared
+      // whole: about m * m / 2 characters in all.
+      {"copies of a group's text", "^(a+)\\1*$", std::string(m, 'a') + "!b", m * m / 2, 512},
+      {"the same, case-insensitive", "(?i)^(a+)\\1*$", std::string(n, 'a') + "!b", n * n / 2, 4},
+      // A literal of 500 characters tried at each of the n - 500 starts before its own.
+      {"a long literal at every start", "x?" + std::string(500, 'a') + "b", std::string(n, 'a'),
+       (n - 500) * 500, 16},
+  };
+  for (const StepRow& row : rows) {
+    TRegex re;
+    TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+    TRegexTestAccess::SetSearchShortcuts(re, false);
+    re.SetStepLimit(int64_t(1) << 40);
+    re.SetSearchStepLimit(int64_t(1) << 40);
+    re.SetExpression(row.pattern);
+    re.SetInputString(row.subject);
+    EXPECT_EQ(tvf_test::Run(re), tvf_test::Outcome::NoMatch()) << row.what;
+    EXPECT_GE(TRegexTestAccess::BacktrackSteps(re), row.comparedAtLeast / row.perStep) << row.what;
+  }
+}
+
+}  // namespace
