@@ -697,15 +697,19 @@ inline TExecResult Reported(TExecResult r, const char* undecided, const char** r
 
 }  // namespace
 
+// The run comes first, in a statement of its own: the order in which a call's arguments are
+// worked out is the compiler's, and `undecided` must be read after the run set it.
 TExecResult TLazyDfa::Exists(const TSearchRange& range, const char** resumeAt) {
   const char* undecided = nullptr;
-  return Reported(Forward(range, true, nullptr, &undecided), undecided, resumeAt);
+  const TExecResult r = Forward(range, true, nullptr, &undecided);
+  return Reported(r, undecided, resumeAt);
 }
 
 TExecResult TLazyDfa::FindEnd(const TSearchRange& range, const char** matchEnd,
                               const char** resumeAt) {
   const char* undecided = nullptr;
-  return Reported(Forward(range, false, matchEnd, &undecided), undecided, resumeAt);
+  const TExecResult r = Forward(range, false, matchEnd, &undecided);
+  return Reported(r, undecided, resumeAt);
 }
 
 TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBegin,

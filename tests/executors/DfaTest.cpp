@@ -313,6 +313,16 @@ TEST(DfaCache, GivesUpWithTheFirstStartNotDecided) {
   EXPECT_EQ(small.dfa->Stats().gaveUp, 1);
   EXPECT_GE(small.dfa->Stats().forwardClears, TDfaCache::kMinClears);
   EXPECT_LE(small.dfa->Stats().forwardBytes, 4096u);
+  // The runs that find only the end, or only whether a match exists, give up at that start too.
+  for (const bool exists : {false, true}) {
+    const TBuilt fresh = Build(re, 4096);
+    resume = nullptr;
+    const TExecResult r =
+        exists ? fresh.dfa->Exists(range, &resume) : fresh.dfa->FindEnd(range, &finish, &resume);
+    EXPECT_EQ(r, TExecResult::kGaveUp) << exists;
+    ASSERT_NE(resume, nullptr) << exists;
+    EXPECT_EQ(resume - s, 1000) << exists;
+  }
 
   // The executor passes the give-up on; the Pike VM takes the search on from the point given.
   TDfaExecutor executor(*small.nfa, *small.dfa);
