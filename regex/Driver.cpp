@@ -186,7 +186,8 @@ TLazyDfa* TRegex::ProgramDfa() {
   if (!state.dfaTried) {
     state.dfaTried = true;
     try {
-      state.dfa = TLazyDfa::Build(*program->nfa, state.dfaRefusal, state.dfaCacheBytes);
+      state.dfa =
+          TLazyDfa::Build(*program->nfa, state.dfaRefusal, state.dfaCacheBytes, state.dfaCacheCap);
     } catch (const std::bad_alloc&) {
       state.dfa.reset();
       state.dfaRefusal = "out of memory";
@@ -427,6 +428,7 @@ void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
   if (!re.searchState) re.searchState = std::make_unique<TSearchState>(re);
   TSearchState& state = *re.searchState;
   state.dfaCacheBytes = bytes;
+  state.dfaCacheCap = bytes;
   state.dfa.reset();
   state.dfaTried = false;
   state.dfaGaveUp = false;

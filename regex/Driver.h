@@ -35,6 +35,7 @@ struct TSearchState {
   bool dfaGaveUp = false;
   std::string dfaRefusal;
   std::size_t dfaCacheBytes = TLazyDfa::kDefaultCacheBytes;
+  std::size_t dfaCacheCap = TLazyDfa::kDefaultCacheCap;
   // The inner literal's automaton (the part of the program before the literal), made at the
   // first search planned on it, or none with the reason once `innerTried`. `innerGaveUp`: it
   // thrashed, and later searches run as planned without it.

@@ -11,6 +11,12 @@ namespace tregex {
 
 namespace {
 
+// What a linear executor spends on one NFA state alive at a position, in the units of the
+// transitions' work (a state the walk visits, a kernel entry read or written). Measured on
+// automata that make a state at nearly every byte: a unit took 2.3 to 4 ns, the Pike VM's
+// step of a state 6.6 to 8.4 ns, a little more with more group slots to copy.
+double LinearCostPerState(int32_t slots) { return 2.0 + slots / 20.0; }
+
 // What a column tells the assertions about its byte; kEdge is the column of the subject's
 // edge (its end forward, its start reverse), which is none of the others.
 enum : uint8_t {
@@ -96,14 +102,15 @@ inline bool Special(uint32_t entry) { return entry >> 31; }
 
 }  // namespace
 
-TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes)
-    : nfa_(nfa), forward_(1, cacheBytes), reverse_(1, cacheBytes) {}
+TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes, std::size_t cacheCap)
+    : nfa_(nfa), forward_(1, cacheBytes, cacheCap), reverse_(1, cacheBytes, cacheCap) {}
 
 std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
-                                          std::size_t cacheBytes) {
+                                          std::size_t cacheBytes, std::size_t cacheCap) {
   reason.clear();
   cacheBytes = std::min(cacheBytes, kMostCacheBytes);
-  std::unique_ptr<TLazyDfa> dfa(new TLazyDfa(nfa, cacheBytes));
+  cacheCap = std::min(std::max(cacheCap, cacheBytes), kMostCacheBytes);
+  std::unique_ptr<TLazyDfa> dfa(new TLazyDfa(nfa, cacheBytes, cacheCap));
   dfa->Analyse();
   if (!dfa->refusal_.empty()) {
     reason = dfa->refusal_;
@@ -112,8 +119,14 @@ std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
   dfa->MakeClasses();
   dfa->MakeReverseEdges();
   // The rows have one entry per class and one for the subject's edge.
-  dfa->forward_ = TDfaCache(dfa->classCount_ + 1, cacheBytes);
-  dfa->reverse_ = TDfaCache(dfa->classCount_ + 1, cacheBytes);
+  dfa->forward_ = TDfaCache(dfa->classCount_ + 1, cacheBytes, cacheCap);
+  dfa->reverse_ = TDfaCache(dfa->classCount_ + 1, cacheBytes, cacheCap);
+  // What a linear executor costs for each NFA state alive at a position, in the units of the
+  // transitions' work: stepping the state, its closure, and copying its row of group slots
+  // (measured, below at LinearCostPerState).
+  const double linear = LinearCostPerState(nfa.SlotCount());
+  dfa->forward_.SetLinearCost(linear);
+  dfa->reverse_.SetLinearCost(linear);
   const auto states = static_cast<std::size_t>(nfa.StateCount());
   dfa->seen_.assign(states, 0);
   dfa->taken_.assign(states, 0);
@@ -383,6 +396,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
   // The Pike VM's closure and step in one walk: depth first, `next` before `alt`, a state met
   // again adding nothing, each byte state stepped as it is met, and the first match state
   // ending the walk (every way after it has lower priority).
+  int64_t visited = 0;
   const auto walk = [&](int32_t root) {
     stack_.clear();
     stack_.push_back(root);
@@ -391,6 +405,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
       stack_.pop_back();
       while (seen_[static_cast<std::size_t>(s)] != stamp_) {
         seen_[static_cast<std::size_t>(s)] = stamp_;
+        ++visited;
         const TNfa::TState& st = nfa_.State(s);
         if (st.kind == TNfa::kSplit) {
           stack_.push_back(st.alt);
@@ -423,6 +438,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
   }
   // A new start has the lowest priority of all; a match seen cuts it too.
   if (!matched && restart) matched = walk(nfa_.Start());
+  cache.AddWork(visited + static_cast<int64_t>(kernelIn_.size() + kernelOut_.size()), visited);
   int32_t target;
   bool cleared = false;
   if (edge || (kernelOut_.empty() && (matched || !restart))) {
@@ -484,6 +500,8 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
       }
     }
   }
+  const auto alive = static_cast<int64_t>(stack_.size());
+  cache.AddWork(alive + static_cast<int64_t>(kernelOut_.size()), alive);
   int32_t target;
   bool cleared = false;
   if (kernelOut_.empty()) {
@@ -751,9 +769,16 @@ TExecResult TLazyDfa::FindAnchoredEnd(const TSearchRange& range, const char** ma
 }
 
 TLazyDfa::TStats TLazyDfa::Stats() const {
-  return TStats{
-      forward_.StatesMade(), reverse_.StatesMade(), forward_.Clears(), reverse_.Clears(), gaveUp_,
-      forward_.HeldBytes(),  reverse_.HeldBytes()};
+  return TStats{forward_.StatesMade(),
+                reverse_.StatesMade(),
+                forward_.Clears(),
+                reverse_.Clears(),
+                gaveUp_,
+                forward_.HeldBytes(),
+                reverse_.HeldBytes(),
+                forward_.Grows(),
+                reverse_.Grows(),
+                forward_.Work() + reverse_.Work()};
 }
 
 std::size_t TLazyDfa::MemoryBytes() const {

@@ -56,8 +56,11 @@ namespace tregex {
 
 class TLazyDfa {
  public:
-  // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process.
+  // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process; one
+  // that thrashes grows to at most kDefaultCacheCap (16 MiB), which a 32-bit process can
+  // still spare, before the search weighs handing over.
   static constexpr std::size_t kDefaultCacheBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kDefaultCacheCap = std::size_t(16) << 20;
   // A larger budget is taken as this one: rows are known by 32-bit byte offsets, and a state's
   // number has 24 bits of its meta entry.
   static constexpr std::size_t kMostCacheBytes = std::size_t(256) << 20;
@@ -65,8 +68,11 @@ class TLazyDfa {
   // The automaton of `nfa` (which must outlive it), or nullptr with `reason`: "the paired
   // separator's head is not a line separator" or "the paired separator's tail is not a line
   // separator" (the rules above that would need two characters of look-ahead or look-behind).
+  // Each cache starts at `cacheBytes` and may grow to `cacheCap` (none beyond the start when
+  // 0).
   static std::unique_ptr<TLazyDfa> Build(const TNfa& nfa, std::string& reason,
-                                         std::size_t cacheBytes = kDefaultCacheBytes);
+                                         std::size_t cacheBytes = kDefaultCacheBytes,
+                                         std::size_t cacheCap = 0);
 
   // The searches below take a range as TExecutor::Search does: starts from `from` to
   // `lastStart`, the whole subject for the assertions. On kGaveUp, *resumeAt (when given) is
@@ -99,13 +105,15 @@ class TLazyDfa {
     int64_t forwardClears, reverseClears;
     int64_t gaveUp;                          // searches that gave up
     std::size_t forwardBytes, reverseBytes;  // what each cache's states take now
+    int64_t forwardGrows, reverseGrows;      // the budget doubled
+    int64_t work;                            // the transitions' work, both ways (TDfaCache)
   };
   TStats Stats() const;
   // The caches and the scratch space of the transitions.
   std::size_t MemoryBytes() const;
 
  private:
-  explicit TLazyDfa(const TNfa& nfa, std::size_t cacheBytes);
+  TLazyDfa(const TNfa& nfa, std::size_t cacheBytes, std::size_t cacheCap);
   void Analyse();
   void MakeClasses();
   void MakeReverseEdges();

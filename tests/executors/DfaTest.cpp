@@ -24,10 +24,11 @@ struct TBuilt {
   std::string reason;  // the NFA's or the DFA's refusal
 };
 
-TBuilt Build(TRegexView& re, std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes) {
+TBuilt Build(TRegexView& re, std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes,
+             std::size_t cacheCap = 0) {
   TBuilt b;
   b.nfa = tvf_exec::BuildNfa(re, b.reason);
-  if (b.nfa) b.dfa = TLazyDfa::Build(*b.nfa, b.reason, cacheBytes);
+  if (b.nfa) b.dfa = TLazyDfa::Build(*b.nfa, b.reason, cacheBytes, cacheCap);
   return b;
 }
 
@@ -340,6 +341,62 @@ TEST(DfaCache, GivesUpWithTheFirstStartNotDecided) {
   EXPECT_EQ(begin - s, 1000);
   EXPECT_EQ(finish - s, 5002);
   EXPECT_EQ(roomy.dfa->Stats().gaveUp, 0);
+}
+
+// The same search with room to grow: the cache thrashes at 4 KiB, doubles its budget, and at
+// 64 KiB holds the automaton's states, so the DFA answers alone.
+TEST(DfaCache, GrowsBeforeItGivesUp) {
+  std::string letters = Letters(4000, 1);
+  letters[letters.size() - 7] = 'a';
+  const std::string subject = std::string(1000, 'z') + "x" + letters + "c";
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "x[ab]*a[ab]{6}c", subject);
+  const TBuilt b = Build(re, 4096, 64 << 10);
+  ASSERT_TRUE(b.dfa) << b.reason;
+  const char* s = re.Subject();
+  const char* end = s + re.SubjectLength();
+  const char* begin = nullptr;
+  const char* finish = nullptr;
+  const char* resume = nullptr;
+  ASSERT_EQ(b.dfa->FindBounds({s, end, s, end}, &begin, &finish, &resume), TExecResult::kMatch);
+  EXPECT_EQ(begin - s, 1000);
+  EXPECT_EQ(finish - s, 5002);
+  const TLazyDfa::TStats st = b.dfa->Stats();
+  EXPECT_EQ(st.gaveUp, 0);
+  EXPECT_GE(st.forwardGrows, 1);
+  EXPECT_LE(st.forwardBytes, std::size_t(64) << 10);
+}
+
+// A cache at its cap that still makes a state at nearly every byte weighs itself against the
+// Pike VM, which steps the NFA states alive at each byte: where those are little more than the
+// automaton's kernel ("[ab]*a[ab]{12}c") the Pike VM costs less and the DFA gives up; where a
+// kernel's walk passes many states that take no byte (the groups and choices of
+// "((((a|b))))*a..."), making states costs less and the DFA goes on.
+TEST(DfaCache, AtItsCapWeighsThePikeVM) {
+  const std::string subject = Letters(20000, 3) + "c";
+  const struct {
+    const char* pattern;
+    TExecResult result;
+  } rows[] = {
+      {"[ab]*a[ab]{12}c", TExecResult::kGaveUp},
+      {"((((((a|b)))))*)a((a|b)){12}c", TExecResult::kMatch},
+  };
+  for (const auto& row : rows) {
+    TRegexView re;
+    tvf_exec::Configure(re, tvf_exec::Modifiers(""), row.pattern, subject);
+    const TBuilt b = Build(re, 4096, 16 << 10);
+    ASSERT_TRUE(b.dfa) << b.reason;
+    const char* s = re.Subject();
+    const char* end = s + re.SubjectLength();
+    const char* begin = nullptr;
+    const char* finish = nullptr;
+    const char* resume = nullptr;
+    EXPECT_EQ(b.dfa->FindBounds({s, end, s, end}, &begin, &finish, &resume), row.result)
+        << row.pattern;
+    const TLazyDfa::TStats st = b.dfa->Stats();
+    EXPECT_GE(st.forwardGrows, 1) << row.pattern;
+    EXPECT_GE(st.forwardClears, TDfaCache::kMinClears) << row.pattern;
+  }
 }
 
 // A cache that holds the automaton makes its states once: a second search over the same
