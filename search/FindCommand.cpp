@@ -14,6 +14,8 @@
 #include "regex/Regex.h"
 #include "ui/Forms.h"
 
+using tregex::TRegex;
+
 namespace {
 
 // The first position searched: just past the selection. Computed wide, since a host may report

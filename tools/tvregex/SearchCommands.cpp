@@ -8,6 +8,9 @@
 #include "Commands.h"
 #include "Regex.h"
 
+using tregex::kGroupSlots;
+using tregex::kMaxGroups;
+
 namespace {
 
 int BadModifiers(const std::string& mods) {
@@ -90,7 +93,7 @@ int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t
                     const char* subject, std::size_t length, const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
-  re.SetExecutorChoice(options.executor);
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
   bool found = false;
   try {
     re.SetExpression(pattern);
@@ -116,7 +119,7 @@ int RunCountCommand(const std::string& pattern, const std::string& mods, const c
                     std::size_t length, const TSearchOptions& options) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
-  re.SetExecutorChoice(options.executor);
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
   long long count = 0;
   try {
     re.SetExpression(pattern);
