@@ -1,7 +1,6 @@
 // The engine's error texts and the one place that raises ERegex.
 #include <string>
 
-#include "Raise.h"
 #include "Regex.h"
 
 namespace tregex {
@@ -104,11 +103,6 @@ void TRegex::RaiseError(int32_t code) {
   // still reads " (pos 0)".
   if (code < 1000) message += " (pos " + std::to_string(position) + ")";
   throw ERegex(message, code, position);
-}
-
-void RaiseThrough(TRegex& owner, int32_t code) {
-  owner.RaiseError(code);
-  throw ERegexInternal("TRegex: RaiseError returned without raising");
 }
 
 }  // namespace tregex

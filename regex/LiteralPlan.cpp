@@ -243,23 +243,30 @@ void PlanLeadLiterals(TProgram& program) {
 
 }  // namespace
 
-void PlanLiterals(TProgram& program) {
+bool PlanLiterals(TProgram& program) {
   TSearchPlan& plan = program.plan;
   plan.literals.reset();
-  plan.literalsAnswer = false;
   auto set = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
   set->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
-  if (!TShapeReader(program, *set).Read()) return PlanLeadLiterals(program);
+  if (!TShapeReader(program, *set).Read()) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   std::vector<TLiteral>& literals = set->literals;
   bool empty = false;
   for (const TLiteral& literal : literals) empty = empty || literal.text.empty();
   // An empty literal before a "\b" may fail where a later literal ends at a boundary: the
   // first hit at a place no longer says which alternative matches there.
-  if (empty && (set->wordBefore || set->wordAfter)) return PlanLeadLiterals(program);
+  if (empty && (set->wordBefore || set->wordAfter)) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   // One case-sensitive literal alone is the lead literal's plan already.
   if (literals.size() == 1 && !literals[0].caseInsensitive && set->groups.empty() &&
-      !set->wordBefore && !set->wordAfter)
-    return PlanLeadLiterals(program);
+      !set->wordBefore && !set->wordAfter) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   if (literals.size() == 1 && literals[0].caseInsensitive) {
     set->one = std::make_unique<TFoldedLiteralScan>(literals[0].text, set->companion);
   } else {
@@ -278,7 +285,7 @@ void PlanLiterals(TProgram& program) {
     }
   }
   plan.literals = std::move(set);
-  plan.literalsAnswer = true;
+  return true;
 }
 
 bool TLiteralPlan::Boundary(const TSearchRange& range, const char* at) const {

@@ -31,6 +31,19 @@ constexpr int32_t kMaxLoopDepth = 10;
 // may stand just past the end, at length + 1, so that position must fit too.
 constexpr std::size_t kMaxSubjectLength = 2147483646;
 
+// The bounds of a search, as TRegex's settings give them (Regex.h says what each bounds and
+// what meeting it does): the backtrack stack's bytes, and the steps of one attempt and of one
+// search, 0 for the defaults that grow with the subject. The search reads them here.
+constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
+struct TSearchLimits {
+  std::size_t backtrackBytes = kDefaultBacktrackLimit;
+  int64_t attemptSteps = 0;
+  int64_t searchSteps = 0;
+};
+// The most states a program's automaton may have (counted repeats are unrolled); a program
+// beyond has none, and its searches stay on the backtracker.
+constexpr int32_t kNfaStateBudget = 20000;
+
 // Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
 enum : uint32_t {
   modCaseInsensitive = 1,  // i: letters match regardless of case

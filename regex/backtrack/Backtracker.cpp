@@ -13,7 +13,7 @@
 
 namespace tregex {
 
-TBacktracker::TBacktracker(TRegex& owner) : owner(owner) {}
+TBacktracker::TBacktracker(TRaiser raiser) : raiser(raiser) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
   program = bound.Bytes();

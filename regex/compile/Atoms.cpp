@@ -1,8 +1,8 @@
 // ParseAtom: literal runs, escapes, anchors, the dot, groups, comments and inline modifiers.
 #include <cstring>
 
-#include "Regex.h"
 #include "compile/Compiler.h"
+#include "compile/Modifiers.h"
 #include "program/ByteFormat.h"
 
 namespace tregex {
@@ -97,8 +97,8 @@ uint8_t* TCompiler::ParseParenthesis(uint32_t& flags) {
     const char* letters = parseCursor;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
     if (*parseCursor == '\0') RaiseError(127);
-    if (!TRegex::ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
-                                      parseModifiers))
+    if (!ApplyModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
+                              parseModifiers))
       RaiseError(127);
     ++parseCursor;
     return emit.EmitOp(opComment);

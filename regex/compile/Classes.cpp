@@ -2,7 +2,6 @@
 // Cyrillic range rule settled at compile time.
 #include <cstring>
 
-#include "Regex.h"
 #include "compile/Compiler.h"
 #include "program/ByteFormat.h"
 

@@ -3,15 +3,14 @@
 
 #include <cstring>
 
-#include "Regex.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 
 namespace tregex {
 
-TCompiler::TCompiler(TRegex& owner, const TCompileSettings& settings)
-    : owner(owner), settings(settings) {}
+TCompiler::TCompiler(TRaiser raiser, const TCompileSettings& settings)
+    : raiser(raiser), settings(settings) {}
 
 TCompiler::~TCompiler() = default;
 
@@ -30,7 +29,7 @@ std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   parseModifiers = settings.modifiers;
   parseCursor = pattern;
   nextGroupNumber = 1;
-  emit.BeginSizing(owner);
+  emit.BeginSizing(raiser);
   emit.EmitByte(ProgramMagic);
   ParseReg(false, flags);
 
@@ -52,7 +51,7 @@ std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   match.pairedSeparatorHead = settings.pairedSeparatorHead;
   match.pairedSeparatorTail = settings.pairedSeparatorTail;
   for (char c : settings.lineSeparators) match.lineSeparatorSet.Add(static_cast<uint8_t>(c));
-  AnalyseStart(owner, *program, flags);
+  AnalyseStart(raiser, *program, flags);
   return program;
 }
 

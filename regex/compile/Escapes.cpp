@@ -1,5 +1,4 @@
 // Character escapes: the control letters and the two hexadecimal forms.
-#include "Regex.h"
 #include "compile/Compiler.h"
 
 namespace tregex {

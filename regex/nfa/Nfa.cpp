@@ -960,6 +960,4 @@ std::string TNfa::Dump() const {
   return out;
 }
 
-void TNfaDeleter::operator()(TNfa* nfa) const { delete nfa; }
-
 }  // namespace tregex

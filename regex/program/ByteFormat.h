@@ -1,4 +1,4 @@
-// The compiled program of a TRegex: opcodes, compile flags, node layout and accessors.
+// The compiled program: opcodes, compile flags, node layout and accessors.
 //
 // A program is one heap block: byte 0 is ProgramMagic, then nodes back to back with no
 // alignment and no gaps. A node is a 5-byte header (opcode, then a signed 32-bit
@@ -25,11 +25,9 @@
 #include <cstring>
 #include <string>
 
-#include "Regex.h"
+#include "Common.h"
 
 namespace tregex {
-
-class TRegex;
 
 // First byte of every program; ProgramReady refuses a program without it (error 1004).
 constexpr uint8_t ProgramMagic = 216;

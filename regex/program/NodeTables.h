@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Common.h"
-#include "Regex.h"
 
 namespace tregex {
 

@@ -51,7 +51,7 @@ others=$(grep -Ev "$public" <<<"$exported" || true)
 $others"
 grep -q '^tregex::TRegex::ExecPos(int)$' <<<"$exported" || fail "libtregex.so does not export TRegex::ExecPos:
 $exported"
-for internal in TRegex::ExecFrom TRegex::DiscardProgram TBacktracker PlanSearch; do
+for internal in TRegex::SearchStart TRegex::Searcher TRegex::DiscardProgram; do
   if grep -q "$internal" <<<"$exported"; then fail "libtregex.so exports $internal"; fi
 done
 

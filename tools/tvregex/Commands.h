@@ -35,7 +35,7 @@ int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnosti
 // Applies modifier letters to `re`'s modifiers as an inline modifier group does; false when
 // a character is neither a modifier letter nor "-" (nothing is changed then).
 bool ApplyModifierLetters(TRegex& re, const std::string& mods);
-// The choice named "planned", "backtrack", "pikevm" or "nfa-backtrack"; false for another.
+// The choice named "planned", or as LastExecutor names the engine ("pikevm"); false for another.
 bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice);
 // Prints "error CODE POS: MESSAGE" on standard error; returns 2, the exit code for it.
 int ReportEngineError(const ERegex& e);

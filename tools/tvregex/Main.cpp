@@ -26,6 +26,7 @@ const char Usage[] =
     "       tvregex batch\n"
     "       tvregex --help | --version\n";
 
+// The help; the engines' names in it (%ENGINES% and %CHOICES%) come from the engine's table.
 const char Help[] =
     "The TRegex engine from the shell. The subject is FILE, or standard input when FILE is\n"
     "absent or \"-\"; positions are 1-based.\n"
@@ -43,16 +44,33 @@ const char Help[] =
     "  -m MODS       modifier letters applied as an inline group applies them: i, m, -s, ix-g\n"
     "  -f FILE       the pattern is FILE's bytes, less the line break that ends its last line\n"
     "  --offset N    where match starts (1-based)\n"
-    "  --explain     match also prints \"executor NAME\": what answered the search\n"
-    "                (backtrack, pikevm, nfa-backtrack, dfa, backtrack>pikevm, dfa>pikevm,\n"
-    "                literal, none)\n"
-    "  --executor E  for tests: run every search on E (planned, backtrack, pikevm,\n"
-    "                nfa-backtrack, dfa) instead of the planner's choice; answers are the same\n"
+    "  --explain     match also prints \"executor NAME\": what answered the search, one of\n"
+    "                %ENGINES%,\n"
+    "                or the names joined by \">\" where one handed the search to the next\n"
+    "                (backtrack>pikevm, dfa>nfa-backtrack, inner>dfa>pikevm, ...)\n"
+    "  --executor E  for tests: run every search on E instead of the planner's choice, one of\n"
+    "                %CHOICES%; answers are the same\n"
     "  --            ends the options, so that a PATTERN may begin with \"-\"\n"
     "  -h, --help    this text;  --version  the version\n"
     "exit status: 0 a match (or done), 1 no match, 2 an error: a usage error, a file that\n"
     "cannot be read, a malformed pattern or another engine error (\"error CODE POS: MESSAGE\"),\n"
     "or out of memory.\n";
+
+// The help with the engines' names filled in: every engine, and those a search can be forced
+// onto (with "planned").
+std::string HelpText() {
+  std::string engines, choices = "planned";
+  for (int32_t e = 0; e < tregex::kEngineCount; ++e) {
+    const char* name = tregex::EngineName(static_cast<tregex::TEngine>(e));
+    engines += std::string(e ? ", " : "") + name;
+    TExecutorChoice choice;
+    if (tregex::ExecutorChoiceNamed(name, choice)) choices += std::string(", ") + name;
+  }
+  std::string help = Help;
+  help.replace(help.find("%ENGINES%"), 9, engines);
+  help.replace(help.find("%CHOICES%"), 9, choices);
+  return help;
+}
 
 int UsageError(const std::string& why) { return ::UsageError("tvregex", why, Usage); }
 
@@ -112,7 +130,7 @@ int Run(int argc, char** argv) {
   // Help and version are answered wherever they stand before "--", as other tools do.
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
-      std::cout << Usage << Help;
+      std::cout << Usage << HelpText();
       return 0;
     }
     if (!std::strcmp(argv[i], "--version")) {
@@ -208,21 +226,7 @@ bool ApplyModifierLetters(TRegex& re, const std::string& mods) {
 }
 
 bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice) {
-  static const struct {
-    const char* name;
-    TExecutorChoice choice;
-  } kChoices[] = {{"planned", TExecutorChoice::kPlanned},
-                  {"backtrack", TExecutorChoice::kBacktrack},
-                  {"pikevm", TExecutorChoice::kPikeVM},
-                  {"nfa-backtrack", TExecutorChoice::kNfaBacktrack},
-                  {"dfa", TExecutorChoice::kDfa}};
-  for (const auto& c : kChoices) {
-    if (name == c.name) {
-      choice = c.choice;
-      return true;
-    }
-  }
-  return false;
+  return tregex::ExecutorChoiceNamed(name, choice);
 }
 
 int ReportEngineError(const ERegex& e) {
