@@ -37,8 +37,14 @@ check 2 "" "tvregex: out of memory reading standard input" \
   limited 100000 sh -c 'cat "$1" | "$2" count b' _ "$dir/text" "$tvregex"
 check 2 "" "tvfind: out of memory reading $dir/large (314572800 bytes)" \
   limited 100000 "$tvfind" --regex --phrase b "$dir/large"
-check 2 "" "tvfind: out of memory reading /dev/zero" \
-  limited 100000 "$tvfind" --phrase x /dev/zero
+check 2 "" "tvfind: out of memory reading standard input" \
+  limited 100000 sh -c 'tr "\\0" a </dev/zero | "$1" --phrase x -' _ "$tvfind"
+# Past its first NUL, where the text ends, a stream is only counted: /dev/zero is refused as too
+# long once it passes the bound, with no memory spent on it.
+too_long="is too large: over 2147483646 bytes, more than the 2147483646 that 32-bit positions can address"
+check 2 "" "tvfind: /dev/zero $too_long" limited 100000 "$tvfind" --phrase x /dev/zero
+check 2 "" "tvregex: standard input $too_long" \
+  limited 100000 sh -c '"$1" count x </dev/zero' _ "$tvregex"
 # A pattern that exhausts memory as it compiles is named, not the text it was to search.
 check 2 "" "tvregex: out of memory compiling the pattern (8388608 bytes)" \
   limited 100000 "$tvregex" count -f "$dir/classes" "$dir/small"

@@ -78,13 +78,37 @@ bool SizeOfRest(int fd, const std::string& path, const struct stat& st, std::siz
   return true;
 }
 
+// Reads the rest of the input in blocks it does not keep, until it ends or `used` passes
+// `limit`; false on a read error, with errno set.
+bool SkipRest(int fd, std::size_t& used, std::size_t limit) {
+  static char scratch[1 << 16];
+  while (used <= limit) {
+    const ssize_t got = read(fd, scratch, sizeof scratch);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::string& text,
-              std::string& error, std::size_t limit) {
+              std::string& error, std::size_t limit, TInputEnd end) {
   // A file of known size is read into a buffer of exactly that size.
   off_t from;
   std::size_t expected;
   if (!SizeOfRest(fd, path, st, limit, from, expected, error)) return false;
   std::size_t used = 0;
+  // Where the text ends, for TInputEnd::kFirstNul: at its first NUL, once one was read.
+  std::size_t kept = std::string::npos, searched = 0;
+  auto findNul = [&] {
+    if (end != TInputEnd::kFirstNul || kept != std::string::npos) return;
+    const void* nul = std::memchr(text.data() + searched, 0, used - searched);
+    searched = used;
+    if (nul) kept = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+  };
   try {
     text.clear();
     text.resize(expected);
@@ -105,23 +129,31 @@ bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::strin
       }
     }
     // From here the buffer doubles until the input ends; one byte past the limit tells that
-    // the input is too long.
+    // the input is too long. Past a NUL that ends the text nothing more is kept: the rest is
+    // only counted, so that an endless device such as /dev/zero costs no memory.
     while (ok && more) {
-      if (used > limit) {
-        error = TooLarge(path, 0, limit);
-        text = std::string();
-        return false;
+      findNul();
+      if (kept != std::string::npos) {
+        ok = SkipRest(fd, used, limit);
+        break;
       }
+      if (used > limit) break;
       text.resize(std::min(std::max(kFirstBuffer, used * 2), limit + 1));
       ok = ReadInto(fd, text, used);
       more = ok && used == text.size();
+    }
+    if (ok && used > limit) {
+      error = TooLarge(path, 0, limit);
+      text = std::string();
+      return false;
     }
     if (!ok) {
       error = "cannot read " + InputName(path) + ": " + std::strerror(errno);
       text = std::string();
       return false;
     }
-    text.resize(used);
+    findNul();
+    text.resize(std::min(used, kept));
   } catch (const std::bad_alloc&) {
     text = std::string();
     error = OutOfMemory(path, expected);
@@ -199,7 +231,7 @@ std::string InputName(const std::string& path) {
 bool ReadInputFile(const std::string& path, std::string& text, std::string& error,
                    std::size_t limit) {
   return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
-    return ReadOpen(fd, path, st, text, error, limit);
+    return ReadOpen(fd, path, st, text, error, limit, TInputEnd::kWhole);
   });
 }
 
@@ -212,8 +244,8 @@ void TInputText::Release() {
   size = 0;
 }
 
-bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
-                   std::size_t limit) {
+bool OpenInputText(const std::string& path, TInputText& text, std::string& error, std::size_t limit,
+                   TInputEnd end) {
   text.Release();
   return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
     off_t from;
@@ -234,7 +266,7 @@ bool OpenInputText(const std::string& path, TInputText& text, std::string& error
       }
       // A file system that cannot map its files still reads them.
     }
-    if (!ReadOpen(fd, path, st, text.read, error, limit)) return false;
+    if (!ReadOpen(fd, path, st, text.read, error, limit, end)) return false;
     text.data = text.read.data();
     text.size = text.read.size();
     return true;

@@ -144,7 +144,8 @@ int Run(int argc, char** argv) {
   // The file is the editor's document, served where it lies: a mapped file costs the Find
   // command's own copies and nothing more.
   TInputText document;
-  if (!OpenInputText(file, document, error, kMaxTextLength)) return Failure(error);
+  if (!OpenInputText(file, document, error, kMaxTextLength, TInputEnd::kFirstNul))
+    return Failure(error);
   Fake().Reset(std::string(), static_cast<int32_t>(selEnd), static_cast<int32_t>(selEnd));
   Fake().borrowedText = std::string_view(document.Data(), document.Size());
 

@@ -215,7 +215,7 @@ int Run(int argc, char** argv) {
     // The engine searches the file's bytes where they lie: a mapped file costs no copy.
     TInputText subject;
     std::string error;
-    if (!OpenInputText(file, subject, error)) {
+    if (!OpenInputText(file, subject, error, kMaxTextLength, TInputEnd::kFirstNul)) {
       std::cout.flush();
       merge(InputError(error));
       continue;
