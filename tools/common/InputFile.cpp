@@ -25,17 +25,21 @@ std::string TooLarge(const std::string& path, unsigned long long size, std::size
          ", more than the " + std::to_string(limit) + " that 32-bit positions can address";
 }
 
+// One read(2), tried again when a signal interrupted it: the bytes read, 0 at the end, or -1
+// on a read error with errno set.
+ssize_t ReadSome(int fd, char* into, std::size_t want) {
+  ssize_t got;
+  do got = read(fd, into, want);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
 // Reads into text[used..size) until that is full or the input ends; false on a read error,
 // with errno set. `used` is advanced by what was read.
 bool ReadInto(int fd, std::string& text, std::size_t& used) {
   while (used < text.size()) {
-    const std::size_t want = std::min(text.size() - used, kBlock);
-    const ssize_t got = read(fd, &text[used], want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
+    const ssize_t got = ReadSome(fd, &text[used], std::min(text.size() - used, kBlock));
+    if (got <= 0) return got == 0;
     used += static_cast<std::size_t>(got);
   }
   return true;
@@ -81,14 +85,10 @@ bool SizeOfRest(int fd, const std::string& path, const struct stat& st, std::siz
 // Reads the rest of the input in blocks it does not keep, until it ends or `used` passes
 // `limit`; false on a read error, with errno set.
 bool SkipRest(int fd, std::size_t& used, std::size_t limit) {
-  static char scratch[1 << 16];
+  char scratch[1 << 16];
   while (used <= limit) {
-    const ssize_t got = read(fd, scratch, sizeof scratch);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
+    const ssize_t got = ReadSome(fd, scratch, sizeof scratch);
+    if (got <= 0) return got == 0;
     used += static_cast<std::size_t>(got);
   }
   return true;
@@ -118,9 +118,7 @@ bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::strin
     bool more = false;
     if (ok && used == expected) {
       char probe[1 << 16];
-      ssize_t got;
-      do got = read(fd, probe, sizeof probe);
-      while (got < 0 && errno == EINTR);
+      const ssize_t got = ReadSome(fd, probe, sizeof probe);
       ok = got >= 0;
       if (got > 0) {
         text.append(probe, static_cast<std::size_t>(got));
