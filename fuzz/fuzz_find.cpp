@@ -17,6 +17,8 @@
 #include "search/TarvikFindUtils.h"
 #include "ui/headless/HeadlessBackend.h"
 
+using namespace tregex;
+
 using tvf_fuzz::Fault;
 
 namespace {

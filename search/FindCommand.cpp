@@ -14,6 +14,8 @@
 #include "regex/Regex.h"
 #include "ui/Forms.h"
 
+using tregex::TRegex;
+
 const char kPatternMemoryMessage[] = "Not enough memory to compile this regular expression.";
 const char kDocumentMemoryMessage[] = "Not enough memory to search this document.";
 

@@ -18,10 +18,11 @@ cmake --install "$build" --prefix "$work/first" >"$work/install.log" ||
 mv "$work/first" "$work/prefix"
 prefix=$work/prefix
 
-# Exactly the public header, the version header, both libraries and the two package
+# Exactly the public headers, the version header, both libraries and the two package
 # descriptions: nothing of the engine's inside.
 config=$(tr '[:upper:]' '[:lower:]' <<<"${build_type:-noconfig}")
 expected="include/tregex/Regex.h
+include/tregex/RegexBase.h
 include/tregex/TRegexVersion.h
 lib/cmake/TRegex/TRegexConfig.cmake
 lib/cmake/TRegex/TRegexConfigVersion.cmake
@@ -40,6 +41,23 @@ $expected"
 grep -qx '#define TREGEX_VERSION_STRING "1.0.0"' "$prefix/include/tregex/TRegexVersion.h" ||
   fail "TRegexVersion.h does not say 1.0.0"
 
+# The shared library exports the public API and nothing else: every symbol it defines is the
+# engine's own (TRegex, ERegex, ERegexInternal, SwapCaseAnsi, with their vtables and type
+# information), none of its inside and none of the standard library's template code.
+exported=$(nm -D --defined-only -C "$prefix/lib/libtregex.so" | cut -d' ' -f3-)
+public='^((typeinfo|typeinfo name|vtable) for )?tregex::(TRegex|ERegex|ERegexInternal|SwapCaseAnsi)\b'
+others=$(grep -Ev "$public" <<<"$exported" || true)
+[ -z "$others" ] || fail "libtregex.so exports more than the public API:
+$others"
+grep -q '^tregex::TRegex::ExecPos(int)$' <<<"$exported" || fail "libtregex.so does not export TRegex::ExecPos:
+$exported"
+for internal in TRegex::ExecFrom TRegex::DiscardProgram TBacktracker PlanSearch; do
+  if grep -q "$internal" <<<"$exported"; then fail "libtregex.so exports $internal"; fi
+done
+
+# The installed headers are clean under the warnings a careful consumer builds with.
+warnings="-Wall -Wextra -Wpedantic -Werror"
+
 # What each build of the consumer must print: every match of an address, with its groups.
 pattern='(\w+)@(\w+)'
 text='mail ann@home, bob@work'
@@ -57,7 +75,7 @@ $want"
 }
 
 cmake -S "$source" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags $warnings" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
   >"$work/configure.log" 2>&1 || fail "configuring the consumer: $(cat "$work/configure.log")"
 cmake --build "$work/cmake-build" -j 2 >"$work/build.log" 2>&1 ||
   fail "building the consumer: $(cat "$work/build.log")"
@@ -74,7 +92,7 @@ command -v pkg-config >/dev/null || fail "pkg-config is not installed (./run tes
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 [ "$(pkg-config --modversion tregex)" = 1.0.0 ] || fail "pkg-config --modversion tregex"
 # shellcheck disable=SC2046,SC2086
-"$cxx" -std=c++17 $flags "$source/main.cpp" -o "$work/pc-consumer" \
+"$cxx" -std=c++17 $flags $warnings "$source/main.cpp" -o "$work/pc-consumer" \
   $(pkg-config --cflags --libs tregex) -Wl,-rpath,"$prefix/lib" 2>"$work/pc.log" ||
   fail "compiling against tregex.pc: $(cat "$work/pc.log")"
 run_consumer "the consumer built through pkg-config" "$work/pc-consumer"

@@ -11,6 +11,8 @@
 
 #include "PrefilterCases.h"
 
+using namespace tregex;
+
 namespace {
 
 using prefiltercases::CpuLevels;

@@ -7,6 +7,12 @@
 #include <string>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
+
+using tregex::ERegex;
+using tregex::TExecutorChoice;
+using tregex::TRegex;
+using tregex::TRegexTestAccess;
 
 // How match and count search: on the executor a test chose (the planner's by default), and
 // for match whether to say which executor answered.

@@ -14,6 +14,9 @@
 #include "Regex.h"
 #include "program/Dump.h"
 
+using tregex::DumpProgram;
+using tregex::DumpStartAnalysis;
+
 namespace {
 
 const char Usage[] =
@@ -100,10 +103,10 @@ int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex
   if (!ApplyModifierLetters(re, mods)) return UsageError("bad modifier letters: " + mods);
   if (const int failed = CompilePattern(re, pattern)) return failed;
   if (hex) {
-    std::cout << HexBytes(re.ProgramBytes(), re.ProgramSize()) << "\n";
+    std::cout << HexBytes(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()) << "\n";
   } else {
-    std::cout << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << DumpStartAnalysis(re)
-              << re.DescribePlan();
+    std::cout << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
+              << DumpStartAnalysis(TRegexTestAccess::StartAnalysis(re)) << re.DescribePlan();
   }
   return 0;
 }

@@ -9,6 +9,9 @@
 #include "Commands.h"
 #include "Regex.h"
 
+using tregex::kGroupSlots;
+using tregex::kMaxGroups;
+
 namespace {
 
 int HexValue(char c) {
@@ -97,7 +100,7 @@ int CompilePattern(TRegex& re, const std::string& pattern) {
 
 int RunMatchCommand(TRegex& re, int32_t offset, const char* subject, std::size_t length,
                     const TSearchOptions& options, const std::string& prefix) {
-  re.SetExecutorChoice(options.executor);
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
   // The position and length of a match or a group, and with --text its text, quoted.
   auto span = [&](int32_t n) {
     std::string s = std::to_string(re.MatchPosition(n)) + " " + std::to_string(re.MatchLength(n));
@@ -136,7 +139,7 @@ int RunMatchCommand(TRegex& re, int32_t offset, const char* subject, std::size_t
 
 int RunCountCommand(TRegex& re, const char* subject, std::size_t length,
                     const TSearchOptions& options, const std::string& prefix) {
-  re.SetExecutorChoice(options.executor);
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
   long long count = 0;
   try {
     re.SetInputView(subject, length);
