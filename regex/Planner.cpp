@@ -225,19 +225,13 @@ void TPlanner::PlanOffsetLiteral(const uint8_t* first) {
         return;
       }
       width = n;
-    } else if (op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit) {
-      width = 1;
-    } else if (op == opAnyOfTiny || op == opAnyButTiny) {
-      if (Inside(at, NodeHeaderSize + TinySetSize)) width = 1;
-    } else if (op == opAnyOfSet) {
-      if (Inside(at, NodeHeaderSize + FullSetSize)) width = 1;
+    } else if (TakesOneChar(op)) {
+      if (Inside(at, NodeSize(at, bytes + size))) width = 1;
     } else if (op == opBraces || op == opBracesLazy) {
       if (Inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at) &&
           IsOneCharRepeatOperand(OpCode(RepeatOperand(at))))
         width = RepeatMin(at);
-    } else if (op == opComment || op == opEmpty || op == opWordBoundary ||
-               op == opNotWordBoundary || op == opLineStart || op == opLineEnd ||
-               op == opLineStartML || op == opLineEndML || IsOpOpen(op) || IsOpClose(op)) {
+    } else if (TakesNothing(op)) {
       width = 0;
     }
     if (width < 0) return;
@@ -358,10 +352,7 @@ bool TPlanner::ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& 
       if (hasNext && OpCode(bytes + next) == opBranch) todo.push_back(static_cast<int32_t>(next));
       continue;
     }
-    bool passes = op == opEmpty || op == opComment || op == opBack || op == opLineStart ||
-                  op == opLineEnd || op == opLineStartML || op == opLineEndML ||
-                  op == opWordBoundary || op == opNotWordBoundary || IsOpOpen(op) ||
-                  IsOpClose(op) || op == opLoop || op == opLoopLazy;
+    bool passes = TakesNothing(op) || op == opBack || op == opLoop || op == opLoopLazy;
     if ((op == opLiteral || op == opLiteralCI) && Fits(at, NodeHeaderSize + 1))
       passes = node[NodeHeaderSize] == 0;
     if (IsSimpleRepeat(op) && Fits(at, BracesHeaderSize)) passes = RepeatBounds(node).min == 0;

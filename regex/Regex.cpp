@@ -26,12 +26,6 @@ void RaiseThroughObject(void* owner, int32_t code) {
   static_cast<TRegex*>(owner)->RaiseError(code);
 }
 
-// Modifier index 1..6 to its bit; 0 for any other index.
-uint32_t ModifierBit(int32_t index) {
-  if (index < 1 || index > 6) return 0;
-  return uint32_t(1) << (index - 1);
-}
-
 // The text before the first NUL, as the engine's buffers hold it.
 std::size_t TextLength(const std::string& s) {
   std::size_t n = s.find('\0');
@@ -107,7 +101,7 @@ void TRegex::SetInputString(const std::string& subject) {
 }
 
 void TRegex::SetInputString(const char* text, std::size_t length) {
-  if (length > kMaxSubjectLength) RaiseError(1018);
+  if (length > kMaxSubjectLength) RaiseError(errSubjectTooLong);
   ResetResults();
   const std::size_t need = length + 1;
   if (lentInput.chars && lentInput.capacity >= need) {
@@ -152,7 +146,7 @@ TRegex::TInputBlock TRegex::TakeInputBlock() {
 }
 
 void TRegex::SetInputView(const char* text, std::size_t length) {
-  if (length > kMaxSubjectLength) RaiseError(1018);
+  if (length > kMaxSubjectLength) RaiseError(errSubjectTooLong);
   ResetResults();
   ReleaseInput();
   if (!text) return;
@@ -171,7 +165,7 @@ void TRegex::ReleaseInput() {
 
 void TRegex::SetLinePairedSeparator(const std::string& pair) {
   if (pair.size() == 2) {
-    if (pair[0] == pair[1]) RaiseError(128);
+    if (pair[0] == pair[1]) RaiseError(errBadPairedSeparator);
     if (pairedSeparatorSet && pairedSeparatorHead == pair[0] && pairedSeparatorTail == pair[1])
       return;
     pairedSeparatorSet = true;
@@ -184,29 +178,26 @@ void TRegex::SetLinePairedSeparator(const std::string& pair) {
       DiscardProgram();
     }
   } else {
-    RaiseError(128);
+    RaiseError(errBadPairedSeparator);
   }
 }
 
 bool TRegex::ModifierFlag(int32_t index) {
-  const uint32_t bit = ModifierBit(index);
-  if (!bit) RaiseError(1013);
+  const uint32_t bit = ModifierBitOfIndex(index);
+  if (!bit) RaiseError(errBadModifierIndex);
   return (modifiers & bit) != 0;
 }
 
 void TRegex::SetModifierFlag(int32_t index, bool value) {
-  const uint32_t bit = ModifierBit(index);
-  if (!bit) RaiseError(1013);
+  const uint32_t bit = ModifierBitOfIndex(index);
+  if (!bit) RaiseError(errBadModifierIndex);
   if (value)
     modifiers |= bit;
   else
     modifiers &= ~bit;
 }
 
-void TRegex::SetModifiers(uint32_t bits) {
-  modifiers = bits & (modCaseInsensitive | modCyrillicRanges | modSingleLine | modGreedy |
-                      modMultiLine | modExtended);
-}
+void TRegex::SetModifiers(uint32_t bits) { modifiers = bits & kAllModifiers; }
 
 bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits) {
   return ApplyModifierLetters(letters, count, bits);
@@ -225,8 +216,8 @@ void TRegex::ResetResults() {
 
 const char* TRegex::SearchStart(int32_t offset) {
   if (!ProgramReady()) return nullptr;
-  if (!inputBuffer) RaiseError(1005);
-  if (offset < 1) RaiseError(1006);
+  if (!inputBuffer) RaiseError(errNoSubject);
+  if (offset < 1) RaiseError(errOffsetBelowOne);
   if (static_cast<std::size_t>(offset) > inputLength + 1) return nullptr;
   return inputBuffer + (offset - 1);
 }
@@ -264,7 +255,7 @@ int32_t TRegex::MatchLength(int32_t n) const {
 int32_t TRegex::ErrorPosition() const { return compiling ? compiling->Position() : 0; }
 
 void TRegex::CompileExpression() {
-  if (!expressionBuffer) RaiseError(1003);
+  if (!expressionBuffer) RaiseError(errNoPattern);
   BuildProgram(expressionBuffer);
 }
 
@@ -294,7 +285,7 @@ bool TRegex::ProgramReady() {
   if (program && modifiers != program->Modifiers()) DiscardProgram();
   if (!program) CompileExpression();
   if (!program) return false;
-  if (program->Bytes()[0] != ProgramMagic) RaiseError(1004);
+  if (program->Bytes()[0] != ProgramMagic) RaiseError(errCorruptProgram);
   return true;
 }
 

@@ -16,9 +16,10 @@
 // Positions are 1-based (ExecPos, MatchPosition); text is 8-bit characters, and a NUL inside
 // the pattern or the subject ends it there.
 //
-// Every failure raises ERegex with a numbered code and a fixed English message. Codes below
-// 1000 concern the pattern; their messages end in " (pos N)", N being the number of pattern
-// characters before the compiler's cursor. A search that finds nothing is no error. The codes:
+// Every failure raises ERegex with a numbered code (named in RegexBase.h: errTooManyGroups, ...)
+// and a fixed English message. Codes below 1000 concern the pattern; their messages end in
+// " (pos N)", N being the number of pattern characters before the compiler's cursor. A search
+// that finds nothing is no error. The codes:
 //   100..128  a malformed pattern or setting: 102 more than kMaxGroups groups, 103/104 an
 //             unmatched parenthesis, 106 a "*" or "+" on what may be empty, 107 nested
 //             quantifiers, 108/111/112 hexadecimal escapes, 109/113 classes, 122/124 counts

@@ -22,7 +22,7 @@ int32_t TCompiler::Position() const {
 std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   parseStart = pattern;
   parseCursor = nullptr;
-  if (!pattern) RaiseError(100);
+  if (!pattern) RaiseError(errNullArgument);
   uint32_t flags = 0;
 
   // Sizing pass: every node position is the emitter's mark and nothing is written.
@@ -61,7 +61,7 @@ uint8_t* TCompiler::ParseReg(bool group, uint32_t& flags) {
   uint8_t* first = nullptr;
   int32_t n = 0;
   if (group) {
-    if (nextGroupNumber > kMaxGroups) RaiseError(102);
+    if (nextGroupNumber > kMaxGroups) RaiseError(errTooManyGroups);
     n = nextGroupNumber++;
     first = emit.EmitOp(OpOpenOf(n));
   }
@@ -95,10 +95,10 @@ uint8_t* TCompiler::ParseReg(bool group, uint32_t& flags) {
   for (uint8_t* node = first; node; node = emit.NextNode(node)) emit.LinkOperandTail(node, ender);
 
   if (group) {
-    if (*parseCursor != ')') RaiseError(103);
+    if (*parseCursor != ')') RaiseError(errUnclosedGroup);
     ++parseCursor;
   } else if (*parseCursor != '\0') {
-    RaiseError(*parseCursor == ')' ? 104 : 105);
+    RaiseError(*parseCursor == ')' ? errUnopenedGroup : errJunkAtEnd);
   }
   // An inline modifier group holds to the end of the innermost enclosing group only.
   parseModifiers = savedModifiers;
@@ -129,7 +129,7 @@ uint8_t* TCompiler::ParseSequence(uint32_t& flags) {
 }
 
 int32_t TCompiler::ParseBraceCount(const char* first, const char* last) {
-  if (last - first + 1 > 8) RaiseError(122);
+  if (last - first + 1 > 8) RaiseError(errCountTooBig);
   int32_t value = 0;
   for (const char* p = first; p <= last; ++p) value = value * 10 + (*p - '0');
   return value;
@@ -166,7 +166,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     return atom;
   }
   // Checked before it is known whether a "{" is a quantifier at all.
-  if (!(af & flagHasWidth) && c != '?') RaiseError(106);
+  if (!(af & flagHasWidth) && c != '?') RaiseError(errEmptyRepeat);
 
   const bool simple = (af & flagSimple) != 0;
   const bool greedyByDefault = (parseModifiers & modGreedy) != 0;
@@ -195,7 +195,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
       }
       maximum = parseCursor == digits ? UnboundedMax : ParseBraceCount(digits, parseCursor - 1);
     }
-    if (maximum < minimum) RaiseError(124);
+    if (maximum < minimum) RaiseError(errCountsReversed);
     flags = maximum > 0 ? (flagHasWidth | flagStartsWithStar) : 0;
     const bool lazyMark = parseCursor[1] == '?';
     const bool nonGreedy = lazyMark || !greedyByDefault;
@@ -256,7 +256,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     parseCursor += lazyMark ? 2 : 1;
   }
 
-  if (IsQuantifierChar(*parseCursor)) RaiseError(107);
+  if (IsQuantifierChar(*parseCursor)) RaiseError(errNestedQuantifier);
   return atom;
 }
 

@@ -1,5 +1,4 @@
-// The modifier letters of inline groups, as the compiler and TRegex::ParseModifierLetters read
-// them.
+// The modifiers by letter and by index, as the compiler and TRegex read them, from one table.
 #include "compile/Modifiers.h"
 
 namespace tregex {
@@ -7,44 +6,31 @@ namespace tregex {
 bool ApplyModifierLetters(const char* letters, std::size_t count, uint32_t& bits) {
   bool on = true;
   for (std::size_t i = 0; i < count; ++i) {
-    uint32_t bit = 0;
-    switch (letters[i]) {
-      case '-':
-        on = false;
-        continue;
-      case 'i':
-      case 'I':
-        bit = modCaseInsensitive;
-        break;
-      case 'r':
-      case 'R':
-        bit = modCyrillicRanges;
-        break;
-      case 's':
-      case 'S':
-        bit = modSingleLine;
-        break;
-      case 'g':
-      case 'G':
-        bit = modGreedy;
-        break;
-      case 'm':
-      case 'M':
-        bit = modMultiLine;
-        break;
-      case 'x':
-      case 'X':
-        bit = modExtended;
-        break;
-      default:
-        return false;
+    if (letters[i] == '-') {
+      on = false;
+      continue;
     }
+    const char letter = letters[i] >= 'A' && letters[i] <= 'Z'
+                            ? static_cast<char>(letters[i] - 'A' + 'a')
+                            : letters[i];
+    uint32_t bit = 0;
+    for (const TModifier& m : kModifiers) {
+      if (m.letter == letter) bit = m.bit;
+    }
+    if (!bit) return false;
     if (on)
       bits |= bit;
     else
       bits &= ~bit;
   }
   return true;
+}
+
+uint32_t ModifierBitOfIndex(int32_t index) {
+  for (const TModifier& m : kModifiers) {
+    if (m.index == index) return m.bit;
+  }
+  return 0;
 }
 
 }  // namespace tregex

@@ -1,4 +1,4 @@
-// The modifier letters: how a run of them changes the modifier bits.
+// The modifiers as the pattern and TRegex name them: letters and indexes to bits (kModifiers).
 #pragma once
 
 #include <cstddef>
@@ -12,5 +12,7 @@ namespace tregex {
 // group does; false when a character is neither a modifier letter nor "-" (the bits changed
 // before it stay changed).
 bool ApplyModifierLetters(const char* letters, std::size_t count, uint32_t& bits);
+// The bit of modifier index 1..6 (TRegex::ModifierFlag); 0 for any other index.
+uint32_t ModifierBitOfIndex(int32_t index);
 
 }  // namespace tregex

@@ -248,17 +248,17 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
     if (choice_ != TExecutorChoice::kPikeVM) {
       TNfaBacktracker* bounded = nfaBacktracker_.Get(
           [&nfa](std::string&) { return std::make_unique<TNfaBacktracker>(nfa); });
-      if (!bounded) raiser_.Raise(1016);
+      if (!bounded) raiser_.Raise(errBacktrackStack);
       const auto window = static_cast<std::size_t>(range.subjectEnd - range.from) + 1;
       if (window <= bounded->MaxWindow()) linear = bounded;
     }
     if (!linear) {
       linear = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
-      if (!linear) raiser_.Raise(1016);
+      if (!linear) raiser_.Raise(errBacktrackStack);
     }
     result = linear->Search(range, groups_, nullptr);
   } catch (const std::bad_alloc&) {
-    raiser_.Raise(1016);
+    raiser_.Raise(errBacktrackStack);
   }
   answeredBy_.Add(linear->Engine());
   return result;

@@ -21,7 +21,7 @@ void TEmitter::BeginEmitting(uint8_t* program, int32_t programSize) {
   cursor = program;
 }
 
-void TEmitter::TooBig() { raiser->Raise(101); }
+void TEmitter::TooBig() { raiser->Raise(errProgramTooBig); }
 
 void TEmitter::WritePastBlock() {
   throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");

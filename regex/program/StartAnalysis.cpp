@@ -80,7 +80,7 @@ void CollectFirstChars(const TRaiser& raiser, TProgram& program, uint8_t* start)
     uint8_t* node = pending.back();
     pending.pop_back();
     const std::ptrdiff_t offset = node - base;
-    if (offset < 0 || offset >= programSize) raiser.Raise(1001);
+    if (offset < 0 || offset >= programSize) raiser.Raise(errCorruptNode);
     const uint8_t op = OpCode(node);
     if (visited[static_cast<std::size_t>(offset)]) {
       // A loop node is first reached from its entry; reaching it again means the walk went
@@ -147,7 +147,7 @@ void CollectFirstChars(const TRaiser& raiser, TProgram& program, uint8_t* start)
         if (RepeatMin(node) <= 0) push(Successor(node));
         break;
       default:
-        if (!AddLeadChars(node, program, firstCharSet)) raiser.Raise(1001);
+        if (!AddLeadChars(node, program, firstCharSet)) raiser.Raise(errCorruptNode);
     }
   }
 }
