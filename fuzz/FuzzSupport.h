@@ -14,6 +14,7 @@
 
 namespace tvf_fuzz {
 
+using tregex::ERegex;
 using tregex::TRegex;
 
 // Prints the finding and traps. The engine's own errors are answers, never faults, so a

@@ -11,4 +11,9 @@ int TCharSet::Count() const {
   return n;
 }
 
+void TRaiser::Raise(int32_t code) const {
+  raise_(owner_, code);
+  throw ERegexInternal("TRegex: RaiseError returned without raising");
+}
+
 }  // namespace tregex

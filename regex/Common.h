@@ -1,5 +1,5 @@
 // What every part of the engine's inside shares, below all of them: the public vocabulary
-// (RegexBase.h) and the set of 8-bit codes.
+// (RegexBase.h), the set of 8-bit codes, and the way an error is raised.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,23 @@ struct TCharSet {
     for (int i = 0; i < 32; ++i) bits[i] = static_cast<uint8_t>(bits[i] | other.bits[i]);
   }
   int Count() const;
+};
+
+// How the pieces of the engine raise an error: through the TRegex that owns them, whose
+// RaiseError records it and throws the ERegex it words (virtual: a subclass may word or record
+// it otherwise). The pieces see only this pair, never the public class.
+class TRaiser {
+ public:
+  using TRaise = void (*)(void* owner, int32_t code);
+  TRaiser(TRaise raise, void* owner) : raise_(raise), owner_(owner) {}
+  // Raises `code` through the owner. RaiseError never returns; should an override return all
+  // the same, the engine must not go on with the state it was leaving, so that ends in
+  // ERegexInternal.
+  [[noreturn]] void Raise(int32_t code) const;
+
+ private:
+  TRaise raise_;
+  void* owner_;
 };
 
 }  // namespace tregex

@@ -1,17 +1,19 @@
-// The interface every executor of a compiled program shares: one search over a range of starts.
+// What every executor of a compiled program shares: one search over a range of starts, its
+// group slots, and the names of the engines that answer searches.
 //
 // Internal to the engine: the plug-in and other callers see only Regex.h. Every executor gives
 // the backtracker's answers (leftmost-first, the order of tries fixed by the program), so the
-// planner may pick any of them, or hand a search that one gave up on to another.
+// searcher may pick any of them, or hand a search that one gave up on to another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "Regex.h"
+#include "Common.h"
 
 namespace tregex {
 
@@ -57,10 +59,28 @@ struct TSearchRange {
 
 enum class TExecResult : uint8_t { kMatch, kNoMatch, kGaveUp };
 
+// What answers a search, or a part of one: the executors, and the strategies that answer
+// without one. Each has one name, in one table (EngineName), which is what LastExecutor says.
+enum class TEngine : uint8_t {
+  kNone,          // "none": nothing ran
+  kLiteral,       // "literal": the program is one literal, found by its scan
+  kLiterals,      // "literals": an alternation of literals, answered by the literal-set scan
+  kInner,         // "inner": a literal inside the program drives the search
+  kDfa,           // "dfa": the lazy DFA, with the groups from an exact executor on one start
+  kBacktrack,     // "backtrack": the backtracker over the program bytes
+  kPikeVM,        // "pikevm": the Pike VM over the NFA
+  kNfaBacktrack,  // "nfa-backtrack": the bounded backtracker over the NFA
+};
+constexpr int32_t kEngineCount = 8;
+const char* EngineName(TEngine engine);
+// The engine of that name; false for a name no engine has.
+bool EngineNamed(const std::string& name, TEngine& engine);
+
 class TExecutor {
  public:
   virtual ~TExecutor() = default;
-  virtual const char* Name() const = 0;  // "backtrack", "pikevm", "nfa-backtrack", "dfa", ...
+  virtual TEngine Engine() const = 0;
+  const char* Name() const { return EngineName(Engine()); }
   // Leftmost-first: the first start s in [from, lastStart] at which the program matches, and at
   // s the match that the backtracker's order of tries finds first (alternatives in order, greedy
   // longest first, lazy shortest first). Fills every slot on kMatch. kGaveUp: a work bound was

@@ -1,42 +1,15 @@
-// The inner literal: the nodes that can drive a search, the automaton of the part before one,
-// and the search loop that finds the literal, runs that part backwards and the program forwards.
+// The inner literal: the nodes that can drive a search, and the automaton of the part before
+// one (the search loop is the searcher's, meta/InnerSearch.cpp).
 #include "InnerLiteral.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 
-#include "Driver.h"
-#include "Regex.h"
 #include "Scans.h"
 #include "prefilter/Literals.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
 namespace tregex {
-
-namespace {
-
-// The bytes the anchored forward runs of one search may read, beyond what the search has
-// advanced, before the rest of it goes to the plain forward DFA: each failed run may read far
-// past its literal (".*X" behind it), and a run per occurrence would then be quadratic.
-constexpr int64_t kForwardReadFactor = 4;
-constexpr int64_t kForwardReadBase = 64 << 10;
-
-// The name of a search the loop handed on, by what answered it then.
-const char* AfterInner(const char* by) {
-  static const char* const kNames[][2] = {{"dfa", "inner>dfa"},
-                                          {"dfa>pikevm", "inner>dfa>pikevm"},
-                                          {"dfa>nfa-backtrack", "inner>dfa>nfa-backtrack"},
-                                          {"pikevm", "inner>pikevm"},
-                                          {"nfa-backtrack", "inner>nfa-backtrack"}};
-  for (const auto& name : kNames) {
-    if (std::strcmp(name[0], by) == 0) return name[1];
-  }
-  return by;
-}
-
-}  // namespace
 
 std::vector<int32_t> InnerLiteralNodes(const uint8_t* bytes, int32_t size) {
   std::vector<int32_t> found;
@@ -194,98 +167,6 @@ std::string TInnerLiteral::Describe() const {
   return "\"" + literal_ + "\" (at " + std::to_string(node_) + (folded_ ? ", either case" : "") +
          "; the part before it " + std::to_string(nfa_->StateCount()) + " states, " +
          std::to_string(dfa_->ClassCount()) + " byte classes)";
-}
-
-// The inner literal's automaton for the program, made at the first call; nullptr where no
-// candidate node makes the loop exact or memory runs out, for good: the reason stays.
-TInnerLiteral* TRegex::ProgramInner() {
-  TSearchState& state = *searchState;
-  if (!state.innerTried) {
-    state.innerTried = true;
-    try {
-      state.inner = TInnerLiteral::Build(*program, program->plan.innerLiterals, state.innerRefusal,
-                                         state.dfaCacheBytes);
-    } catch (const std::bad_alloc&) {
-      state.inner.reset();
-      state.innerRefusal = "out of memory";
-    }
-  }
-  return state.inner.get();
-}
-
-// The search A L B from its first occurrence of L on. Every match holds the first occurrence
-// at or after its start (Build makes sure of it), so with i that occurrence from `pos` on, the
-// matches that begin in [pos, i] are those where A matches [t, i): the leftmost such t is the
-// only start there worth a forward run, and where that fails, every later t in [pos, i] would
-// need the same B after the same L, which has just failed. Either way the search goes on past
-// i. Where an automaton thrashes, or the forward runs read too much, the rest of the search
-// goes to the program's own DFA (or the linear executors) from the first start not decided.
-TExecResult TRegex::RunInner(const TSearchRange& range) {
-  TSearchState& state = *searchState;
-  TInnerLiteral& inner = *state.inner;
-  TLazyDfa& dfa = *state.dfa;
-  const char* const last = std::min(range.lastStart, range.subjectEnd);
-  const char* pos = range.from;
-  const char* handOnAt = nullptr;
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  int64_t forwardRead = 0;
-  bool matched = false;
-  try {
-    while (pos <= last && !handOnAt) {
-      const char* at = inner.Find(pos, range.subjectEnd);
-      if (!at) break;
-      if (!inner.MayEndAt(pos, at)) {
-        pos = at + 1;
-        continue;
-      }
-      TExecResult r =
-          inner.PrefixStart({range.subjectStart, range.subjectEnd, pos, at}, at, &begin);
-      if (r == TExecResult::kGaveUp) {
-        state.innerGaveUp = true;
-        handOnAt = pos;
-        break;
-      }
-      if (r == TExecResult::kMatch) {
-        if (begin > last) break;
-        r = dfa.FindAnchoredEnd({range.subjectStart, range.subjectEnd, begin, begin}, &end);
-        if (r == TExecResult::kGaveUp) {
-          state.dfaGaveUp = true;
-          handOnAt = begin;
-          break;
-        }
-        if (r == TExecResult::kMatch) {
-          matched = true;
-          break;
-        }
-        forwardRead += dfa.LastScanned();
-      }
-      pos = at + 1;
-      if (forwardRead > kForwardReadFactor * (pos - range.from) + kForwardReadBase) handOnAt = pos;
-    }
-  } catch (const std::bad_alloc&) {
-    // A cache that cannot grow is one that thrashes; nothing from `pos` on was decided.
-    state.innerGaveUp = true;
-    handOnAt = pos;
-  }
-  if (handOnAt) {
-    TSearchRange rest = range;
-    rest.from = handOnAt;
-    const TExecResult r = state.dfaGaveUp ? RunLinear(rest, false) : RunDfa(rest);
-    state.answeredBy = AfterInner(state.answeredBy);
-    return r;
-  }
-  state.answeredBy = TInnerLiteral::kName;
-  if (!matched) return TExecResult::kNoMatch;
-  if (program->nfa->SlotCount() == 2) {
-    state.groups.begin[0] = begin;
-    state.groups.end[0] = end;
-    return TExecResult::kMatch;
-  }
-  const TExecResult r = RunWindow(range, begin, end);
-  // RunWindow names the DFA where its groups agree; anything else is its own hand-over.
-  if (std::strcmp(state.answeredBy, "dfa") == 0) state.answeredBy = TInnerLiteral::kName;
-  return r;
 }
 
 }  // namespace tregex

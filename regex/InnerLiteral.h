@@ -29,8 +29,6 @@ constexpr std::size_t kMaxInnerCandidates = 4;
 
 class TInnerLiteral {
  public:
-  static constexpr const char* kName = "inner";
-
   // For the first of `nodes` where the search loop is exact, or nullptr with `reason`: A's
   // automaton must never take the literal's first character (in either case for a literal
   // under (?i)), so that no occurrence of the literal can begin inside A's part of a match and

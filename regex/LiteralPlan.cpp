@@ -241,23 +241,29 @@ void PlanLeadLiterals(TProgram& program) {
 
 }  // namespace
 
-void PlanLiterals(TProgram& program) {
+bool PlanLiterals(TProgram& program) {
   TSearchPlan& plan = program.plan;
   plan.literals.reset();
-  plan.literalsAnswer = false;
   auto set = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
   set->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
   TLiteralList literals(set->companion);
-  if (!TShapeReader(program, *set, literals).Read()) return PlanLeadLiterals(program);
+  if (!TShapeReader(program, *set, literals).Read()) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   // An empty literal before a "\b" may fail where a later literal ends at a boundary: the
   // first hit at a place no longer says which alternative matches there.
-  if (literals.EmptyIndex() >= 0 && (set->wordBefore || set->wordAfter))
-    return PlanLeadLiterals(program);
+  if (literals.EmptyIndex() >= 0 && (set->wordBefore || set->wordAfter)) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   // One case-sensitive literal alone is the lead literal's plan already.
   const bool one = literals.Closed() == 1;
   if (one && !literals.CaseInsensitive(0) && set->groups.empty() && !set->wordBefore &&
-      !set->wordAfter)
-    return PlanLeadLiterals(program);
+      !set->wordAfter) {
+    PlanLeadLiterals(program);
+    return false;
+  }
   if (one && literals.CaseInsensitive(0)) {
     set->one = std::make_unique<TFoldedLiteralScan>(std::string(literals.Text(0)), set->companion);
   } else {
@@ -283,7 +289,7 @@ void PlanLiterals(TProgram& program) {
       firsts(i, [&](uint8_t c) { set->byFirstByte[static_cast<std::size_t>(filled[c]++)] = i; });
   }
   plan.literals = std::move(set);
-  plan.literalsAnswer = true;
+  return true;
 }
 
 bool TLiteralPlan::Boundary(const TSearchRange& range, const char* at) const {

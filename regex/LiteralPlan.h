@@ -11,7 +11,6 @@
 
 #include "Common.h"
 #include "Executor.h"
-#include "Regex.h"
 #include "prefilter/FoldedScan.h"
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
@@ -23,13 +22,10 @@ class TProgram;
 
 class TLiteralPlan {
  public:
-  // What LastExecutor reports for a search the scan answered.
-  static constexpr const char* kName = "literals";
-
   // The whole search on the scan, answering as the backtracker does: the leftmost start in
   // [from, lastStart] where an alternative matches, and there the first alternative in pattern
   // order that does (not the longest), with every group around the alternation set to it.
-  // Only for a plan whose program is such an alternation (TSearchPlan::literalsAnswer).
+  // Only for a plan whose program is such an alternation (TStrategy::kLiterals).
   TExecResult Search(const TSearchRange& range, TGroupSlots& groups) const;
 
   // The first place in [from, end) where the leading case-insensitive literal, or one of the
@@ -70,9 +66,10 @@ class TLiteralPlan {
   int32_t LaterEndingAtBoundary(const TSearchRange& range, const char* at, int32_t index) const;
 };
 
-// Called by the planner after the rest of the plan: sets `plan.literals` (and
-// `plan.literalsAnswer`, or the start kind kStartLeadLiterals) where the program has one of the
-// shapes above, and leaves the plan as it is otherwise.
-void PlanLiterals(TProgram& program);
+// Called by the planner after the rest of the plan: sets `plan.literals` where the program has
+// one of the shapes above (and the start kind kStartLeadLiterals for the leading literals),
+// and leaves the plan as it is otherwise. True where the scan answers the search alone: the
+// program is an alternation of literals.
+bool PlanLiterals(TProgram& program);
 
 }  // namespace tregex

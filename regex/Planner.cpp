@@ -58,8 +58,7 @@ class TPlanner {
   void PlanOffsetLiteral(const uint8_t* first);
   void PlanLeadRepeat();
   void PlanLinearFirst();
-  void PlanDfaFirst();
-  void PlanInnerLiteral();
+  void PlanStrategy(bool literalsAnswer);
 
   // An unbounded loop: where its passes begin (`first`), the node that ends a pass (`close`:
   // its opBack or its loop node), and where the walk to its exit begins (`exit`).
@@ -79,6 +78,10 @@ class TPlanner {
   int32_t size;
   const TNodeTables& nodes;
   TSearchPlan& plan;
+  // What the steps find for the decision (PlanStrategy) alone: the leading literal is the
+  // whole program; the shape on which the backtracker is slow (PlanLinearFirst), or nullptr.
+  bool leadIsPattern = false;
+  const char* riskyShape = nullptr;
 };
 
 int64_t TPlanner::LiteralLength(const uint8_t* node) const {
@@ -109,9 +112,9 @@ void TPlanner::PlanLeadLiteral(const uint8_t* first) {
   plan.startKind = TSearchPlan::kStartLiteral;
   plan.leadScan = PlanLiteralScan(reinterpret_cast<const char*>(first + NodeHeaderSize), n);
   const int32_t link = NodeLink(first);
-  plan.leadLiteralIsPattern =
-      link > 0 && Fits((first - bytes) + int64_t{link}, 1) && OpCode(first + link) == opEnd &&
-      NodeLink(bytes + 1) == static_cast<int32_t>(first + link - (bytes + 1));
+  leadIsPattern = link > 0 && Fits((first - bytes) + int64_t{link}, 1) &&
+                  OpCode(first + link) == opEnd &&
+                  NodeLink(bytes + 1) == static_cast<int32_t>(first + link - (bytes + 1));
 }
 
 // Otherwise the start analysis: the program's first character, or the first-character set by
@@ -222,19 +225,13 @@ void TPlanner::PlanOffsetLiteral(const uint8_t* first) {
         return;
       }
       width = n;
-    } else if (op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit) {
-      width = 1;
-    } else if (op == opAnyOfTiny || op == opAnyButTiny) {
-      if (Inside(at, NodeHeaderSize + TinySetSize)) width = 1;
-    } else if (op == opAnyOfSet) {
-      if (Inside(at, NodeHeaderSize + FullSetSize)) width = 1;
+    } else if (TakesOneChar(op)) {
+      if (Inside(at, NodeSize(at, bytes + size))) width = 1;
     } else if (op == opBraces || op == opBracesLazy) {
       if (Inside(at, BracesHeaderSize + NodeHeaderSize) && RepeatMin(at) == RepeatMax(at) &&
           IsOneCharRepeatOperand(OpCode(RepeatOperand(at))))
         width = RepeatMin(at);
-    } else if (op == opComment || op == opEmpty || op == opWordBoundary ||
-               op == opNotWordBoundary || op == opLineStart || op == opLineEnd ||
-               op == opLineStartML || op == opLineEndML || IsOpOpen(op) || IsOpClose(op)) {
+    } else if (TakesNothing(op)) {
       width = 0;
     }
     if (width < 0) return;
@@ -355,10 +352,7 @@ bool TPlanner::ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& 
       if (hasNext && OpCode(bytes + next) == opBranch) todo.push_back(static_cast<int32_t>(next));
       continue;
     }
-    bool passes = op == opEmpty || op == opComment || op == opBack || op == opLineStart ||
-                  op == opLineEnd || op == opLineStartML || op == opLineEndML ||
-                  op == opWordBoundary || op == opNotWordBoundary || IsOpOpen(op) ||
-                  IsOpClose(op) || op == opLoop || op == opLoopLazy;
+    bool passes = TakesNothing(op) || op == opBack || op == opLoop || op == opLoopLazy;
     if ((op == opLiteral || op == opLiteralCI) && Fits(at, NodeHeaderSize + 1))
       passes = node[NodeHeaderSize] == 0;
     if (IsSimpleRepeat(op) && Fits(at, BracesHeaderSize)) passes = RepeatBounds(node).min == 0;
@@ -418,12 +412,12 @@ void TPlanner::LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
 // can begin with ("(x+x+)+", "(\w+\s?)*"): a run of such characters can then be split between
 // the passes in exponentially many ways. And a program with many unbounded repeats.
 void TPlanner::PlanLinearFirst() {
-  plan.linearReason = nullptr;
+  riskyShape = nullptr;
   if (nodes.hasBackReferences) return;
   int32_t unbounded = 0;
   const std::vector<TLoopRegion> loops = UnboundedLoops(unbounded);
   if (unbounded >= kManyUnboundedRepeats) {
-    plan.linearReason = "many unbounded repeats";
+    riskyShape = "many unbounded repeats";
     return;
   }
   if (size > kMaxShapeProgram) return;
@@ -461,7 +455,7 @@ void TPlanner::PlanLinearFirst() {
         if (++pairs > kMaxShapePairs) return;
         std::fill(seen.begin(), seen.end(), 0);
         if (ReachesEmpty(after, outer.close, seen)) {
-          plan.linearReason = "nested unbounded repeats";
+          riskyShape = "nested unbounded repeats";
           return;
         }
       }
@@ -515,14 +509,26 @@ void TPlanner::PlanLineStarts(const uint8_t* first) {
   plan.startKind = TSearchPlan::kStartLineStart;
 }
 
-// After the start kinds and the risky shapes: the choice reads both.
-void TPlanner::PlanDfaFirst() {
-  plan.dfaReason = nullptr;
-  // A back-reference leaves the program without an NFA; one literal is its own scan.
-  if (nodes.hasBackReferences || plan.leadLiteralIsPattern) return;
-  if (plan.linearReason) {
-    plan.dfaReason = plan.linearReason;
+// The one decision of how a search runs, from what the steps before found: the strategies a
+// search may begin on, each with its reason, which the searcher tries in TStrategy's order.
+void TPlanner::PlanStrategy(bool literalsAnswer) {
+  TStrategies& strategies = plan.strategies;
+  strategies = TStrategies();
+  plan.innerLiterals.clear();
+  // One literal is its own scan, and has no shape worth an automaton.
+  if (leadIsPattern) {
+    strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");
     return;
+  }
+  if (literalsAnswer)
+    strategies.Allow(TStrategy::kLiterals, "an alternation of literals, found by their scan");
+  // A back-reference leaves the program without an automaton.
+  if (nodes.hasBackReferences) return;
+  // A shape on which the backtracker may take time far beyond linear before its bounds stop
+  // it: the automata take it at once (the lazy DFA, or a linear executor where it has none).
+  if (riskyShape) {
+    strategies.Allow(TStrategy::kDfa, riskyShape);
+    strategies.Allow(TStrategy::kLinear, riskyShape);
   }
   switch (plan.startKind) {
     case TSearchPlan::kStartLiteral:
@@ -532,40 +538,29 @@ void TPlanner::PlanDfaFirst() {
       // memchr or a literal scan skips most of the text and leaves few starts, and a match
       // that runs to near the subject's end ("ERROR.*timeout") is found by backing off from
       // there: the backtracker's attempts cost less than the automaton's pass over every byte.
+      // A literal at a fixed distance from the start ("\d{4}-\d\d") keeps that scan too: the
+      // backtracker tests the fixed part in one run, faster than the reverse automaton
+      // (measured on dates in a log).
       return;
     case TSearchPlan::kStartPairs:
-      plan.dfaReason = "alternatives led by literals";
+      if (!riskyShape) strategies.Allow(TStrategy::kDfa, "alternatives led by literals");
       return;
     case TSearchPlan::kStartLineStart:
-      plan.dfaReason = "a line start leads the search";
-      return;
+      if (!riskyShape) strategies.Allow(TStrategy::kDfa, "a line start leads the search");
+      break;
     default:
       // Two or three start characters, a set or none: starts are found at nearly every word,
       // and each failed attempt there costs the backtracker more than a step of the automaton.
-      plan.dfaReason = "no literal scan leads the search";
+      if (!riskyShape) strategies.Allow(TStrategy::kDfa, "no literal scan leads the search");
   }
-}
-
-// A literal inside the program, behind a part whose starts the backtracker's scans find only
-// at nearly every word ("\w+=\d+", "[\w.]+@..."): the literal, found by its scan, rules out
-// far more places than the first characters, and the part before it, run backwards from
-// there, finds the one start worth a forward run. A program led by a literal or one character
-// keeps its scan, and so does one whose literal stands at a fixed distance from the start
-// ("\d{4}-\d\d"): the backtracker finds its starts from that literal and tests the fixed part
-// in one run, faster than the reverse automaton (measured on dates in a log).
-void TPlanner::PlanInnerLiteral() {
-  plan.innerLiterals.clear();
-  if (nodes.hasBackReferences || plan.leadLiteralIsPattern || plan.literalsAnswer) return;
-  switch (plan.startKind) {
-    case TSearchPlan::kStartEveryPosition:
-    case TSearchPlan::kStartFewChars:
-    case TSearchPlan::kStartSet:
-    case TSearchPlan::kStartLineStart:
-      break;
-    default:
-      return;
-  }
+  // A literal inside the program, behind a part whose starts are found only at nearly every
+  // word ("\w+=\d+", "[\w.]+@..."): found by its scan, it rules out far more places than
+  // the first characters, and the part before it, run backwards from there, finds the one
+  // start worth a forward run.
+  if (literalsAnswer) return;
   plan.innerLiterals = InnerLiteralNodes(bytes, size);
+  if (!plan.innerLiterals.empty())
+    strategies.Allow(TStrategy::kInner, "a literal inside the program cuts it in two");
 }
 
 void TPlanner::Plan() {
@@ -576,7 +571,7 @@ void TPlanner::Plan() {
           ? PlanLiteralScan(start.mustLiteral, static_cast<std::size_t>(start.mustLiteralLength))
           : TLiteralScan{};
   plan.startKind = TSearchPlan::kStartEveryPosition;
-  plan.leadLiteralIsPattern = false;
+  leadIsPattern = false;
   plan.leadScan = TLiteralScan{};
   PlanLeadLiteral(first);
   PlanStartChars();
@@ -586,9 +581,8 @@ void TPlanner::Plan() {
   PlanLeadRepeat();
   PlanLinearFirst();
   PlanLineStarts(first);
-  PlanLiterals(program);
-  PlanDfaFirst();
-  PlanInnerLiteral();
+  const bool literalsAnswer = PlanLiterals(program);
+  PlanStrategy(literalsAnswer);
 }
 
 }  // namespace

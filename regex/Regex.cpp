@@ -1,13 +1,12 @@
-// TRegex construction, settings, lifecycle of the program and result accessors.
+// TRegex construction, settings, lifecycle of the program, the searches and the results.
 #include "Regex.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
-#include "Driver.h"
 #include "compile/Compiler.h"
+#include "compile/Modifiers.h"
+#include "meta/Searcher.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
@@ -21,10 +20,10 @@ const char defaultWordChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK
 const char defaultLineSeparators[] = "\r\n";
 const char defaultLinePairedSeparator[] = "\r\n";
 
-// Modifier index 1..6 to its bit; 0 for any other index.
-uint32_t ModifierBit(int32_t index) {
-  if (index < 1 || index > 6) return 0;
-  return uint32_t(1) << (index - 1);
+// The engine's inside raises its errors through the object's RaiseError, which a subclass may
+// override (TRaiser).
+void RaiseThroughObject(void* owner, int32_t code) {
+  static_cast<TRegex*>(owner)->RaiseError(code);
 }
 
 // The text before the first NUL, as the engine's buffers hold it.
@@ -72,7 +71,7 @@ TRegex::~TRegex() {
 // bytes), so they go with it rather than describe a program that no longer exists.
 void TRegex::DiscardProgram() {
   if (!program) return;
-  if (searchState) searchState->DropProgram();
+  if (searcher) searcher->DropProgram();
   program.reset();
 }
 
@@ -102,8 +101,8 @@ void TRegex::SetInputString(const std::string& subject) {
 }
 
 void TRegex::SetInputString(const char* text, std::size_t length) {
-  if (length > kMaxSubjectLength) RaiseError(1018);
-  ResetGroups();
+  if (length > kMaxSubjectLength) RaiseError(errSubjectTooLong);
+  ResetResults();
   const std::size_t need = length + 1;
   if (lentInput.chars && lentInput.capacity >= need) {
     ReleaseInput();
@@ -129,7 +128,7 @@ void TRegex::LendInputBlock(TInputBlock block) {
 
 TRegex::TInputBlock TRegex::TakeInputBlock() {
   TInputBlock block;
-  ResetGroups();
+  ResetResults();
   if (ownedInput) {
     block.chars.reset(ownedInput);
     block.capacity = ownedCapacity;
@@ -147,8 +146,8 @@ TRegex::TInputBlock TRegex::TakeInputBlock() {
 }
 
 void TRegex::SetInputView(const char* text, std::size_t length) {
-  if (length > kMaxSubjectLength) RaiseError(1018);
-  ResetGroups();
+  if (length > kMaxSubjectLength) RaiseError(errSubjectTooLong);
+  ResetResults();
   ReleaseInput();
   if (!text) return;
   const void* nul = std::memchr(text, 0, length);
@@ -166,7 +165,7 @@ void TRegex::ReleaseInput() {
 
 void TRegex::SetLinePairedSeparator(const std::string& pair) {
   if (pair.size() == 2) {
-    if (pair[0] == pair[1]) RaiseError(128);
+    if (pair[0] == pair[1]) RaiseError(errBadPairedSeparator);
     if (pairedSeparatorSet && pairedSeparatorHead == pair[0] && pairedSeparatorTail == pair[1])
       return;
     pairedSeparatorSet = true;
@@ -179,93 +178,76 @@ void TRegex::SetLinePairedSeparator(const std::string& pair) {
       DiscardProgram();
     }
   } else {
-    RaiseError(128);
+    RaiseError(errBadPairedSeparator);
   }
 }
 
 bool TRegex::ModifierFlag(int32_t index) {
-  const uint32_t bit = ModifierBit(index);
-  if (!bit) RaiseError(1013);
+  const uint32_t bit = ModifierBitOfIndex(index);
+  if (!bit) RaiseError(errBadModifierIndex);
   return (modifiers & bit) != 0;
 }
 
 void TRegex::SetModifierFlag(int32_t index, bool value) {
-  const uint32_t bit = ModifierBit(index);
-  if (!bit) RaiseError(1013);
+  const uint32_t bit = ModifierBitOfIndex(index);
+  if (!bit) RaiseError(errBadModifierIndex);
   if (value)
     modifiers |= bit;
   else
     modifiers &= ~bit;
 }
 
-void TRegex::SetModifiers(uint32_t bits) {
-  modifiers = bits & (modCaseInsensitive | modCyrillicRanges | modSingleLine | modGreedy |
-                      modMultiLine | modExtended);
-}
+void TRegex::SetModifiers(uint32_t bits) { modifiers = bits & kAllModifiers; }
 
 bool TRegex::ParseModifierLetters(const char* letters, std::size_t count, uint32_t& bits) {
-  bool on = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    uint32_t bit = 0;
-    switch (letters[i]) {
-      case '-':
-        on = false;
-        continue;
-      case 'i':
-      case 'I':
-        bit = modCaseInsensitive;
-        break;
-      case 'r':
-      case 'R':
-        bit = modCyrillicRanges;
-        break;
-      case 's':
-      case 'S':
-        bit = modSingleLine;
-        break;
-      case 'g':
-      case 'G':
-        bit = modGreedy;
-        break;
-      case 'm':
-      case 'M':
-        bit = modMultiLine;
-        break;
-      case 'x':
-      case 'X':
-        bit = modExtended;
-        break;
-      default:
-        return false;
-    }
-    if (on)
-      bits |= bit;
-    else
-      bits &= ~bit;
-  }
-  return true;
+  return ApplyModifierLetters(letters, count, bits);
+}
+
+TSearcher& TRegex::Searcher() {
+  if (!searcher)
+    searcher = std::make_unique<TSearcher>(TRaiser(RaiseThroughObject, this), limits, wordCharList);
+  return *searcher;
 }
 
 // The last search's results: its groups and what answered it.
-void TRegex::ResetGroups() {
-  if (!searchState) return;
-  ClearSlots(searchState->groups);
-  searchState->answeredBy = "none";
-  searchState->linearWork = 0;
+void TRegex::ResetResults() {
+  if (searcher) searcher->ClearResults();
 }
 
-const char* TRegex::LastExecutor() const { return searchState ? searchState->answeredBy : "none"; }
+const char* TRegex::SearchStart(int32_t offset) {
+  if (!ProgramReady()) return nullptr;
+  if (!inputBuffer) RaiseError(errNoSubject);
+  if (offset < 1) RaiseError(errOffsetBelowOne);
+  if (static_cast<std::size_t>(offset) > inputLength + 1) return nullptr;
+  return inputBuffer + (offset - 1);
+}
+
+bool TRegex::ExecPos(int32_t offset) {
+  ResetResults();
+  const char* start = SearchStart(offset);
+  if (!start) return false;
+  return Searcher().Exec(*program, inputBuffer, inputLength, start);
+}
+
+bool TRegex::Exec() { return ExecPos(1); }
+
+std::string TRegex::DescribePlan() {
+  if (!ProgramReady()) return std::string();
+  return Searcher().DescribePlan(*program);
+}
+
+const char* TRegex::LastExecutor() const { return searcher ? searcher->AnsweredBy() : "none"; }
 
 int32_t TRegex::MatchPosition(int32_t n) const {
-  if (!searchState) return -1;
-  const TGroupSlots& groups = searchState->groups;
+  if (!searcher) return -1;
+  const TGroupSlots& groups = searcher->Groups();
   if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
   return static_cast<int32_t>(groups.begin[n] - inputBuffer) + 1;
 }
 
 int32_t TRegex::MatchLength(int32_t n) const {
-  if (!searchState) return -1;
-  const TGroupSlots& groups = searchState->groups;
+  if (!searcher) return -1;
+  const TGroupSlots& groups = searcher->Groups();
   if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
   return static_cast<int32_t>(groups.end[n] - groups.begin[n]);
 }
@@ -273,7 +255,7 @@ int32_t TRegex::MatchLength(int32_t n) const {
 int32_t TRegex::ErrorPosition() const { return compiling ? compiling->Position() : 0; }
 
 void TRegex::CompileExpression() {
-  if (!expressionBuffer) RaiseError(1003);
+  if (!expressionBuffer) RaiseError(errNoPattern);
   BuildProgram(expressionBuffer);
 }
 
@@ -282,19 +264,11 @@ bool TRegex::BuildProgram(const char* pattern) {
   const TCompileSettings settings{modifiers,           spaceCharList,      wordCharList,
                                   lineSeparatorList,   pairedSeparatorSet, pairedSeparatorHead,
                                   pairedSeparatorTail, caseInverter,       caseInverterContext};
-  TCompiler compiler(*this, settings);
+  TCompiler compiler(TRaiser(RaiseThroughObject, this), settings);
   // While it runs, an error raised anywhere (the start analysis too) reads its cursor.
   compiling = &compiler;
   try {
-    try {
-      program = compiler.Build(pattern);
-    } catch (const std::bad_alloc&) {
-      // No room for the program or its analysis: the pattern is too big for this process,
-      // which the caller is told as it is told of a program beyond 32-bit sizes.
-      RaiseError(101);
-    } catch (const std::length_error&) {
-      RaiseError(101);
-    }
+    program = compiler.Build(pattern);
   } catch (...) {
     compiling = nullptr;
     expressionCompiled = false;
@@ -311,7 +285,7 @@ bool TRegex::ProgramReady() {
   if (program && modifiers != program->Modifiers()) DiscardProgram();
   if (!program) CompileExpression();
   if (!program) return false;
-  if (program->Bytes()[0] != ProgramMagic) RaiseError(1004);
+  if (program->Bytes()[0] != ProgramMagic) RaiseError(errCorruptProgram);
   return true;
 }
 

@@ -16,17 +16,20 @@
 // Positions are 1-based (ExecPos, MatchPosition); text is 8-bit characters, and a NUL inside
 // the pattern or the subject ends it there.
 //
-// Every failure raises ERegex with a numbered code and a fixed English message. Codes below
-// 1000 concern the pattern; their messages end in " (pos N)", N being the number of pattern
-// characters before the compiler's cursor. A search that finds nothing is no error. The codes:
+// Every failure raises ERegex with a numbered code (named in RegexBase.h: errTooManyGroups, ...)
+// and a fixed English message. Codes below 1000 concern the pattern; their messages end in
+// " (pos N)", N being the number of pattern characters before the compiler's cursor. A search
+// that finds nothing is no error. The codes:
 //   100..128  a malformed pattern or setting: 102 more than kMaxGroups groups, 103/104 an
 //             unmatched parenthesis, 106 a "*" or "+" on what may be empty, 107 nested
 //             quantifiers, 108/111/112 hexadecimal escapes, 109/113 classes, 122/124 counts
 //             in braces, 125 an unclosed comment, 127 an unknown inline modifier, 128 a
 //             paired separator that is not two different characters; 101 a pattern too
 //             big: its program would outgrow 32-bit sizes (some 58 million class escapes),
-//             or the memory its program and search plan need cannot be had (raised by the
-//             search that compiles or plans it, and the object stays usable);
+//             or the memory its search plan needs cannot be had (raised by the first search,
+//             which plans it; the object stays usable). Where the program itself finds no
+//             memory, compiling raises std::bad_alloc: a caller that compiles apart from the
+//             search (Compile) knows it is the pattern's;
 //   1000..1002, 1004  a damaged program (never one the compiler made);
 //   1003 no pattern, 1005 no subject, 1006 an offset below 1, 1013 a modifier index outside
 //             1..6;
@@ -62,16 +65,9 @@ class TREGEX_API ERegex : public std::runtime_error {
   int32_t patternPosition;
 };
 
-enum class TExecutorChoice : uint8_t;
 class TCompiler;
-class TInnerLiteral;
-class TLazyDfa;
-class TNfa;
 class TProgram;
-struct TBacktrackBounds;
-struct TSearchRange;
-struct TSearchState;
-enum class TExecResult : uint8_t;
+class TSearcher;
 
 // A new TRegex has no pattern and no subject, the modifiers kDefaultModifiers, the paired
 // separator CR LF, and the character lists every object keeps: space characters " \t\n\r\f",
@@ -206,19 +202,19 @@ class TREGEX_API TRegex {
   //
   // The settings below replace the defaults of both columns (0 restores them); the stack's
   // storage grows only as the searches need it.
-  static constexpr std::size_t kDefaultBacktrackLimit = std::size_t(64) << 20;
-  static constexpr int32_t kNfaStateBudget = 20000;
-  void SetBacktrackLimit(std::size_t bytes) { backtrackLimit = bytes; }
-  std::size_t BacktrackLimit() const { return backtrackLimit; }
+  static constexpr std::size_t kDefaultBacktrackLimit = tregex::kDefaultBacktrackLimit;
+  static constexpr int32_t kNfaStateBudget = tregex::kNfaStateBudget;
+  void SetBacktrackLimit(std::size_t bytes) { limits.backtrackBytes = bytes; }
+  std::size_t BacktrackLimit() const { return limits.backtrackBytes; }
   // Steps are counted by the backtracker: one node tried, one way resumed, or one character
   // taken by a simple repeat. 1016 is "TRegex(exec): Backtrack Stack Exceeded", 1017
   // "TRegex(exec): Match Step Limit Exceeded".
   // One attempt (one start position); 0 for the default.
-  void SetStepLimit(int64_t steps) { stepLimit = steps; }
-  int64_t StepLimit() const { return stepLimit; }
+  void SetStepLimit(int64_t steps) { limits.attemptSteps = steps; }
+  int64_t StepLimit() const { return limits.attemptSteps; }
   // All attempts of one Exec or ExecPos together; 0 for the default.
-  void SetSearchStepLimit(int64_t steps) { searchStepLimit = steps; }
-  int64_t SearchStepLimit() const { return searchStepLimit; }
+  void SetSearchStepLimit(int64_t steps) { limits.searchSteps = steps; }
+  int64_t SearchStepLimit() const { return limits.searchSteps; }
 
   // --- What a search is and how it ran ----------------------------------------------
   // Compiles the pattern now if no valid program exists (as the next search would), so that a
@@ -227,12 +223,20 @@ class TREGEX_API TRegex {
   // The compiled program's size in bytes (P in the bounds above), or 0 before a compilation.
   int32_t ProgramSize() const;
   uint32_t Modifiers() const { return modifiers; }
-  // What answered the last search: "backtrack", "pikevm", "nfa-backtrack" or "dfa"; the
-  // backtracker then another ("backtrack>pikevm", "backtrack>nfa-backtrack") where it met a
-  // bound and handed the search over, the DFA then a linear executor ("dfa>pikevm",
-  // "dfa>nfa-backtrack") where its cache thrashed; "literal" for a program that is one
-  // literal, found by its scan; "none" where no executor ran (no search yet, a new subject, an
-  // offset past the end, a literal every match needs missing from the subject).
+  // What answered the last search, one of:
+  //   "literal"       a program that is one literal, found by its scan;
+  //   "literals"      an alternation of literals, found by the literal-set scan;
+  //   "inner"         a literal inside the program, found by its scan, then the automata;
+  //   "dfa"           the lazy DFA (its groups from an exact executor on the match's start);
+  //   "backtrack", "pikevm", "nfa-backtrack"  the backtracker, the Pike VM, the NFA backtracker;
+  //   "none"          nothing ran: no search yet, a new subject, an offset past the end, or a
+  //                   literal every match needs missing from the subject;
+  // or the names joined by ">" where one handed the search on to the next: the backtracker at
+  // its bounds ("backtrack>pikevm", "backtrack>nfa-backtrack"), the DFA where its cache
+  // thrashed ("dfa>pikevm", "dfa>nfa-backtrack"), the inner literal where its automata
+  // thrashed or its forward runs read too much ("inner>dfa", "inner>pikevm",
+  // "inner>nfa-backtrack", "inner>dfa>pikevm", "inner>dfa>nfa-backtrack"). A constant string:
+  // the same answer is the same pointer.
   const char* LastExecutor() const;
   // The planner's view of the program (compiled and planned now if need be), one fact a line:
   // "plan: ..." (which executor a search starts on, and why), "nfa: ..." (its states, or why
@@ -249,27 +253,21 @@ class TREGEX_API TRegex {
   friend struct TRegexTestAccess;
 
   // Nothing below is exported from the shared library: only the engine's inside calls it.
-  // Lifecycle of the program (Regex.cpp).
+  // Lifecycle of the program.
   TREGEX_LOCAL void DiscardProgram();
   // Leaves the object with no subject, freeing its own copy.
   TREGEX_LOCAL void ReleaseInput();
   TREGEX_LOCAL bool ProgramReady();
   TREGEX_LOCAL void CompileExpression();
   TREGEX_LOCAL bool BuildProgram(const char* pattern);
-  // The search driver (Driver.cpp).
-  TREGEX_LOCAL bool ExecFrom(int32_t offset);
+  // Everything a search needs before the searcher runs, in the order its errors are raised:
+  // the program (compiled), the subject and the offset. The first start, or nullptr when no
+  // start is left (an offset just past the end + 1).
   TREGEX_LOCAL const char* SearchStart(int32_t offset);
-  TREGEX_LOCAL void PlanProgram();
-  TREGEX_LOCAL TBacktrackBounds SearchBounds(bool handsOver) const;
-  TREGEX_LOCAL TExecResult RunExecutors(const TSearchRange& range);
-  TREGEX_LOCAL TExecResult RunLinear(const TSearchRange& range, bool handedOver);
-  TREGEX_LOCAL TExecResult RunDfa(const TSearchRange& range);
-  TREGEX_LOCAL TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
-  TREGEX_LOCAL TExecResult RunInner(const TSearchRange& range);
-  TREGEX_LOCAL const TNfa* ProgramNfa();
-  TREGEX_LOCAL TLazyDfa* ProgramDfa();
-  TREGEX_LOCAL TInnerLiteral* ProgramInner();
-  TREGEX_LOCAL void ResetGroups();
+  // The searcher, made at the first call: an object that only compiles needs none.
+  TREGEX_LOCAL TSearcher& Searcher();
+  // Forgets the last search's groups and what answered it.
+  TREGEX_LOCAL void ResetResults();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether
   // the program was compiled from it, so that setting it again keeps the program.
@@ -294,20 +292,17 @@ class TREGEX_API TRegex {
   bool pairedSeparatorSet = false;
   char pairedSeparatorHead = 0;
   char pairedSeparatorTail = 0;
-  std::size_t backtrackLimit = kDefaultBacktrackLimit;
-  int64_t stepLimit = 0;
-  int64_t searchStepLimit = 0;
-  bool searchShortcuts = true;
-  TExecutorChoice executorChoice{};  // kPlanned (RegexTestAccess.h)
+  TSearchLimits limits;
 
   // The compiled program and everything derived from it; none before the first compilation,
   // after a failed one and after DiscardProgram.
   std::unique_ptr<TProgram> program;
   // The compilation under way, whose cursor ErrorPosition reads; none at all other times.
   const TCompiler* compiling = nullptr;
-  // The last match's group slots and the executors, kept between searches so that their
-  // storage (the backtrack stack above all) is reused; made by the first search.
-  std::unique_ptr<TSearchState> searchState;
+  // The searcher (meta/Searcher.h): the last match's group slots, what answered it, and the
+  // engines, kept between searches so that their storage (the backtrack stack above all) is
+  // reused; made by the first search. It holds nothing of a program once it is discarded.
+  std::unique_ptr<TSearcher> searcher;
 };
 
 }  // namespace tregex

@@ -13,26 +13,28 @@
 #include "Common.h"
 #include "Executor.h"
 #include "Regex.h"
+#include "meta/Searcher.h"
 #include "program/Program.h"
 
 namespace tregex {
 
-// The executor choices of SetExecutorChoice.
-enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack, kDfa };
-
 struct TRegexTestAccess {
-  // With false, the search driver ignores mustLiteral, anchoredStart, firstChar, firstCharSet
+  // With false, the searcher ignores mustLiteral, anchoredStart, firstChar, firstCharSet
   // and the leading literal or repeat, and tries every start position; results must not change.
   // On by default.
-  static void SetSearchShortcuts(TRegex& re, bool on) { re.searchShortcuts = on; }
+  static void SetSearchShortcuts(TRegex& re, bool on) { re.Searcher().SetShortcuts(on); }
   // The executor every search runs on instead of the planner's choice; results must not
   // change. kBacktrack alone, with its bounds ending a search in 1016 or 1017 on any program;
   // kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the subject from
   // the offset fits its bitset, else the Pike VM); kDfa on the lazy DFA for the match's bounds
   // and an exact executor on that one start for its groups (the Pike VM where the DFA refuses
   // the program); for a program without an NFA, the backtracker as planned. kPlanned by default.
-  static void SetExecutorChoice(TRegex& re, TExecutorChoice choice) { re.executorChoice = choice; }
-  static TExecutorChoice ExecutorChoice(const TRegex& re) { return re.executorChoice; }
+  static void SetExecutorChoice(TRegex& re, TExecutorChoice choice) {
+    re.Searcher().SetChoice(choice);
+  }
+  static TExecutorChoice ExecutorChoice(const TRegex& re) {
+    return re.searcher ? re.searcher->Choice() : TExecutorChoice::kPlanned;
+  }
   // The compiled program (after a search or Compile has made it), or nullptr.
   static const uint8_t* ProgramBytes(const TRegex& re) {
     return re.program ? re.program->Bytes() : nullptr;
@@ -88,7 +90,7 @@ struct TRegexTestAccess {
   static const std::string& LineSeparators(const TRegex& re) { return re.lineSeparatorList; }
   // One search by the backtracking executor over the starts from..lastStart (1-based), prepared
   // as ExecPos prepares its search (the program compiled and planned, the bounds set) but with
-  // no shortcut of the driver's own; the slots are the object's, read by MatchPosition.
+  // no shortcut of the searcher's own; the slots are the object's, read by MatchPosition.
   static TExecResult BacktrackRange(TRegex& re, int32_t from, int32_t lastStart,
                                     const char** resumeAt);
   // After BacktrackRange gave up: the error code of the bound it met.

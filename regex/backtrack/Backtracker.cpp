@@ -14,7 +14,7 @@
 
 namespace tregex {
 
-TBacktracker::TBacktracker(TRegex& owner) : owner(owner) {}
+TBacktracker::TBacktracker(TRaiser raiser) : raiser(raiser) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
   program = bound.Bytes();
@@ -114,9 +114,8 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
         return false;
       taker = at + BracesHeaderSize;
       count = min;
-    } else if (op != opAnyChar && op != opDigit && op != opNotDigit && op != opAnyOfTiny &&
-               op != opAnyButTiny && op != opAnyOfSet) {
-      return false;
+    } else if (!TakesOneChar(op)) {
+      return false;  // and "." outside single-line mode, which OneCharSetAt refuses below
     }
     TCharSet set;
     if (!OneCharSetAt(bytes, size, taker, set)) return false;
@@ -263,9 +262,7 @@ void TBacktracker::BindEcho(const TProgram& bound) {
       at += NodeHeaderSize;
       continue;
     }
-    if (op != opComment && op != opEmpty && op != opWordBoundary && op != opNotWordBoundary &&
-        op != opLineStart && op != opLineEnd && op != opLineStartML && op != opLineEndML)
-      break;
+    if (op != opComment && op != opEmpty && !OpcodeFacts(op).assertion) break;
     at = next(at);
     if (at < 0) return;
   }
@@ -494,7 +491,7 @@ bool TBacktracker::TryMatchAt(const char* position) {
 void TBacktracker::GrowStack() {
   const std::size_t maxFrames = bounds.stackBytes / sizeof(TFrame);
   const std::size_t size = stack.size();
-  if (size >= maxFrames) GiveUp(1016);
+  if (size >= maxFrames) GiveUp(errBacktrackStack);
   if (size >= stack.capacity()) {
     std::size_t capacity = stack.capacity() * 2;
     if (capacity < 256) capacity = 256;
@@ -504,7 +501,7 @@ void TBacktracker::GrowStack() {
     } catch (const std::bad_alloc&) {
       // A 32-bit host may have no room left below the bound: to the caller that is the same
       // as reaching it, and the search ends the same way.
-      GiveUp(1016);
+      GiveUp(errBacktrackStack);
     }
   }
   pushLimit = std::min(stack.capacity(), maxFrames);

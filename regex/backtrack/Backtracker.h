@@ -15,16 +15,15 @@
 // the steps of each attempt and of the whole search. Meeting a bound ends the search with
 // kGaveUp; GaveUpCode() says which bound (1016 for the stack, 1017 for the steps). A damaged
 // program (errors 1000, 1001, 1002) and the loop errors (1014, 1015) are raised through the
-// owning TRegex's RaiseError.
+// owning TRegex (TRaiser).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "Common.h"
 #include "Executor.h"
-#include "Raise.h"
-#include "Regex.h"
 #include "program/OffsetMap.h"
 #include "program/Program.h"
 
@@ -38,7 +37,7 @@ namespace tregex {
 #define TVF_ALWAYS_INLINE inline
 #endif
 
-// The bounds and switches of one search, worked out by the driver from the object's settings.
+// The bounds and switches of one search, worked out by the searcher from the object's settings.
 struct TBacktrackBounds {
   std::size_t stackBytes = 0;  // the backtrack stack may grow to this many bytes
   int64_t attemptSteps = 0;    // the steps one start position may spend
@@ -48,11 +47,11 @@ struct TBacktrackBounds {
 
 class TBacktracker final : public TExecutor {
  public:
-  explicit TBacktracker(TRegex& owner);
+  explicit TBacktracker(TRaiser raiser);
   TBacktracker(const TBacktracker&) = delete;
   TBacktracker& operator=(const TBacktracker&) = delete;
 
-  const char* Name() const override { return "backtrack"; }
+  TEngine Engine() const override { return TEngine::kBacktrack; }
   // The slots must come in with every slot none, as the driver hands them over: the matcher
   // writes only the groups its way takes part in, and every failed attempt hands them back as
   // it found them, so that on kMatch every slot is filled.
@@ -191,10 +190,10 @@ class TBacktracker final : public TExecutor {
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
   void GrowStack();
   void BeginGeneralPass(int32_t slot, const char* position);
-  [[noreturn]] void RaiseError(int32_t code) { RaiseThrough(owner, code); }
+  [[noreturn]] void RaiseError(int32_t code) { raiser.Raise(code); }
   [[noreturn]] static void GiveUp(int32_t code) { throw TBoundMet{code}; }
 
-  TRegex& owner;  // raises the errors and words them
+  TRaiser raiser;  // raises the errors through the owner, which words them
   // The bound program and what hangs off it.
   const uint8_t* program = nullptr;
   int32_t programSize = 0;

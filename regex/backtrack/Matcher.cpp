@@ -104,7 +104,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
     }
     default: {  // opBackRef, opBackRefCI
       const uint8_t n = BackRefGroup(node);
-      if (n > kMaxGroups) RaiseError(1001);
+      if (n > kMaxGroups) RaiseError(errCorruptNode);
       const char* textBegin = groups->begin[n];
       const char* textEnd = groups->end[n];
       if (!textBegin || !textEnd) return false;  // a group that has not taken part never matches
@@ -140,12 +140,12 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::MatchFixedRun(const TFixedRun& ru
     if (!bytes[ch.table + static_cast<uint8_t>(cursor[i])]) {
       const bool fits = ch.countFrom == 0 || inputEnd - (cursor + i - ch.countFrom) >= ch.count;
       stepsLeft -= fits ? ch.failSteps : ch.shortSteps;
-      if (stepsLeft < 0) GiveUp(1017);
+      if (stepsLeft < 0) GiveUp(errStepLimit);
       return nullptr;
     }
   }
   stepsLeft -= run.steps;
-  if (stepsLeft < 0) GiveUp(1017);
+  if (stepsLeft < 0) GiveUp(errStepLimit);
   cursor += run.width;
   return program + run.next;
 }
@@ -211,10 +211,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
 // empty way).
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, const char* cursor) {
   const uint8_t* target = Successor(node);
-  if (!target) RaiseError(1002);
+  if (!target) RaiseError(errCorruptLink);
   if (OpCode(target) == opBranch && PassSlotOfBack(node) == cursor) {
     const uint8_t* exit = Successor(target);
-    if (!exit || OpCode(exit) != opBranch) RaiseError(1002);
+    if (!exit || OpCode(exit) != opBranch) RaiseError(errCorruptLink);
     return exit + NodeHeaderSize;
   }
   return target;
@@ -283,7 +283,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const TRepeatBounds counts = RepeatBounds(node);
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
-  if (!successor) RaiseError(1002);
+  if (!successor) RaiseError(errCorruptLink);
   const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   const bool aheadPossible = AheadChar(facts, ahead);
@@ -292,7 +292,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t rop = OpCode(repeated);
   if (rop == opBackRef || rop == opBackRefCI) {
     const uint8_t n = BackRefGroup(repeated);
-    if (n > kMaxGroups) RaiseError(1001);
+    if (n > kMaxGroups) RaiseError(errCorruptNode);
     if (groups->begin[n] && groups->end[n]) {
       step = groups->end[n] - groups->begin[n];
       if (step <= 0) {
@@ -318,7 +318,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
                      [&](int32_t limit) { return RegRepeat(repeated, start, limit); });
   }
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count * step;
-  if (stepsLeft < 0) GiveUp(1017);
+  if (stepsLeft < 0) GiveUp(errStepLimit);
   if (count < counts.min || !aheadPossible) return nullptr;
   int32_t k;
   if (IsGreedyRepeat(op)) {
@@ -385,7 +385,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
   if (loop.lazy) {
     const int32_t taken = CountLineRun(start, loop.min);
     stepsLeft -= taken;
-    if (stepsLeft < 0) GiveUp(1017);
+    if (stepsLeft < 0) GiveUp(errStepLimit);
     if (taken < loop.min) return nullptr;
     return LazyCharCount(loop, node, start, loop.min, cursor, stepsLeft);
   }
@@ -394,7 +394,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
   const int32_t count = CountRun(facts, start, loop.max, stepsLeft,
                                  [&](int32_t limit) { return CountLineRun(start, limit); });
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
-  if (stepsLeft < 0) GiveUp(1017);
+  if (stepsLeft < 0) GiveUp(errStepLimit);
   uint8_t ahead;
   if (count < loop.min || !AheadChar(facts, ahead)) return nullptr;
   const int32_t k = GreedyCount(start, count, loop.min, 1, ahead, nodes->AheadSet(facts));
@@ -424,7 +424,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& lo
       return nullptr;
     }
     ++k;
-    if (--stepsLeft < 0) GiveUp(1017);
+    if (--stepsLeft < 0) GiveUp(errStepLimit);
   }
   if (k < loop.max) PushFrame(kCharLoopLazy, node, start, k + 1, 0);
   cursor = start + k;
@@ -463,7 +463,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& fram
 TVF_ALWAYS_INLINE void TBacktracker::EnterLoop() {
   if (loopDepth + 1 > kMaxLoopDepth) {
     loopDepth = kMaxLoopDepth + 1;
-    RaiseError(1014);
+    RaiseError(errLoopsTooDeep);
   }
   PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
   ++loopDepth;
@@ -477,7 +477,7 @@ TVF_ALWAYS_INLINE void TBacktracker::EnterLoop() {
 // true to begin a pass, false to leave the loop for its successor. The other way is pushed as a
 // choice where both are open.
 TVF_ALWAYS_INLINE bool TBacktracker::LoopWantsPass(const uint8_t* node, const char* cursor) {
-  if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(1015);
+  if (loopDepth <= 0 || loopDepth > kMaxLoopDepth) RaiseError(errLoopWithoutEntry);
   const int32_t depth = loopDepth;
   const int32_t passes = loopCounters[depth];
   if (passes >= RepeatMin(node) && RepeatMax(node) == UnboundedMax &&
@@ -568,7 +568,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
       default:
         break;
     }
-    if (--stepsLeft < 0) GiveUp(1017);
+    if (--stepsLeft < 0) GiveUp(errStepLimit);
     cursor = frame.position;
     switch (frame.kind) {
       case kTryBranch: {
@@ -589,13 +589,13 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
         PushFrame(kUndoLoopDepth, nullptr, nullptr, loopDepth, 0);
         --loopDepth;
         const uint8_t* next = Successor(frame.node);
-        if (!next) RaiseError(1002);
+        if (!next) RaiseError(errCorruptLink);
         return next;
       }
       case kLoopPass:
         return BeginPass(frame.node, cursor);
       default:
-        RaiseError(1001);
+        RaiseError(errCorruptNode);
     }
   }
 }
@@ -604,7 +604,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
 // step bounds: the attempt may spend what is left of the search, up to its own bound; what it
 // spent is charged to the search on the way out.
 bool TBacktracker::MatchPrim(const uint8_t* node, const char*& matchEnd) {
-  if (!node) RaiseError(1002);
+  if (!node) RaiseError(errCorruptLink);
   const std::size_t base = stack.size();
   const char* cursor = matchEnd;
   const int64_t stepsGiven = std::min(bounds.attemptSteps, searchStepsLeft);
@@ -613,7 +613,7 @@ bool TBacktracker::MatchPrim(const uint8_t* node, const char*& matchEnd) {
   // Shared tails of the opcodes below: `next` goes on with the successor of `node`, `fail`
   // backtracks, `dispatch` runs `node` as it stands.
 dispatch:
-  if (--stepsLeft < 0) GiveUp(1017);
+  if (--stepsLeft < 0) GiveUp(errStepLimit);
   {
     const uint8_t op = OpCode(node);
     const auto c = static_cast<uint8_t>(*cursor);  // 0 exactly at the end
@@ -728,7 +728,7 @@ dispatch:
         node = BeginPass(node, cursor);
         goto dispatch;
       default:
-        if (!IsOpOpen(op) && !IsOpClose(op)) RaiseError(1001);
+        if (!IsOpOpen(op) && !IsOpClose(op)) RaiseError(errCorruptNode);
         EnterGroup(op, node, cursor);
         goto next;
     }
@@ -736,7 +736,7 @@ dispatch:
 
 next:
   node = Successor(node);
-  if (!node) RaiseError(1002);
+  if (!node) RaiseError(errCorruptLink);
   goto dispatch;
 
 fixedRun:

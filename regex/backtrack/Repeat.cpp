@@ -17,7 +17,7 @@ int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t m
   const uint8_t op = OpCode(node);
   if (op == opBackRef || op == opBackRefCI) {
     const uint8_t n = BackRefGroup(node);
-    if (n > kMaxGroups) RaiseError(1001);
+    if (n > kMaxGroups) RaiseError(errCorruptNode);
     const char* textBegin = groups->begin[n];
     const char* textEnd = groups->end[n];
     if (!textBegin || !textEnd || textEnd <= textBegin) return 0;
@@ -95,7 +95,7 @@ int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t m
       break;
     }
     default:
-      RaiseError(1000);
+      RaiseError(errRepeatMisplaced);
   }
   return count;
 }

@@ -1,8 +1,8 @@
 // ParseAtom: literal runs, escapes, anchors, the dot, groups, comments and inline modifiers.
 #include <cstring>
 
-#include "Regex.h"
 #include "compile/Compiler.h"
+#include "compile/Modifiers.h"
 #include "program/ByteFormat.h"
 
 namespace tregex {
@@ -53,12 +53,12 @@ uint8_t* TCompiler::ParseAtom(uint32_t& flags) {
     case '\0':
     case ')':
     case '|':
-      RaiseError(114);
+      RaiseError(errAtomAtSeparator);
       return nullptr;  // RaiseError never returns
     case '*':
     case '+':
     case '?':
-      RaiseError(115);
+      RaiseError(errQuantifierFollowsNothing);
       return nullptr;
     case '^':
       return emit.EmitOp(lineModes ? opLineStartML : opLineStart);
@@ -88,7 +88,7 @@ uint8_t* TCompiler::ParseParenthesis(uint32_t& flags) {
   if (parseCursor[0] == '?' && parseCursor[1] == '#') {
     parseCursor += 2;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
-    if (*parseCursor == '\0') RaiseError(125);
+    if (*parseCursor == '\0') RaiseError(errUnclosedComment);
     ++parseCursor;
     return emit.EmitOp(opComment);
   }
@@ -96,10 +96,10 @@ uint8_t* TCompiler::ParseParenthesis(uint32_t& flags) {
     ++parseCursor;
     const char* letters = parseCursor;
     while (*parseCursor != '\0' && *parseCursor != ')') ++parseCursor;
-    if (*parseCursor == '\0') RaiseError(127);
-    if (!TRegex::ParseModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
-                                      parseModifiers))
-      RaiseError(127);
+    if (*parseCursor == '\0') RaiseError(errUnknownModifier);
+    if (!ApplyModifierLetters(letters, static_cast<std::size_t>(parseCursor - letters),
+                              parseModifiers))
+      RaiseError(errUnknownModifier);
     ++parseCursor;
     return emit.EmitOp(opComment);
   }
@@ -112,7 +112,7 @@ uint8_t* TCompiler::ParseParenthesis(uint32_t& flags) {
 }
 
 uint8_t* TCompiler::ParseEscape(uint32_t& flags) {
-  if (*parseCursor == '\0') RaiseError(116);
+  if (*parseCursor == '\0') RaiseError(errTrailingBackslash);
   uint8_t* node = nullptr;
   const char c = *parseCursor;
   switch (c) {
@@ -186,7 +186,7 @@ uint8_t* TCompiler::ParseLiteralRun(uint32_t& flags) {
   };
   int32_t length = runLength(parseCursor);
   if (length == 0) {
-    if (*parseCursor != '{') RaiseError(119);
+    if (*parseCursor != '{') RaiseError(errNoLiteralRun);
     length = 1 + runLength(parseCursor + 1);
   }
   // The quantifier after a run applies to its last character alone.

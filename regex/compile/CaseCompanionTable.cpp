@@ -1,7 +1,7 @@
 // The case companion off Windows: what CharUpperA/CharLowerA give under code page 1252.
 #include <cstdint>
 
-#include "Regex.h"
+#include "RegexBase.h"
 
 namespace tregex {
 

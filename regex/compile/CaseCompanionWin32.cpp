@@ -1,7 +1,7 @@
 // The case companion under Windows: the system's CharUpperA/CharLowerA on one character.
 #include <windows.h>
 
-#include "Regex.h"
+#include "RegexBase.h"
 
 namespace tregex {
 

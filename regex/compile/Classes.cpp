@@ -2,7 +2,6 @@
 // Cyrillic range rule settled at compile time.
 #include <cstring>
 
-#include "Regex.h"
 #include "compile/Compiler.h"
 #include "program/ByteFormat.h"
 
@@ -154,7 +153,7 @@ uint8_t* TCompiler::ParseClass() {
         ++parseCursor;
         // A backslash that ends the pattern has no character to decode and the cursor must
         // not step past the terminator.
-        if (*parseCursor == '\0') RaiseError(109);
+        if (*parseCursor == '\0') RaiseError(errBadClassRange);
         high = static_cast<uint8_t>(DecodeEscapeChar());
       } else {
         high = static_cast<uint8_t>(*parseCursor);
@@ -169,13 +168,13 @@ uint8_t* TCompiler::ParseClass() {
         set.AddSetChars(CyrillicLowerRange());
         set.AddSetChars(CyrillicUpperRange());
       } else {
-        if (high < low) RaiseError(109);
+        if (high < low) RaiseError(errBadClassRange);
         for (int code = low + 1; code <= high; ++code) set.EmitRangeC(static_cast<uint8_t>(code));
       }
       ++parseCursor;
     } else if (c == '\\') {
       ++parseCursor;
-      if (*parseCursor == '\0') RaiseError(110);
+      if (*parseCursor == '\0') RaiseError(errClassTrailingBackslash);
       switch (*parseCursor) {
         case 'd':
           set.AddSetChars(Digits);
@@ -196,7 +195,7 @@ uint8_t* TCompiler::ParseClass() {
       ++parseCursor;
     }
   }
-  if (*parseCursor == '\0') RaiseError(113);
+  if (*parseCursor == '\0') RaiseError(errUnclosedClass);
   set.FinishSet();
   ++parseCursor;
   return node;

@@ -3,15 +3,14 @@
 
 #include <cstring>
 
-#include "Regex.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 
 namespace tregex {
 
-TCompiler::TCompiler(TRegex& owner, const TCompileSettings& settings)
-    : owner(owner), settings(settings) {}
+TCompiler::TCompiler(TRaiser raiser, const TCompileSettings& settings)
+    : raiser(raiser), settings(settings) {}
 
 TCompiler::~TCompiler() = default;
 
@@ -23,14 +22,14 @@ int32_t TCompiler::Position() const {
 std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   parseStart = pattern;
   parseCursor = nullptr;
-  if (!pattern) RaiseError(100);
+  if (!pattern) RaiseError(errNullArgument);
   uint32_t flags = 0;
 
   // Sizing pass: every node position is the emitter's mark and nothing is written.
   parseModifiers = settings.modifiers;
   parseCursor = pattern;
   nextGroupNumber = 1;
-  emit.BeginSizing(owner);
+  emit.BeginSizing(raiser);
   emit.EmitByte(ProgramMagic);
   ParseReg(false, flags);
 
@@ -52,7 +51,7 @@ std::unique_ptr<TProgram> TCompiler::Build(const char* pattern) {
   match.pairedSeparatorHead = settings.pairedSeparatorHead;
   match.pairedSeparatorTail = settings.pairedSeparatorTail;
   for (char c : settings.lineSeparators) match.lineSeparatorSet.Add(static_cast<uint8_t>(c));
-  AnalyseStart(owner, *program, flags);
+  AnalyseStart(raiser, *program, flags);
   return program;
 }
 
@@ -62,7 +61,7 @@ uint8_t* TCompiler::ParseReg(bool group, uint32_t& flags) {
   uint8_t* first = nullptr;
   int32_t n = 0;
   if (group) {
-    if (nextGroupNumber > kMaxGroups) RaiseError(102);
+    if (nextGroupNumber > kMaxGroups) RaiseError(errTooManyGroups);
     n = nextGroupNumber++;
     first = emit.EmitOp(OpOpenOf(n));
   }
@@ -96,10 +95,10 @@ uint8_t* TCompiler::ParseReg(bool group, uint32_t& flags) {
   for (uint8_t* node = first; node; node = emit.NextNode(node)) emit.LinkOperandTail(node, ender);
 
   if (group) {
-    if (*parseCursor != ')') RaiseError(103);
+    if (*parseCursor != ')') RaiseError(errUnclosedGroup);
     ++parseCursor;
   } else if (*parseCursor != '\0') {
-    RaiseError(*parseCursor == ')' ? 104 : 105);
+    RaiseError(*parseCursor == ')' ? errUnopenedGroup : errJunkAtEnd);
   }
   // An inline modifier group holds to the end of the innermost enclosing group only.
   parseModifiers = savedModifiers;
@@ -130,7 +129,7 @@ uint8_t* TCompiler::ParseSequence(uint32_t& flags) {
 }
 
 int32_t TCompiler::ParseBraceCount(const char* first, const char* last) {
-  if (last - first + 1 > 8) RaiseError(122);
+  if (last - first + 1 > 8) RaiseError(errCountTooBig);
   int32_t value = 0;
   for (const char* p = first; p <= last; ++p) value = value * 10 + (*p - '0');
   return value;
@@ -167,7 +166,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     return atom;
   }
   // Checked before it is known whether a "{" is a quantifier at all.
-  if (!(af & flagHasWidth) && c != '?') RaiseError(106);
+  if (!(af & flagHasWidth) && c != '?') RaiseError(errEmptyRepeat);
 
   const bool simple = (af & flagSimple) != 0;
   const bool greedyByDefault = (parseModifiers & modGreedy) != 0;
@@ -196,7 +195,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
       }
       maximum = parseCursor == digits ? UnboundedMax : ParseBraceCount(digits, parseCursor - 1);
     }
-    if (maximum < minimum) RaiseError(124);
+    if (maximum < minimum) RaiseError(errCountsReversed);
     flags = maximum > 0 ? (flagHasWidth | flagStartsWithStar) : 0;
     const bool lazyMark = parseCursor[1] == '?';
     const bool nonGreedy = lazyMark || !greedyByDefault;
@@ -257,7 +256,7 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
     parseCursor += lazyMark ? 2 : 1;
   }
 
-  if (IsQuantifierChar(*parseCursor)) RaiseError(107);
+  if (IsQuantifierChar(*parseCursor)) RaiseError(errNestedQuantifier);
   return atom;
 }
 

@@ -4,7 +4,7 @@
 // pattern, a sizing pass that only counts bytes and an emitting pass into a block of exactly
 // that size; every decision depends only on the pattern, the modifiers in force and the
 // object's character lists, so both passes agree byte for byte. Errors are raised through the
-// owning TRegex (its RaiseError, which reads the cursor here for the " (pos N)" suffix).
+// owning TRegex (TRaiser: its RaiseError reads the cursor here for the " (pos N)" suffix).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include <string>
 
 #include "Common.h"
-#include "Raise.h"
-#include "Regex.h"
 #include "program/Emitter.h"
 
 namespace tregex {
@@ -39,7 +37,7 @@ struct TCompileSettings {
 
 class TCompiler {
  public:
-  TCompiler(TRegex& owner, const TCompileSettings& settings);
+  TCompiler(TRaiser raiser, const TCompileSettings& settings);
   TCompiler(const TCompiler&) = delete;
   TCompiler& operator=(const TCompiler&) = delete;
   ~TCompiler();
@@ -51,7 +49,7 @@ class TCompiler {
   int32_t Position() const;
 
  private:
-  [[noreturn]] void RaiseError(int32_t code) { RaiseThrough(owner, code); }
+  [[noreturn]] void RaiseError(int32_t code) { raiser.Raise(code); }
   char InvertCase(char c) const { return settings.caseInverter(c, settings.caseInverterContext); }
 
   // Alternation, sequence and repetition (Compiler.cpp).
@@ -75,7 +73,7 @@ class TCompiler {
   char DecodeEscapeChar();
   uint8_t HexDigitValue(char c);
 
-  TRegex& owner;
+  TRaiser raiser;
   const TCompileSettings& settings;
   TEmitter emit;
   const char* parseStart = nullptr;

@@ -1,5 +1,4 @@
 // Character escapes: the control letters and the two hexadecimal forms.
-#include "Regex.h"
 #include "compile/Compiler.h"
 
 namespace tregex {
@@ -8,7 +7,7 @@ uint8_t TCompiler::HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-  RaiseError(108);
+  RaiseError(errBadHexDigit);
   return 0;  // RaiseError never returns
 }
 
@@ -34,11 +33,11 @@ char TCompiler::DecodeEscapeChar() {
       return *parseCursor;
   }
   ++parseCursor;
-  if (*parseCursor == '\0') RaiseError(111);
+  if (*parseCursor == '\0') RaiseError(errNoHexCode);
   if (*parseCursor != '{') {
     const uint8_t high = HexDigitValue(*parseCursor);
     ++parseCursor;
-    if (*parseCursor == '\0') RaiseError(111);
+    if (*parseCursor == '\0') RaiseError(errNoHexCode);
     const uint8_t low = HexDigitValue(*parseCursor);
     return static_cast<char>(high * 16 + low);
   }
@@ -46,9 +45,9 @@ char TCompiler::DecodeEscapeChar() {
   uint32_t value = 0;
   for (;;) {
     ++parseCursor;
-    if (*parseCursor == '\0') RaiseError(111);
+    if (*parseCursor == '\0') RaiseError(errNoHexCode);
     if (*parseCursor == '}') return static_cast<char>(value);
-    if (value >= 16) RaiseError(112);
+    if (value >= 16) RaiseError(errHexCodeTooBig);
     value = value * 16 + HexDigitValue(*parseCursor);
   }
 }

@@ -12,18 +12,6 @@
 
 namespace tregex {
 
-namespace {
-
-inline bool IsDigitChar(int c) { return c >= '0' && c <= '9'; }
-
-// The nodes that consume exactly one character where they stand in a chain.
-inline bool IsOneCharNode(uint8_t op) {
-  return op == opAnyChar || op == opAnyCharML || op == opDigit || op == opNotDigit ||
-         op == opAnyOfTiny || op == opAnyButTiny || op == opAnyOfSet;
-}
-
-}  // namespace
-
 bool TNfa::Holds(uint8_t a, const char* at, const char* start, const char* end) const {
   const auto c = static_cast<uint8_t>(*at);  // 0 exactly at the end
   switch (a) {
@@ -231,9 +219,9 @@ bool TNfaBuilder::Scan() {
     }
     // Every character of a literal and every node of one character or repeat becomes a state
     // of its own: beyond the budget nothing further need be walked.
-    weight += op == opLiteral || op == opLiteralCI      ? operand - 1
-              : IsOneCharNode(op) || IsSimpleRepeat(op) ? 1
-                                                        : 0;
+    weight += op == opLiteral || op == opLiteralCI     ? operand - 1
+              : TakesOneChar(op) || IsSimpleRepeat(op) ? 1
+                                                       : 0;
     if (weight > budget_) {
       Refuse("over the state budget");
       return false;
@@ -328,7 +316,7 @@ void TNfaBuilder::MapLiveness() {
         e.to[0] = dispatch(next);
         break;
       default:
-        e.consumes = IsOneCharNode(op);
+        e.consumes = TakesOneChar(op);
         if (IsOpOpen(op)) e.sets = passLoop_[static_cast<std::size_t>(n)];
         e.to[0] = dispatch(next);
         break;
@@ -447,7 +435,8 @@ void TNfaBuilder::ByteSet(int32_t node, TCharSet& set) const {
     case opDigit:
     case opNotDigit:
       for (int c = 0; c < 256; ++c) {
-        if (IsDigitChar(c) == (OpCode(n) == opDigit)) set.Add(static_cast<uint8_t>(c));
+        if (IsDigitByte(static_cast<uint8_t>(c)) == (OpCode(n) == opDigit))
+          set.Add(static_cast<uint8_t>(c));
       }
       break;
     case opAnyOfTiny:
@@ -742,7 +731,7 @@ void TNfaBuilder::ExpandVisit(int32_t id, const TKey& key) {
     case opLoopLazy:
       return VisitLoop(id, key);
     default:
-      if (IsOneCharNode(op)) return consume();
+      if (TakesOneChar(op)) return consume();
       if (IsOpOpen(op) || IsOpClose(op)) {
         const int32_t next = Follow(n);
         if (next < 0) return;
@@ -965,7 +954,5 @@ std::string TNfa::Dump() const {
   }
   return out;
 }
-
-void TNfaDeleter::operator()(TNfa* nfa) const { delete nfa; }
 
 }  // namespace tregex

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "Common.h"
-#include "Regex.h"
 #include "program/Program.h"
 
 namespace tregex {
@@ -58,7 +57,7 @@ class TNfa {
 
   // States an automaton may have: counted loops are unrolled up to it. The Pike VM keeps a
   // row of slots for each state, so this also bounds its memory.
-  static constexpr int32_t kDefaultStateBudget = TRegex::kNfaStateBudget;
+  static constexpr int32_t kDefaultStateBudget = kNfaStateBudget;
 
   // The automaton of `program` (the `size` bytes of a compiled program), or nullptr with a
   // short `reason`: "back-references", "over the state budget", "complex loops nested deeper

@@ -26,7 +26,7 @@ class TNfaBacktracker final : public TExecutor {
 
   // `nfa` must outlive the backtracker.
   explicit TNfaBacktracker(const TNfa& nfa, std::size_t visitedBytes = kDefaultVisitedBytes);
-  const char* Name() const override { return "nfa-backtrack"; }
+  TEngine Engine() const override { return TEngine::kNfaBacktrack; }
   // The most positions a search may span, from its first start to the subject's end (or the
   // range's lastEnd) both included; beyond it Search gives up before trying any start.
   std::size_t MaxWindow() const { return maxWindow_; }

@@ -20,7 +20,7 @@ class TPikeVM final : public TExecutor {
  public:
   // `nfa` must outlive the VM.
   explicit TPikeVM(const TNfa& nfa);
-  const char* Name() const override { return "pikevm"; }
+  TEngine Engine() const override { return TEngine::kPikeVM; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // The bytes the VM holds for its lists, its stack and its start plan.
   std::size_t MemoryBytes() const;

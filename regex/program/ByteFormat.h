@@ -1,4 +1,4 @@
-// The compiled program of a TRegex: opcodes, compile flags, node layout and accessors.
+// The compiled program: opcodes, compile flags, node layout and accessors.
 //
 // A program is one heap block: byte 0 is ProgramMagic, then nodes back to back with no
 // alignment and no gaps. A node is a 5-byte header (opcode, then a signed 32-bit
@@ -25,11 +25,9 @@
 #include <cstring>
 #include <string>
 
-#include "Regex.h"
+#include "Common.h"
 
 namespace tregex {
-
-class TRegex;
 
 // First byte of every program; ProgramReady refuses a program without it (error 1004).
 constexpr uint8_t ProgramMagic = 216;
@@ -89,18 +87,101 @@ enum : uint8_t {
 static_assert(opOpenLast - opOpen + 1 == kMaxGroups && opCloseLast - opClose + 1 == kMaxGroups,
               "one opOpen and one opClose per group");
 
+// What each opcode is, for every reader of the bytes that asks the same question: its name (the
+// dump), whether it takes characters, whether it tests the position, whether a simple repeat may
+// count it (the planner, the fixed runs, the NFA builder, the node tables).
+enum class TWidth : uint8_t {
+  kNone,      // takes no character and leads to its successor: a marker or an assertion
+  kOne,       // takes exactly one character
+  kVariable,  // all else: a literal's characters, a repeat's or a loop's, a choice, the end
+};
+struct TOpcodeFacts {
+  const char* name;  // "opBranch"; "opOpen", "opClose" for every group's; nullptr: reserved
+  TWidth width;
+  bool assertion;      // it tests the position: "^", "$", "\b", "\B" and the line forms
+  bool repeatOperand;  // a node of one character that a simple repeat may count
+};
+
+namespace opcodefacts {
+
+struct TRow {
+  uint8_t op;
+  TOpcodeFacts facts;
+};
+constexpr TWidth kNone = TWidth::kNone;
+constexpr TWidth kOne = TWidth::kOne;
+constexpr TWidth kVar = TWidth::kVariable;
+// One row per opcode (the groups' by their first); every value not here is reserved.
+// clang-format off
+constexpr TRow kRows[] = {
+    //  opcode              name                  width  assertion  repeat operand
+    {opEnd,             {"opEnd",             kVar,  false,     false}},
+    {opLineStart,       {"opLineStart",       kNone, true,      false}},
+    {opLineEnd,         {"opLineEnd",         kNone, true,      false}},
+    {opAnyChar,         {"opAnyChar",         kOne,  false,     true}},
+    {opBranch,          {"opBranch",          kVar,  false,     false}},
+    {opBack,            {"opBack",            kVar,  false,     false}},
+    {opLiteral,         {"opLiteral",         kVar,  false,     true}},
+    {opEmpty,           {"opEmpty",           kNone, false,     false}},
+    {opStar,            {"opStar",            kVar,  false,     false}},
+    {opPlus,            {"opPlus",            kVar,  false,     false}},
+    {opDigit,           {"opDigit",           kOne,  false,     true}},
+    {opNotDigit,        {"opNotDigit",        kOne,  false,     true}},
+    {opBraces,          {"opBraces",          kVar,  false,     false}},
+    {opComment,         {"opComment",         kNone, false,     false}},
+    {opLiteralCI,       {"opLiteralCI",       kVar,  false,     true}},
+    {opLoopEntry,       {"opLoopEntry",       kVar,  false,     false}},
+    {opLoop,            {"opLoop",            kVar,  false,     false}},
+    {opAnyOfTiny,       {"opAnyOfTiny",       kOne,  false,     true}},
+    {opAnyButTiny,      {"opAnyButTiny",      kOne,  false,     true}},
+    {opAnyOfSet,        {"opAnyOfSet",        kOne,  false,     true}},
+    {opBackRef,         {"opBackRef",         kVar,  false,     false}},
+    {opBackRefCI,       {"opBackRefCI",       kVar,  false,     false}},
+    {opStarLazy,        {"opStarLazy",        kVar,  false,     false}},
+    {opPlusLazy,        {"opPlusLazy",        kVar,  false,     false}},
+    {opBracesLazy,      {"opBracesLazy",      kVar,  false,     false}},
+    {opLoopLazy,        {"opLoopLazy",        kVar,  false,     false}},
+    {opLineStartML,     {"opLineStartML",     kNone, true,      false}},
+    {opLineEndML,       {"opLineEndML",       kNone, true,      false}},
+    {opAnyCharML,       {"opAnyCharML",       kOne,  false,     false}},
+    {opWordBoundary,    {"opWordBoundary",    kNone, true,      false}},
+    {opNotWordBoundary, {"opNotWordBoundary", kNone, true,      false}},
+    {opOpen,            {"opOpen",            kNone, false,     false}},
+    {opClose,           {"opClose",           kNone, false,     false}},
+};
+// clang-format on
+
+struct TTable {
+  TOpcodeFacts of[256] = {};
+};
+constexpr TTable MakeTable() {
+  TTable table;
+  for (const TRow& row : kRows) {
+    const bool group = row.op == opOpen || row.op == opClose;
+    for (int32_t k = 0; k < (group ? kMaxGroups : 1); ++k) table.of[row.op + k] = row.facts;
+  }
+  return table;
+}
+inline constexpr TTable kTable = MakeTable();
+
+}  // namespace opcodefacts
+
+// The facts of `op`; a reserved value's have no name.
+constexpr const TOpcodeFacts& OpcodeFacts(uint8_t op) { return opcodefacts::kTable.of[op]; }
+
 constexpr uint8_t OpOpenOf(int32_t group) { return static_cast<uint8_t>(opOpen + group - 1); }
 constexpr uint8_t OpCloseOf(int32_t group) { return static_cast<uint8_t>(opClose + group - 1); }
 constexpr bool IsOpOpen(uint8_t op) { return op >= opOpen && op <= opOpenLast; }
 constexpr bool IsOpClose(uint8_t op) { return op >= opClose && op <= opCloseLast; }
 // The characters opDigit takes (and opNotDigit refuses); code 0, the subject's end, is none.
 constexpr bool IsDigitByte(uint8_t c) { return c >= '0' && c <= '9'; }
+// The nodes that take exactly one character where they stand in a chain.
+constexpr bool TakesOneChar(uint8_t op) { return OpcodeFacts(op).width == TWidth::kOne; }
+// The nodes that take nothing and lead to their successor: the markers and the assertions.
+constexpr bool TakesNothing(uint8_t op) { return OpcodeFacts(op).width == TWidth::kNone; }
 // The one-character nodes that a simple repeat counts (besides back-references, which count
 // copies of a text).
-constexpr bool IsOneCharRepeatOperand(uint8_t op) {
-  return op == opAnyChar || op == opLiteral || op == opLiteralCI || op == opDigit ||
-         op == opNotDigit || op == opAnyOfTiny || op == opAnyButTiny || op == opAnyOfSet;
-}
+constexpr bool IsOneCharRepeatOperand(uint8_t op) { return OpcodeFacts(op).repeatOperand; }
 // Group number of an opOpen or opClose opcode.
 constexpr int32_t GroupOfOp(uint8_t op) {
   return IsOpOpen(op) ? op - opOpen + 1 : op - opClose + 1;
@@ -219,22 +300,6 @@ inline int32_t NodeSize(const uint8_t* node, const uint8_t* end) {
 }
 
 // True for the values that name an opcode (group opcodes included).
-constexpr bool IsKnownOpcode(uint8_t op) {
-  switch (op) {
-    case 4:
-    case 5:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 21:
-    case 22:
-    case 39:
-    case 54:
-      return false;
-    default:
-      return op <= opCloseLast;
-  }
-}
+constexpr bool IsKnownOpcode(uint8_t op) { return OpcodeFacts(op).name != nullptr; }
 
 }  // namespace tregex

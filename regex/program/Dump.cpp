@@ -10,74 +10,10 @@
 namespace tregex {
 
 std::string OpcodeName(uint8_t op) {
-  if (IsOpOpen(op)) return "opOpen" + std::to_string(GroupOfOp(op));
-  if (IsOpClose(op)) return "opClose" + std::to_string(GroupOfOp(op));
-  switch (op) {
-    case opEnd:
-      return "opEnd";
-    case opLineStart:
-      return "opLineStart";
-    case opLineEnd:
-      return "opLineEnd";
-    case opAnyChar:
-      return "opAnyChar";
-    case opBranch:
-      return "opBranch";
-    case opBack:
-      return "opBack";
-    case opLiteral:
-      return "opLiteral";
-    case opEmpty:
-      return "opEmpty";
-    case opStar:
-      return "opStar";
-    case opPlus:
-      return "opPlus";
-    case opDigit:
-      return "opDigit";
-    case opNotDigit:
-      return "opNotDigit";
-    case opBraces:
-      return "opBraces";
-    case opComment:
-      return "opComment";
-    case opLiteralCI:
-      return "opLiteralCI";
-    case opLoopEntry:
-      return "opLoopEntry";
-    case opLoop:
-      return "opLoop";
-    case opAnyOfTiny:
-      return "opAnyOfTiny";
-    case opAnyButTiny:
-      return "opAnyButTiny";
-    case opAnyOfSet:
-      return "opAnyOfSet";
-    case opBackRef:
-      return "opBackRef";
-    case opBackRefCI:
-      return "opBackRefCI";
-    case opStarLazy:
-      return "opStarLazy";
-    case opPlusLazy:
-      return "opPlusLazy";
-    case opBracesLazy:
-      return "opBracesLazy";
-    case opLoopLazy:
-      return "opLoopLazy";
-    case opLineStartML:
-      return "opLineStartML";
-    case opLineEndML:
-      return "opLineEndML";
-    case opAnyCharML:
-      return "opAnyCharML";
-    case opWordBoundary:
-      return "opWordBoundary";
-    case opNotWordBoundary:
-      return "opNotWordBoundary";
-    default:
-      return "reserved" + std::to_string(op);
-  }
+  const TOpcodeFacts& facts = OpcodeFacts(op);
+  if (!facts.name) return "reserved" + std::to_string(op);
+  if (IsOpOpen(op) || IsOpClose(op)) return facts.name + std::to_string(GroupOfOp(op));
+  return facts.name;
 }
 
 namespace {

@@ -3,14 +3,13 @@
 
 #include <cstring>
 
-#include "Raise.h"
-#include "Regex.h"
+#include "Common.h"
 #include "program/ByteFormat.h"
 
 namespace tregex {
 
-void TEmitter::BeginSizing(TRegex& raiseTo) {
-  owner = &raiseTo;
+void TEmitter::BeginSizing(const TRaiser& raiseTo) {
+  raiser = &raiseTo;
   block = nullptr;
   size = 0;
   cursor = &sizingMark;
@@ -22,7 +21,7 @@ void TEmitter::BeginEmitting(uint8_t* program, int32_t programSize) {
   cursor = program;
 }
 
-void TEmitter::TooBig() { RaiseThrough(*owner, 101); }
+void TEmitter::TooBig() { raiser->Raise(errProgramTooBig); }
 
 void TEmitter::WritePastBlock() {
   throw ERegexInternal("TRegex emitter: emitting pass writes past the sized program");

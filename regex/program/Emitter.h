@@ -11,7 +11,7 @@
 
 namespace tregex {
 
-class TRegex;
+class TRaiser;
 
 class TEmitter {
  public:
@@ -20,10 +20,10 @@ class TEmitter {
   TEmitter& operator=(const TEmitter&) = delete;
 
   // The largest program: sizes and links are 32-bit, and a block beyond this could not be
-  // addressed by them. A pattern whose program would be larger raises 101 through `owner`.
+  // addressed by them. A pattern whose program would be larger raises 101 through `raiser`.
   static constexpr int32_t kMaxProgramSize = 0x7FFFFFF0;
 
-  void BeginSizing(TRegex& owner);
+  void BeginSizing(const TRaiser& raiser);
   void BeginEmitting(uint8_t* program, int32_t programSize);
   bool Sizing() const { return cursor == &sizingMark; }
   // Sizing: the bytes counted so far. Emitting: the block's size.
@@ -66,7 +66,7 @@ class TEmitter {
   uint8_t* cursor = nullptr;
   uint8_t* block = nullptr;
   int32_t size = 0;
-  TRegex* owner = nullptr;  // while sizing: who raises 101
+  const TRaiser* raiser = nullptr;  // while sizing: who raises 101
 };
 
 }  // namespace tregex

@@ -99,9 +99,7 @@ int64_t TNodeMapper::FirstTaker(int64_t at, uint32_t& groupsMarked) const {
       continue;
     }
     if (IsOpOpen(op) || IsOpClose(op)) groupsMarked |= 1u << GroupOfOp(op);
-    if (op == opComment || op == opEmpty || IsOpOpen(op) || IsOpClose(op) || op == opWordBoundary ||
-        op == opNotWordBoundary || op == opLineStart || op == opLineEnd || op == opLineStartML ||
-        op == opLineEndML) {
+    if (TakesNothing(op)) {
       at = Next(at);
       continue;
     }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "Common.h"
-#include "Regex.h"
 #include "program/OffsetMap.h"
 
 namespace tregex {

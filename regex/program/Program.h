@@ -10,11 +10,9 @@
 //  - the settings matching reads besides the bytes (the compiler, the planner);
 //  - the start analysis (at the end of the emitting pass, program/StartAnalysis.cpp);
 //  - the node tables and the search plan (the planner, before the first search).
-//  - the NFA (nfa/Nfa.h), built when the planner first needs it: at a search that the
-//    backtracker gave up on, or at the first search of a program whose plan marks it as one to
-//    run on a linear executor or the lazy DFA at once.
-// The lazy DFA over the NFA is held with the executors (TSearchState, Driver.h), since its
-// caches are the searches' working state; it is dropped with the program all the same.
+// The engines built from a program (its NFA, the executors over it, the lazy DFA) are the
+// searcher's (meta/Searcher.h), since they are the searches' working state; they are dropped
+// with the program all the same.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +20,6 @@
 #include <string>
 
 #include "Common.h"
-#include "Regex.h"
 #include "program/NodeTables.h"
 #include "program/SearchPlan.h"
 
@@ -51,12 +48,6 @@ struct TStartAnalysis {
   TCharSet firstCharSet;  // the characters a match can begin with; code 0 for the end
 };
 
-class TNfa;
-// Deletes an NFA where its type is complete (nfa/Nfa.cpp), so that this header needs none of it.
-struct TNfaDeleter {
-  void operator()(TNfa* nfa) const;
-};
-
 class TProgram {
  public:
   // A block of exactly `size` bytes, not yet written, for a pattern compiled under `modifiers`.
@@ -77,12 +68,6 @@ class TProgram {
   bool planned = false;
   TNodeTables nodes;
   TSearchPlan plan;
-  // The NFA built from the bytes, once `nfaTried`: none for a program with back-references,
-  // over the state budget or of a shape the automaton cannot follow exactly; `nfaRefusal`
-  // then says which (the builder's words).
-  bool nfaTried = false;
-  std::unique_ptr<TNfa, TNfaDeleter> nfa;
-  std::string nfaRefusal;
 
  private:
   std::unique_ptr<uint8_t[]> bytes;

@@ -1,6 +1,7 @@
-// The search plan: how the start positions worth an attempt are found for one program, and
-// the literal scans that find them. Worked out once per program by the planner (Planner.cpp),
-// since a find-all searches again after every match; read by the executors.
+// The search plan: how a search of one program runs (its strategies), how the start positions
+// worth an attempt are found, and the literal scans that find them. Worked out once per
+// program by the planner (Planner.cpp), since a find-all searches again after every match;
+// read by the searcher and the executors.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,44 @@ struct TLiteralScan {
   std::size_t pick2 = 1;
 };
 
+// The ways a search can run, in the order the searcher tries them. A plan allows some, each with
+// its reason; a search begins on the first allowed one that can take it (a test's forced
+// executor, a shortcut switched off, a bound too small, or an automaton refused or given up on
+// rule some out), and the backtracker, always allowed, takes what none of the others can. Each
+// hands the search on where it gives up part-way (meta/Searcher.h).
+enum class TStrategy : uint8_t {
+  kLiteral,    // the program is one literal: its scan is the whole search
+  kLiterals,   // an alternation of literals: the literal-set scan answers alone
+  kInner,      // a literal inside the program, found by its scan, then the part before it run
+               // backwards to the match's start and the lazy DFA forwards from there
+  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
+  kLinear,     // a linear executor over the NFA from the first start
+  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
+};
+constexpr int32_t kStrategyCount = 6;
+
+// The strategies a plan allows, each with why; the backtracker is always among them.
+class TStrategies {
+ public:
+  TStrategies() { Allow(TStrategy::kBacktrack, "the backtracker takes every program"); }
+  void Allow(TStrategy s, const char* reason) { reasons_[Index(s)] = reason; }
+  bool Allows(TStrategy s) const { return reasons_[Index(s)] != nullptr; }
+  const char* Reason(TStrategy s) const { return reasons_[Index(s)]; }
+  // The first one a search tries.
+  TStrategy First() const {
+    int32_t i = 0;
+    while (!reasons_[i]) ++i;
+    return static_cast<TStrategy>(i);
+  }
+
+ private:
+  static int32_t Index(TStrategy s) { return static_cast<int32_t>(s); }
+  const char* reasons_[kStrategyCount] = {};  // none: not allowed
+};
+
 struct TSearchPlan {
+  // How a search runs (PlanStrategy in Planner.cpp, the one place that decides it).
+  TStrategies strategies;
   // How the next start worth an attempt is found.
   enum : uint8_t {
     kStartEveryPosition,  // every position is tried
@@ -43,10 +81,9 @@ struct TSearchPlan {
                           // alternation's alternatives begin with
   };
   uint8_t startKind = kStartEveryPosition;
-  TLiteralScan leadScan;              // kStartLiteral
-  bool leadLiteralIsPattern = false;  // the leading literal is the whole pattern
-  TLiteralScan mustScan;              // the start analysis's mustLiteral, when there is one
-  uint8_t startChars[3] = {};         // kStartOneChar, kStartFewChars: the members of the set
+  TLiteralScan leadScan;       // kStartLiteral, TStrategy::kLiteral
+  TLiteralScan mustScan;       // the start analysis's mustLiteral, when there is one
+  uint8_t startChars[3] = {};  // kStartOneChar, kStartFewChars: the members of the set
   int32_t startCharCount = 0;
   uint8_t startTable[256] = {};  // the first-character set, one byte per code
   // kStartPairs: a bit per pair of leading characters (first * 256 + second) that an
@@ -68,20 +105,10 @@ struct TSearchPlan {
   TLiteralScan anchorScan;
   int32_t anchorOffset = 0;
   bool anchorCheckFirst = false;
-  // Why the backtracker is not tried first, or nullptr: a shape on which it may take time far
-  // beyond linear before its bounds stop it, so that a program with an NFA goes to a linear
-  // executor at once (a program without one runs on the backtracker all the same).
-  const char* linearReason = nullptr;
-  // Why a search of a program with an NFA begins on the lazy DFA (the match's bounds, then its
-  // groups on that one start), or nullptr: no scan of the backtracker's finds its starts fast
-  // enough that a run of the automaton over every byte would lose to it. The driver falls
-  // back to the choice above where the program turns out to have no NFA or no DFA.
-  const char* dfaReason = nullptr;
-  // The literal nodes (offsets, in address order) that may drive the search from inside the
-  // program: each cuts the top-level sequence into A, itself and B. The first for which A's
-  // automaton never takes the literal's first character is found by its scan, A's automaton
-  // run backwards from there, and the program's DFA forwards (InnerLiteral.h). Empty where
-  // the search does not begin that way.
+  // TStrategy::kInner: the literal nodes (offsets, in address order) that may drive the search
+  // from inside the program: each cuts the top-level sequence into A, itself and B. The first
+  // for which A's automaton never takes the literal's first character is found by its scan,
+  // A's automaton run backwards from there, and the program's DFA forwards (InnerLiteral.h).
   std::vector<int32_t> innerLiterals;
   // kStartLineStart: besides the subject's start, a line begins only just past a line
   // separator or the paired separator's tail (where "^" then decides), so those characters,
@@ -92,11 +119,10 @@ struct TSearchPlan {
   int32_t lineEndCharCount = 0;
   uint8_t lineEndTable[256] = {};
   bool lineStartCheck = false;
-  // The literal scans (LiteralPlan.h), or none. With literalsAnswer the program is an
+  // The literal scans (LiteralPlan.h), or none. Under TStrategy::kLiterals the program is an
   // alternation of literals that the scan answers alone, with no executor to run; otherwise
   // they find the starts of kStartLeadLiterals.
   std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
-  bool literalsAnswer = false;
 };
 
 }  // namespace tregex

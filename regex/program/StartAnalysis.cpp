@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Raise.h"
-#include "Regex.h"
+#include "Common.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
@@ -65,7 +64,7 @@ namespace {
 // otherwise recurse once per piece). Each node is visited at most once, which also ends the
 // walk around a general loop whose body can pass without consuming, as in "(a{0,3})*", where
 // following opBack would come back to the loop's start for ever.
-void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
+void CollectFirstChars(const TRaiser& raiser, TProgram& program, uint8_t* start) {
   const uint8_t* base = program.Bytes();
   const int32_t programSize = program.Size();
   TCharSet& firstCharSet = program.start.firstCharSet;
@@ -81,7 +80,7 @@ void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
     uint8_t* node = pending.back();
     pending.pop_back();
     const std::ptrdiff_t offset = node - base;
-    if (offset < 0 || offset >= programSize) RaiseThrough(owner, 1001);
+    if (offset < 0 || offset >= programSize) raiser.Raise(errCorruptNode);
     const uint8_t op = OpCode(node);
     if (visited[static_cast<std::size_t>(offset)]) {
       // A loop node is first reached from its entry; reaching it again means the walk went
@@ -148,17 +147,17 @@ void CollectFirstChars(TRegex& owner, TProgram& program, uint8_t* start) {
         if (RepeatMin(node) <= 0) push(Successor(node));
         break;
       default:
-        if (!AddLeadChars(node, program, firstCharSet)) RaiseThrough(owner, 1001);
+        if (!AddLeadChars(node, program, firstCharSet)) raiser.Raise(errCorruptNode);
     }
   }
 }
 
 }  // namespace
 
-void AnalyseStart(TRegex& owner, TProgram& program, uint32_t patternFlags) {
+void AnalyseStart(const TRaiser& raiser, TProgram& program, uint32_t patternFlags) {
   TStartAnalysis& analysis = program.start;
   analysis = TStartAnalysis{};
-  CollectFirstChars(owner, program, program.Bytes() + 1);
+  CollectFirstChars(raiser, program, program.Bytes() + 1);
 
   uint8_t* top = program.Bytes() + 1;
   uint8_t* next = Successor(top);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "Regex.h"
@@ -82,39 +83,44 @@ std::size_t AddressSpaceBytes() {
 }
 
 // Runs in a child process, whose address space is then held to `room` bytes beyond what it
-// has: 0 where the search raised 101 and the object went on to search a small pattern, 1
-// where it raised anything else or nothing.
-int SearchWithRoom(TRegex& re, std::size_t room) {
+// has: 0 where the search failed as `want` says (101, or std::bad_alloc for -1) and the object
+// went on to search a small pattern, 1 where it failed otherwise or not at all.
+int SearchWithRoom(TRegex& re, std::size_t room, int32_t want) {
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
   const rlim_t before = limit.rlim_cur;
   limit.rlim_cur = AddressSpaceBytes() + room;
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
-  int code = 0;
+  int32_t code = 0;
   try {
     re.Exec();
   } catch (const ERegex& e) {
     code = e.code;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     code = -1;
+  } catch (...) {
+    code = -2;
   }
   limit.rlim_cur = before;
   setrlimit(RLIMIT_AS, &limit);
-  if (code != 101 || re.LastError() != 101) return 1;
+  if (code != want || (want > 0 && re.LastError() != want)) return 1;
   re.SetExpression("b+");
   return re.Exec() && re.MatchPosition(0) == 2 ? 0 : 1;
 }
 
-// A pattern whose program, or whose plan, needs more than the process can have: the search
-// raises "Regexp Too Big" (101), the pattern's error, and the object stays usable.
-TEST(PatternMemoryDeathTest, TooBigForTheProcessIsThePatternsError) {
+// A pattern whose program, or whose plan, needs more than the process can have fails cleanly,
+// and the object stays usable. The compile raises std::bad_alloc, which a caller that compiles
+// apart from the search (the plug-in, the tools) tells as the pattern's; the plan, made by the
+// first search, raises "Regexp Too Big" (101), the pattern's error, rather than a bad_alloc that
+// would read as the subject's.
+TEST(PatternMemoryDeathTest, TooBigForTheProcessFailsCleanly) {
   // The program itself: a literal of 48 MiB with room for 16 MiB more.
   EXPECT_EXIT(
       {
         TRegex re;
         re.SetExpression(std::string(std::size_t(48) << 20, 'a'));
         re.SetInputString("abbb");
-        std::exit(SearchWithRoom(re, std::size_t(16) << 20));
+        std::exit(SearchWithRoom(re, std::size_t(16) << 20, -1));
       },
       testing::ExitedWithCode(0), "");
   // The plan: a list of a megabyte compiles in little, but its literal scan needs more.
@@ -124,7 +130,7 @@ TEST(PatternMemoryDeathTest, TooBigForTheProcessIsThePatternsError) {
         re.SetExpression(Words(std::size_t(1) << 20, "|"));
         re.SetInputString("abbb");
         re.Compile();
-        std::exit(SearchWithRoom(re, std::size_t(2) << 20));
+        std::exit(SearchWithRoom(re, std::size_t(2) << 20, errProgramTooBig));
       },
       testing::ExitedWithCode(0), "");
 }

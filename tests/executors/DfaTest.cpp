@@ -16,6 +16,7 @@ using namespace tregex;
 namespace {
 
 using tvf_exec::Repeat;
+using tvf_exec::TDfaExecutor;
 using tvf_exec::TRegexView;
 
 struct TBuilt {

@@ -17,6 +17,7 @@ using namespace tregex;
 namespace {
 
 using tvf_exec::Repeat;
+using tvf_exec::TDfaExecutor;
 using tvf_stress::kSanitized;
 
 void Check(const std::string& pattern, const std::string& subject, const char* expected) {

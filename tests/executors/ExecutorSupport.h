@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "DfaExecutor.h"
 #include "Executor.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
-#include "dfa/DfaExecutor.h"
 #include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "nfa/NfaBacktracker.h"

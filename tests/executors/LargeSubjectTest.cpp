@@ -16,6 +16,7 @@ namespace {
 
 using tvf_exec::Repeat;
 using tvf_exec::RunExecutor;
+using tvf_exec::TDfaExecutor;
 using tvf_exec::TRegexView;
 
 std::string Words(int32_t count) {

@@ -51,7 +51,7 @@ others=$(grep -Ev "$public" <<<"$exported" || true)
 $others"
 grep -q '^tregex::TRegex::ExecPos(int)$' <<<"$exported" || fail "libtregex.so does not export TRegex::ExecPos:
 $exported"
-for internal in TRegex::ExecFrom TRegex::DiscardProgram TBacktracker PlanSearch; do
+for internal in TRegex::SearchStart TRegex::Searcher TRegex::DiscardProgram; do
   if grep -q "$internal" <<<"$exported"; then fail "libtregex.so exports $internal"; fi
 done
 
@@ -96,4 +96,48 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
   $(pkg-config --cflags --libs tregex) -Wl,-rpath,"$prefix/lib" 2>"$work/pc.log" ||
   fail "compiling against tregex.pc: $(cat "$work/pc.log")"
 run_consumer "the consumer built through pkg-config" "$work/pc-consumer"
+
+# The README's first program, built and run by the README's pkg-config commands as they are
+# written there, P being the prefix: each "COMMAND   # OUTPUT" line must print OUTPUT. The
+# compiler is the build's, with its sanitizer flags, standing in for c++.
+readme=$source/../../README.md
+mkdir "$work/readme"
+awk '/^```cpp$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$readme" \
+  >"$work/readme/main.cpp"
+grep -q 'int main' "$work/readme/main.cpp" || fail "no C++ program in the README"
+awk '/^```$/ { if (inside && found) exit; inside = !inside; block = ""; next }
+     inside { block = block $0 "\n"; if ($0 ~ /pkg-config --cflags/) found = 1 }
+     END { printf "%s", block }' "$readme" >"$work/readme/commands"
+grep -q 'pkg-config --cflags' "$work/readme/commands" || fail "no pkg-config commands in the README"
+# One shell runs them all, in order, as a user would type them: the export reaches what follows.
+# Each step's output is marked, to be compared with the comment of its line.
+script=$work/readme/steps.sh
+{
+  echo 'set -e'
+  echo 'c++() { "$TVF_CXX" $TVF_CXX_FLAGS "$@"; }'
+  n=0
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    command=${line%%#*}
+    echo "echo '### $n'"
+    echo "${command//P\//$prefix\/}"
+    n=$((n + 1))
+  done <"$work/readme/commands"
+  echo "echo '### end'"
+} >"$script"
+got=$(cd "$work/readme" && env -u PKG_CONFIG_PATH TVF_CXX="$cxx" TVF_CXX_FLAGS="$flags" \
+  bash "$script" 2>&1) || fail "the README's pkg-config commands failed:
+$got"
+n=0
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  if [[ $line == *"#"* ]]; then
+    want=$(sed 's/^ *//' <<<"${line#*#}")
+    step=$(awk -v from="### $n" -v to="### $((n + 1))" '$0 == from { on = 1; next }
+      on && ($0 == to || $0 == "### end") { exit } on' <<<"$got")
+    [ "$step" = "$want" ] || fail "the README's \"$line\" printed \"$step\", not \"$want\""
+  fi
+  n=$((n + 1))
+done <"$work/readme/commands"
+echo "the README's $n pkg-config commands ran as written"
 echo "PASS"

@@ -19,15 +19,26 @@ using tregex::TRegexTestAccess;
 struct TSearchOptions {
   TExecutorChoice executor = TExecutorChoice::kPlanned;
   bool explain = false;
+  // match: every successive match (as count finds them), not only the first.
+  bool all = false;
+  // match: the text of the match and of each group, quoted, at the end of its line.
+  bool text = false;
 };
 
-// Each returns the process's exit code: 0 found (or done), 1 no match, 2 error.
-// `mods` is a run of modifier letters applied to the defaults ("" for none). The subject is the
-// `length` bytes at `subject`, searched in place: subject[length] must be readable and 0.
-int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const char* subject, std::size_t length, const TSearchOptions& options);
-int RunCountCommand(const std::string& pattern, const std::string& mods, const char* subject,
-                    std::size_t length, const TSearchOptions& options);
+// Sets the pattern on `re`, its modifiers set already, and compiles it, once for every subject
+// searched after. 0, or 2 when the pattern is malformed or no memory is left to compile it,
+// said on standard error (the message names the pattern, so that it is not taken for a subject
+// too large).
+int CompilePattern(TRegex& re, const std::string& pattern);
+
+// Each searches `re`, compiled by CompilePattern, through the `length` bytes at `subject`, in
+// place (subject[length] must be readable and 0), and prints its answer, every line led by
+// `prefix` (the file's name where several are searched). They return the exit code: 0 found
+// (count: done), 1 no match, 2 an engine error (printed, led by `prefix` too).
+int RunMatchCommand(TRegex& re, int32_t offset, const char* subject, std::size_t length,
+                    const TSearchOptions& options, const std::string& prefix);
+int RunCountCommand(TRegex& re, const char* subject, std::size_t length,
+                    const TSearchOptions& options, const std::string& prefix);
 // One output line for every input line, flushed after each; a line that cannot be read is
 // answered "E -1 0" and `diagnostics` gets a line saying which of its fields is wrong.
 int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics);
@@ -35,7 +46,11 @@ int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnosti
 // Applies modifier letters to `re`'s modifiers as an inline modifier group does; false when
 // a character is neither a modifier letter nor "-" (nothing is changed then).
 bool ApplyModifierLetters(TRegex& re, const std::string& mods);
-// The choice named "planned", "backtrack", "pikevm" or "nfa-backtrack"; false for another.
+// The choice named "planned", or as LastExecutor names the engine ("pikevm"); false for another.
 bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice);
-// Prints "error CODE POS: MESSAGE" on standard error; returns 2, the exit code for it.
-int ReportEngineError(const ERegex& e);
+// Prints `prefix`, then "error CODE POS: MESSAGE" on standard error; returns 2, the exit code
+// for it.
+int ReportEngineError(const ERegex& e, const std::string& prefix = std::string());
+// The bytes as a double-quoted string that a terminal shows whole: a backslash escapes ",
+// \, CR, LF, TAB, and as \xHH the other control codes; everything else is as it stands.
+std::string QuotedText(const char* bytes, std::size_t length);

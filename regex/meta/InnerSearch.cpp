@@ -1,0 +1,89 @@
+// The inner literal's search loop: the literal found by its scan, the part before it run
+// backwards to the match's start, the program's DFA forwards from there.
+#include <algorithm>
+#include <new>
+
+#include "meta/Searcher.h"
+
+namespace tregex {
+namespace {
+
+// The bytes the anchored forward runs of one search may read, beyond what the search has
+// advanced, before the rest of it goes to the plain forward DFA: each failed run may read far
+// past its literal (".*X" behind it), and a run per occurrence would then be quadratic.
+constexpr int64_t kForwardReadFactor = 4;
+constexpr int64_t kForwardReadBase = 64 << 10;
+
+}  // namespace
+
+// The search A L B from its first occurrence of L on. Every match holds the first occurrence
+// at or after its start (TInnerLiteral::Build makes sure of it), so with i that occurrence from
+// `pos` on, the matches that begin in [pos, i] are those where A matches [t, i): the leftmost
+// such t is the only start there worth a forward run, and where that fails, every later t in
+// [pos, i] would need the same B after the same L, which has just failed. Either way the
+// search goes on past i. Where an automaton thrashes, or the forward runs read too much, the
+// rest of the search goes to the program's own DFA (or the linear executors) from the first
+// start not decided.
+TExecResult TSearcher::RunInner(const TSearchRange& range) {
+  TInnerLiteral& inner = *inner_.Built();
+  TLazyDfa& dfa = *dfa_.Built();
+  const char* const last = std::min(range.lastStart, range.subjectEnd);
+  const char* pos = range.from;
+  const char* handOnAt = nullptr;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  int64_t forwardRead = 0;
+  bool matched = false;
+  answeredBy_.Add(TEngine::kInner);
+  try {
+    while (pos <= last && !handOnAt) {
+      const char* at = inner.Find(pos, range.subjectEnd);
+      if (!at) break;
+      if (!inner.MayEndAt(pos, at)) {
+        pos = at + 1;
+        continue;
+      }
+      TExecResult r =
+          inner.PrefixStart({range.subjectStart, range.subjectEnd, pos, at}, at, &begin);
+      if (r == TExecResult::kGaveUp) {
+        inner_.GiveUp();
+        handOnAt = pos;
+        break;
+      }
+      if (r == TExecResult::kMatch) {
+        if (begin > last) break;
+        r = dfa.FindAnchoredEnd({range.subjectStart, range.subjectEnd, begin, begin}, &end);
+        if (r == TExecResult::kGaveUp) {
+          dfa_.GiveUp();
+          handOnAt = begin;
+          break;
+        }
+        if (r == TExecResult::kMatch) {
+          matched = true;
+          break;
+        }
+        forwardRead += dfa.LastScanned();
+      }
+      pos = at + 1;
+      if (forwardRead > kForwardReadFactor * (pos - range.from) + kForwardReadBase) handOnAt = pos;
+    }
+  } catch (const std::bad_alloc&) {
+    // A cache that cannot grow is one that thrashes; nothing from `pos` on was decided.
+    inner_.GiveUp();
+    handOnAt = pos;
+  }
+  if (handOnAt) {
+    TSearchRange rest = range;
+    rest.from = handOnAt;
+    return dfa_.GaveUp() ? RunLinear(rest) : RunDfa(rest);
+  }
+  if (!matched) return TExecResult::kNoMatch;
+  if (nfa_.Built()->SlotCount() == 2) {
+    groups_.begin[0] = begin;
+    groups_.end[0] = end;
+    return TExecResult::kMatch;
+  }
+  return RunWindow(range, begin, end);
+}
+
+}  // namespace tregex

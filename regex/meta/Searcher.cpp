@@ -1,0 +1,376 @@
+// The searcher: the strategy a search begins on, the bounds, the engines and the hand-overs.
+#include "meta/Searcher.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "LiteralPlan.h"
+#include "Scans.h"
+
+namespace tregex {
+namespace {
+
+// The bounds of a program with an NFA, where meeting one hands the search over rather than
+// ending it. They do not grow with the program: a search the backtracker answers in linear
+// time spends a few steps per character whatever the pattern's length (a node tried at each
+// start the plan leaves, a character counted by a repeat), far below them, while one that
+// would take exponential or polynomial time hands over after a fraction of a second.
+constexpr int64_t kHandOverAttemptSteps = 1000000;
+constexpr int64_t kHandOverAttemptStepsPerCharacter = 4;
+constexpr int64_t kHandOverSearchSteps = 4000000;
+constexpr int64_t kHandOverSearchStepsPerCharacter = 8;
+
+// The bounds of a program without an NFA, where meeting one ends the search with its error. A
+// search whose cost is linear in the subject spends a number of steps per character that grows
+// with the pattern (a long alternation is tried at every start), so both bounds grow with the
+// program's size, but only up to kMaxStepsPerCharacter: a pattern of a megabyte must not buy a
+// search of minutes. The whole search gets several times what a single attempt may spend, so
+// that a linear attempt at a late start still fits after the attempts before it.
+constexpr int64_t kAttemptBaseSteps = 1000000;
+constexpr int64_t kSearchBaseSteps = 10000000;
+constexpr int64_t kSearchStepsFactor = 8;
+constexpr int64_t kMinStepsPerCharacter = 16;
+constexpr int64_t kMaxStepsPerCharacter = 64;
+
+// A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
+// a literal's place costs three steps, one per node.
+bool FitsLiteralAttempt(int64_t limit) { return limit <= 0 || limit >= 8; }
+
+}  // namespace
+
+bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
+  TEngine engine = TEngine::kNone;
+  if (name == "planned") {
+    choice = TExecutorChoice::kPlanned;
+    return true;
+  }
+  if (!EngineNamed(name, engine)) return false;
+  switch (engine) {
+    case TEngine::kBacktrack:
+    case TEngine::kPikeVM:
+    case TEngine::kNfaBacktrack:
+    case TEngine::kDfa:
+      choice = static_cast<TExecutorChoice>(engine);
+      return true;
+    default:
+      return false;
+  }
+}
+
+TSearcher::TSearcher(TRaiser raiser, const TSearchLimits& limits, const std::string& wordChars)
+    : raiser_(raiser), limits_(limits), wordChars_(wordChars), backtracker_(raiser) {}
+
+void TSearcher::DropProgram() {
+  backtracker_.Unbind();
+  program_ = nullptr;
+  // What depends on another engine goes before it.
+  inner_.Reset();
+  dfa_.Reset();
+  nfaBacktracker_.Reset();
+  pike_.Reset();
+  nfa_.Reset();
+}
+
+// Where the plan's tables do not fit (a pasted list of many megabytes in a 32-bit process), the
+// pattern is too big, as where its program does not: what was made of the plan goes, and the
+// next search tries again.
+void TSearcher::Plan(TProgram& program) {
+  bool done = false;
+  try {
+    PlanSearch(program, wordChars_);
+    backtracker_.Bind(program);
+    done = true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (done) return;
+  DropProgram();
+  program.planned = false;
+  program.nodes = TNodeTables{};
+  program.plan = TSearchPlan{};
+  raiser_.Raise(errProgramTooBig);
+}
+
+// A test's budget, fixed: the cache does not grow, and hands over as soon as it thrashes.
+void TSearcher::SetDfaCacheBytes(std::size_t bytes) {
+  dfaCacheBytes_ = bytes;
+  dfaCacheCap_ = bytes;
+  inner_.Reset();
+  dfa_.Reset();
+}
+
+inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool handsOver) const {
+  TBacktrackBounds bounds;
+  bounds.stackBytes = limits_.backtrackBytes;
+  const auto positions = static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1;
+  int64_t attempt, search;
+  if (handsOver) {
+    attempt = kHandOverAttemptSteps + kHandOverAttemptStepsPerCharacter * positions;
+    search = kHandOverSearchSteps + kHandOverSearchStepsPerCharacter * positions;
+  } else {
+    const int64_t perCharacter =
+        std::min(kMaxStepsPerCharacter, std::max<int64_t>(kMinStepsPerCharacter, program_->Size()));
+    attempt = kAttemptBaseSteps + perCharacter * positions;
+    search = kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
+  }
+  bounds.attemptSteps = limits_.attemptSteps > 0 ? limits_.attemptSteps : attempt;
+  bounds.searchSteps = limits_.searchSteps > 0 ? limits_.searchSteps : search;
+  bounds.shortcuts = shortcuts_;
+  return bounds;
+}
+
+// A build that runs out of memory leaves the program without the engine, as one the builder
+// refuses: for good, the reason kept (TLazyEngine).
+const TNfa* TSearcher::Nfa() {
+  return nfa_.Get([this](std::string& reason) {
+    return TNfa::Build(program_->Bytes(), program_->Size(), program_->match, reason,
+                       kNfaStateBudget);
+  });
+}
+
+// The lazy DFA of the program's NFA, which must exist.
+TLazyDfa* TSearcher::Dfa() {
+  return dfa_.Get([this](std::string& reason) {
+    return TLazyDfa::Build(*nfa_.Built(), reason, dfaCacheBytes_, dfaCacheCap_);
+  });
+}
+
+// The automaton of the part before the inner literal, for the first candidate node that makes
+// the loop exact.
+TInnerLiteral* TSearcher::Inner() {
+  return inner_.Get([this](std::string& reason) {
+    return TInnerLiteral::Build(*program_, program_->plan.innerLiterals, reason, dfaCacheBytes_);
+  });
+}
+
+// Whether a literal scan may answer this search: with the shortcuts on, and bounds that the
+// backtracker's attempt there would not meet (only a test's are that small; it then meets them
+// on the backtracker).
+inline bool TSearcher::LiteralScanAnswers() const {
+  return shortcuts_ && FitsLiteralAttempt(limits_.attemptSteps) &&
+         FitsLiteralAttempt(limits_.searchSteps);
+}
+
+// Where a test forced an executor, that one (with the backtracker where the program has no
+// automaton).
+TStrategy TSearcher::Forced() {
+  switch (choice_) {
+    case TExecutorChoice::kPikeVM:
+    case TExecutorChoice::kNfaBacktrack:
+      return Nfa() ? TStrategy::kLinear : TStrategy::kBacktrack;
+    case TExecutorChoice::kDfa:
+      // Every search tries the DFA again, even after it thrashed.
+      if (!Nfa()) return TStrategy::kBacktrack;
+      return Dfa() ? TStrategy::kDfa : TStrategy::kLinear;
+    default:
+      return TStrategy::kBacktrack;
+  }
+}
+
+// The first strategy the plan allows that can take this search, building the automata each
+// candidate needs as it comes to it; or the one a test forced. Whether the program has an NFA is
+// found out only when it is needed: most searches that begin on the backtracker end within its
+// first bounds, and never build one.
+inline TStrategy TSearcher::Begin() {
+  if (choice_ != TExecutorChoice::kPlanned) return Forced();
+  const TStrategies& allowed = program_->plan.strategies;
+  if (allowed.Allows(TStrategy::kLiteral) && LiteralScanAnswers()) return TStrategy::kLiteral;
+  if (allowed.Allows(TStrategy::kLiterals) && LiteralScanAnswers()) return TStrategy::kLiterals;
+  // The inner literal is a shortcut of the literal every match contains: without shortcuts
+  // the same search runs on the DFA alone, as a check of it.
+  if (allowed.Allows(TStrategy::kInner) && shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp() &&
+      Nfa() && Dfa() && Inner())
+    return TStrategy::kInner;
+  if (allowed.Allows(TStrategy::kDfa) && !dfa_.GaveUp() && Nfa() && Dfa()) return TStrategy::kDfa;
+  if (allowed.Allows(TStrategy::kLinear) && Nfa()) return TStrategy::kLinear;
+  return TStrategy::kBacktrack;
+}
+
+// The backtracker, under the bounds that hand over where the program may have an NFA, and
+// where it gives up there, a linear executor from the start it was trying. Never kGaveUp: a
+// bound that ends the search is raised as its error. Inline in Exec, which most searches of a
+// find-all take this way.
+TVF_ALWAYS_INLINE TExecResult TSearcher::RunBacktrack(const TSearchRange& range) {
+  const bool mayHandOver =
+      choice_ == TExecutorChoice::kPlanned && !program_->nodes.hasBackReferences && !nfa_.Refused();
+  backtracker_.SetBounds(SearchBounds(range, mayHandOver));
+  const char* resumeAt = nullptr;
+  answeredBy_.Add(TEngine::kBacktrack);
+  TExecResult result = backtracker_.Search(range, groups_, &resumeAt);
+  if (result != TExecResult::kGaveUp) return result;
+  if (!mayHandOver) raiser_.Raise(backtracker_.GaveUpCode());
+  // A way cut short by the bound may have left slots set; every later executor starts clean.
+  groups_ = TGroupSlots{};
+  TSearchRange rest = range;
+  rest.from = resumeAt;
+  if (Nfa()) return RunLinear(rest);
+  // No automaton after all: the rest of the search stays on the backtracker, within the
+  // bounds of a program without one.
+  backtracker_.SetBounds(SearchBounds(range, false));
+  result = backtracker_.Search(rest, groups_, &resumeAt);
+  if (result == TExecResult::kGaveUp) raiser_.Raise(backtracker_.GaveUpCode());
+  return result;
+}
+
+bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
+                     const char* start) {
+  Prepare(program);
+  const char* end = subject + length;
+  const TSearchPlan& plan = program.plan;
+  // Every match contains the must-literal, so a subject without it from `start` on cannot
+  // match. Where the backtracker runs first and its start scan looks for this very literal,
+  // that scan finds its absence as soon; a find-all would otherwise look for it twice per match.
+  if (shortcuts_ && plan.mustScan.text &&
+      !(choice_ == TExecutorChoice::kPlanned && !plan.strategies.Allows(TStrategy::kDfa) &&
+        !plan.strategies.Allows(TStrategy::kLinear) && backtracker_.StartScanFindsMust()) &&
+      !FindLiteral(start, end, plan.mustScan))
+    return false;
+  const TSearchRange range{subject, end, start, end};
+  switch (Begin()) {
+    case TStrategy::kLiteral:
+      return RunLiteral(range);
+    case TStrategy::kLiterals:
+      // The literal-set scan's leftmost-first hit is the match.
+      answeredBy_.Add(TEngine::kLiterals);
+      return plan.literals->Search(range, groups_) == TExecResult::kMatch;
+    case TStrategy::kInner:
+      return RunInner(range) == TExecResult::kMatch;
+    case TStrategy::kDfa:
+      return RunDfa(range) == TExecResult::kMatch;
+    case TStrategy::kLinear:
+      return RunLinear(range) == TExecResult::kMatch;
+    case TStrategy::kBacktrack:
+      break;
+  }
+  return RunBacktrack(range) == TExecResult::kMatch;
+}
+
+// The program is one literal: its first occurrence is the match, found by the literal's scan
+// with no executor to run.
+bool TSearcher::RunLiteral(const TSearchRange& range) {
+  const TLiteralScan& literal = program_->plan.leadScan;
+  const char* at = FindLiteral(range.from, range.subjectEnd, literal);
+  answeredBy_.Add(TEngine::kLiteral);
+  if (!at) return false;
+  groups_.begin[0] = at;
+  groups_.end[0] = at + literal.length;
+  return true;
+}
+
+// The search on an executor over the program's NFA (which must exist): the NFA backtracker
+// where the window, the starts from `range.from` to the subject's end (or the range's
+// lastEnd), fits its bitset, the Pike VM otherwise. The NFA backtracker is faster on such
+// windows, and neither gives up.
+TExecResult TSearcher::RunLinear(const TSearchRange& range) {
+  const TNfa& nfa = *nfa_.Built();
+  TExecutor* linear = nullptr;
+  TExecResult result = TExecResult::kNoMatch;
+  // No room for an executor's lists: to the caller that is the backtracker's memory bound.
+  try {
+    if (choice_ != TExecutorChoice::kPikeVM) {
+      TNfaBacktracker* bounded = nfaBacktracker_.Get(
+          [&nfa](std::string&) { return std::make_unique<TNfaBacktracker>(nfa); });
+      if (!bounded) raiser_.Raise(errBacktrackStack);
+      const char* limit = range.lastEnd ? range.lastEnd : range.subjectEnd;
+      const auto window = static_cast<std::size_t>(limit - range.from) + 1;
+      if (window <= bounded->MaxWindow()) {
+        result = bounded->Search(range, groups_, nullptr);
+        linearWork_ += bounded->LastVisits();
+        linear = bounded;
+      }
+    }
+    if (!linear) {
+      TPikeVM* pike = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
+      if (!pike) raiser_.Raise(errBacktrackStack);
+      result = pike->Search(range, groups_, nullptr);
+      linearWork_ += pike->LastSteps();
+      linear = pike;
+    }
+  } catch (const std::bad_alloc&) {
+    raiser_.Raise(errBacktrackStack);
+  }
+  answeredBy_.Add(linear->Engine());
+  return result;
+}
+
+// The groups of the match the DFA bounded, [begin, end): the exact executors searched at that
+// one start find it first there, with every group. The backtracker takes the start where its
+// attempt is cheap, since it runs only the match's own ways; a program of a risky shape, or
+// an attempt that meets the bounds, goes to a linear executor. Neither is named as what
+// answered: the search's answer is the automaton's. Where an exact executor finds another
+// match than the DFA's, the automaton is at fault, and the whole search is left to a linear
+// executor rather than answered from it.
+TExecResult TSearcher::RunWindow(const TSearchRange& range, const char* begin, const char* end) {
+  // No way of that start that consumes past the match's end leads to the answer: the linear
+  // executors cut them there, so that the groups cost the match's length.
+  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin, end};
+  const TAnsweredBy answered = answeredBy_;
+  TExecResult r = TExecResult::kGaveUp;
+  if (!program_->plan.strategies.Allows(TStrategy::kLinear)) {
+    backtracker_.SetBounds(SearchBounds(range, true));
+    r = backtracker_.Search(one, groups_, nullptr);
+  }
+  if (r == TExecResult::kGaveUp) {
+    groups_ = TGroupSlots{};
+    r = RunLinear(one);
+  }
+  answeredBy_ = answered;
+  if (r == TExecResult::kMatch && groups_.begin[0] == begin && groups_.end[0] == end) return r;
+  groups_ = TGroupSlots{};
+  dfa_.GiveUp();
+  answeredBy_.Clear();
+  answeredBy_.Add(TEngine::kDfa);
+  return RunLinear(range);
+}
+
+// The search on the lazy DFA: the match's bounds, then its groups where the program has any.
+// Where the cache thrashes, the rest of the search, from the first start the automaton did
+// not decide, goes to a linear executor, and so do the program's later searches.
+TExecResult TSearcher::RunDfa(const TSearchRange& range) {
+  TLazyDfa& dfa = *dfa_.Built();
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  const char* resumeAt = range.from;
+  TExecResult r;
+  try {
+    r = dfa.FindBounds(range, &begin, &end, &resumeAt);
+  } catch (const std::bad_alloc&) {
+    // A cache that cannot grow is one that thrashes; nothing was decided.
+    r = TExecResult::kGaveUp;
+    resumeAt = range.from;
+  }
+  answeredBy_.Add(TEngine::kDfa);
+  if (r == TExecResult::kGaveUp) {
+    dfa_.GiveUp();
+    TSearchRange rest = range;
+    rest.from = resumeAt;
+    return RunLinear(rest);
+  }
+  if (r != TExecResult::kMatch) return r;
+  if (nfa_.Built()->SlotCount() == 2) {
+    groups_.begin[0] = begin;
+    groups_.end[0] = end;
+    return r;
+  }
+  return RunWindow(range, begin, end);
+}
+
+TExecResult TSearcher::BacktrackRange(TProgram& program, const char* subject, std::size_t length,
+                                      const char* start, const char* lastStart,
+                                      const char** resumeAt) {
+  Prepare(program);
+  const TSearchRange range{subject, subject + length, start, lastStart};
+  backtracker_.SetBounds(SearchBounds(range, false));
+  return backtracker_.Search(range, groups_, resumeAt);
+}
+
+std::size_t TSearcher::EngineBytes() const {
+  return (pike_.Built() ? pike_.Built()->MemoryBytes() : 0) +
+         (nfaBacktracker_.Built() ? nfaBacktracker_.Built()->MemoryBytes() : 0) +
+         (dfa_.Built() ? dfa_.Built()->MemoryBytes() : 0) +
+         (inner_.Built() ? inner_.Built()->MemoryBytes() : 0);
+}
+
+}  // namespace tregex
