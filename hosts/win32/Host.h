@@ -70,6 +70,7 @@ struct Host {
   PluginExports plugin;
   std::string pluginPath;
   std::string loadError;        // why the plug-in is not loaded, empty when it is
+  bool unicodeLoop = false;     // the message loop: GetMessageW and DispatchMessageW
   bool logCalls = false;        // only the scripted mode reads the log
   std::vector<HostCall> calls;  // since the script last asked for them
 };

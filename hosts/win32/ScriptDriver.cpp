@@ -19,6 +19,7 @@
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
 //   key tab|enter|escape|alt+f   press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
+//   codepage             the ANSI code page and the kind of message loop
 //   check "CAPTION" on|off     click the check box if its state differs
 //   click "CAPTION"      click a button         close   the caption's close button
 //   resize W H | move X Y      the search window's outer size / place in its parent
@@ -476,6 +477,18 @@ void PostKey(HWND target, UINT vk) {
   PostMessageA(target, WM_KEYUP, vk, up);
 }
 
+// Posts a typed character as a program of the host's kind would: the code page's byte to an
+// ANSI loop, its Unicode character to a Unicode one. The queue holds both alike.
+void PostCharacter(HWND target, char c) {
+  if (!g_host.unicodeLoop) {
+    PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+    return;
+  }
+  wchar_t wide = 0;
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) == 1)
+    PostMessageW(target, WM_CHAR, wide, 1);
+}
+
 bool KeystrokesPending() {
   MSG m;
   return PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != 0;
@@ -657,6 +670,10 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
       error = "unknown key " + w[1];
       return false;
     }
+  } else if (cmd == "codepage") {
+    if (!need(0)) return false;
+    Report("codepage " + std::to_string(GetACP()) + " loop " +
+           (g_host.unicodeLoop ? "unicode" : "ansi"));
   } else if (cmd == "focus") {
     if (!need(0)) return false;
     Report("focus " + Describe(GetFocus()));
@@ -962,7 +979,7 @@ void ScriptDriverStep() {
   if (g_driver.nextKey < g_driver.keys.size()) {
     const Driver::Keystroke& k = g_driver.keys[g_driver.nextKey++];
     if (k.message == WM_CHAR)
-      PostMessageA(k.target, WM_CHAR, k.code, 1);
+      PostCharacter(k.target, static_cast<char>(k.code));
     else
       PostKey(k.target, static_cast<UINT>(k.code));
     PostStep();

@@ -304,23 +304,44 @@ TEST_F(Win32Release, StopsWithoutALicence) {
 struct Scenario {
   const char* name;
   const char* script;
-  const char* report;  // every line tarvik.exe reports, "end" last
+  const char* report;   // every line tarvik.exe reports, "end" last
+  int codePage = 1252;  // the ANSI code page Windows runs with (Wine takes it from the locale)
+  // Also run in tarvik.exe's Unicode message loop: an editor may pump either way.
+  bool bothLoops = false;
 };
 
-// Names the scenario in failure messages instead of dumping its bytes.
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+// One run of a scenario, in one kind of message loop.
+struct ScenarioRun {
+  Scenario scenario;
+  bool unicodeLoop = false;
+  std::string Name() const {
+    return std::string(scenario.name) + (unicodeLoop ? "UnicodeLoop" : "");
+  }
+};
+
+// Names the run in failure messages instead of dumping its bytes.
+void PrintTo(const ScenarioRun& r, std::ostream* os) { *os << r.Name(); }
+
+// The settings of a run that are not the script's: tarvik-wine.sh's environment.
+struct RunSettings {
+  int timeoutSeconds = 0;  // 0: the runner's two minutes
+  int codePage = 1252;
+  bool unicodeLoop = false;
+};
 
 // Runs a tarvik.exe script in a folder of its own; the report, or a failure.
 std::string RunScript(const std::string& name, const std::string& script, int* status,
-                      int timeoutSeconds = 0) {
+                      const RunSettings& settings = {}) {
   std::string dir = kRunRoot + "/" + name;
   std::system(("mkdir -p '" + dir + "'").c_str());
   std::ofstream(dir + "/script.txt", std::ios::binary) << script;
   std::remove((dir + "/report.txt").c_str());
-  std::string limit =
-      timeoutSeconds ? "TVF_TARVIK_TIMEOUT=" + std::to_string(timeoutSeconds) + " " : "";
+  std::string environment = "TVF_TARVIK_CODEPAGE=" + std::to_string(settings.codePage) +
+                            " TVF_TARVIK_LOOP=" + (settings.unicodeLoop ? "unicode " : "ansi ");
+  if (settings.timeoutSeconds)
+    environment += "TVF_TARVIK_TIMEOUT=" + std::to_string(settings.timeoutSeconds) + " ";
   std::string log = Capture(
-      limit + "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1",
+      environment + "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1",
       status);
   std::ifstream in(dir + "/report.txt", std::ios::binary);
   std::stringstream report;
@@ -330,23 +351,41 @@ std::string RunScript(const std::string& name, const std::string& script, int* s
   return report.str();
 }
 
-class Win32EndToEnd : public testing::TestWithParam<Scenario> {
+// What code page 1251 needs: Wine takes it from the Unix locale ru_RU.CP1251.
+std::string MissingForCodePage(int codePage) {
+  if (codePage != 1251) return "";
+  int status = 0;
+  const std::string locales = Capture("locale -a 2>/dev/null", &status);
+  for (const std::string& line : Lines(locales)) {
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "ru_ru.cp1251") return "";
+  }
+  return "the locale ru_RU.CP1251 is not generated (./run test generates it)";
+}
+
+class Win32EndToEnd : public testing::TestWithParam<ScenarioRun> {
  protected:
   void SetUp() override {
     TVF_SKIP_OR_FAIL_IF_MISSING(MissingForDll());
     TVF_SKIP_OR_FAIL_IF_MISSING(MissingForWine());
-  }
-
-  static std::string Run(const std::string& name, const std::string& script, int* status) {
-    return RunScript(name, script, status);
+    TVF_SKIP_OR_FAIL_IF_MISSING(MissingForCodePage(GetParam().scenario.codePage));
   }
 };
 
 TEST_P(Win32EndToEnd, ReportsWhatTheUserSees) {
-  const Scenario& s = GetParam();
+  const ScenarioRun& r = GetParam();
   int status = 0;
-  std::string report = Run(s.name, s.script, &status);
-  EXPECT_EQ(report, s.report);
+  RunSettings settings;
+  settings.codePage = r.scenario.codePage;
+  settings.unicodeLoop = r.unicodeLoop;
+  std::string report = RunScript(r.Name(), r.scenario.script, &status, settings);
+  // A scenario's report is written for the ANSI loop; its "codepage" line names the loop.
+  std::string expected = r.scenario.report;
+  const std::string ansi = " loop ansi\n";
+  if (r.unicodeLoop && expected.find(ansi) != std::string::npos)
+    expected.replace(expected.find(ansi), ansi.size(), " loop unicode\n");
+  EXPECT_EQ(report, expected);
 }
 
 // Raw strings end in )--" because reports themselves hold )".
@@ -477,8 +516,9 @@ panel 0 15 283 74
 end
 )--"},
 
-    // Enter in the memo is a line break, elsewhere the default button; Tab follows the tab
-    // order (the bottom bar first); Escape in the memo leaves the window alone.
+    // Enter in the memo is a line break, on the button and the check boxes Find; Tab follows
+    // the tab order (the bottom bar first); Escape in the memo leaves the window alone; Alt-F
+    // finds from the memo. In both kinds of message loop.
     {"Keyboard",
      R"--(text "x two\r\nlines y two\r\nlines"
 select 0 0
@@ -491,6 +531,8 @@ focus
 memo
 key tab
 focus
+key enter
+selection
 key tab
 focus
 key enter
@@ -508,13 +550,90 @@ memo "two\r\nlines"
 focus memo
 memo "two\r\nlines"
 focus button "&Find"
-focus check "Wrap at end of file"
 selection 2 12
+focus check "Wrap at end of file"
+selection 15 25
 focus check "Regex"
 focus memo
-selection 15 25
+selection 2 12
 end
-)--"},
+)--",
+     1252, true},
+
+    // What a Western user types beyond Latin-1 reaches the phrase box as the code page spells
+    // it, and the Find selects it: euro, ellipsis, curly quotes, the ligatures, S and s caron,
+    // the trade mark and the dashes.
+    {"TypedCharactersCodePage1252",
+     R"--(codepage
+text "caf\xE9 \x80\x85\x93x\x94 \x8C\x9C\x8A\x9A\x99\x96\x97"
+select 0 0
+show
+type "\x80\x85\x93x\x94"
+memo
+click "&Find"
+selection
+type "\x8C\x9C\x8A\x9A\x99\x96\x97"
+memo
+click "&Find"
+selection
+type "caf\xE9"
+memo
+click "&Find"
+selection
+quit
+)--",
+     R"--(codepage 1252 loop ansi
+memo "\x80\x85\x93x\x94"
+selection 5 10
+memo "\x8C\x9C\x8A\x9A\x99\x96\x97"
+selection 11 18
+memo "caf\xE9"
+selection 0 4
+end
+)--",
+     1252, true},
+
+    // A Russian user's Windows-1251 (the document made here, in its bytes): the typed word
+    // (yo, el, ka, a) is what the phrase box holds and what the plain Find selects, case and
+    // all; (?i) pairs the Cyrillic capitals with their small letters, yo included, as the
+    // system's code page does.
+    {"TypedCyrillicCodePage1251",
+     R"--(codepage
+text "\xA8\xCB\xCA\xC0 \xCC\xCE\xDF \xB8\xEB\xEA\xE0 \xF7\xE0\xE9 \xB8\xA8"
+select 0 0
+show
+type "\xB8\xEB\xEA\xE0"
+memo
+click "&Find"
+selection
+check "Regex" on
+type "(?i)\xB8\xEB\xEA\xE0"
+select 0 0
+click "&Find"
+selection
+type "(?i)\xEC\xEE\xFF"
+click "&Find"
+selection
+type "(?i)\xD7\xC0\xC9"
+click "&Find"
+selection
+type "(?i)(\xB8)\\1"
+memo
+click "&Find"
+selection
+quit
+)--",
+     R"--(codepage 1251 loop ansi
+memo "\xB8\xEB\xEA\xE0"
+selection 9 13
+selection 0 4
+selection 5 8
+selection 14 17
+memo "(?i)(\xB8)\\1"
+selection 18 20
+end
+)--",
+     1251, true},
 
     {"PlainFindWithAndWithoutWrap",
      R"--(text "cat dog cat dog"
@@ -694,9 +813,18 @@ end
 )--"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                           return std::string(info.param.name);
+std::vector<ScenarioRun> ScenarioRuns() {
+  std::vector<ScenarioRun> runs;
+  for (const Scenario& s : kScenarios) {
+    runs.push_back({s, false});
+    if (s.bothLoops) runs.push_back({s, true});
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(ScenarioRuns()),
+                         [](const testing::TestParamInfo<ScenarioRun>& info) {
+                           return info.param.Name();
                          });
 
 // --- Documents of hundreds of megabytes ---------------------------------------------------
@@ -759,7 +887,7 @@ void RunLargeDocument(int megabytes, bool mustFit) {
       "quit\n";
   int status = 0;
   std::vector<std::string> lines =
-      Lines(RunScript("LargeDocument" + std::to_string(megabytes), script, &status, 900));
+      Lines(RunScript("LargeDocument" + std::to_string(megabytes), script, &status, {900}));
   ASSERT_EQ(status, 0);
   // memory, fill, memory, then each Find's outcome and memory line, then the small Find.
   size_t i = 0;
@@ -914,7 +1042,7 @@ void RunSoak(const std::string& name, const SoakPlan& plan, int timeoutSeconds) 
   script += "unload\nclasses\nload\nquit\n";
 
   int status = 0;
-  std::string report = RunScript(name, script, &status, timeoutSeconds);
+  std::string report = RunScript(name, script, &status, {timeoutSeconds});
   ASSERT_EQ(status, 0);
   std::map<std::string, Resources> resources;
   std::string rest, source;
