@@ -415,8 +415,13 @@ BOOL CALLBACK AnswerMessageBox(HWND h, LPARAM) {
       buttons += (buttons.empty() ? "" : ",") + TextOf(c);
   Report("dialog title " + Quote(TextOf(h)) + " icon " + IconOf(h) + " buttons " + Quote(buttons) +
          " text " + Quote(MessageTextOf(h)));
-  // In the call log too, so that it shows what the plug-in did before and after the box.
-  if (g_host.logCalls) g_host.calls.push_back({"message-box"});
+  // In the call log too, so that it shows what the plug-in did before and after the box, and
+  // when (the bench's phases line places it in the press).
+  if (g_host.logCalls) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    g_host.calls.push_back({"message-box", nullptr, now.QuadPart});
+  }
   HWND ok = GetDlgItem(h, IDOK);
   if (ok)
     SendMessageA(ok, BM_CLICK, 0, 0);

@@ -933,6 +933,59 @@ using Win32LargeDocuments = Win32Documents;
 // Three copies of 100 MB (the host's and the plug-in's two) fit in any case.
 TEST_F(Win32Documents, HundredMegabytes) { RunLargeDocument(100, true); }
 TEST_F(Win32LargeDocuments, FourHundredMegabytes) { RunLargeDocument(400, false); }
+
+// The bench mode's account of a press of "&Find": the host calls of the last press, each
+// stamped in microseconds from the press as it began, in order and inside the press; the
+// message box of a Find that finds nothing is one of them.
+TEST_F(Win32Documents, BenchPhasesPlaceEveryCallInsideThePress) {
+  const std::string script =
+      "document memory\n"
+      "fill 100000 \"abc \" \"Moriarty\"\n"
+      "show\n"
+      "type \"Moriarty\"\n"
+      "bench 0 2\n"
+      "type \"Lestrade\"\n"
+      "bench 1 2\n"
+      "quit\n";
+  int status = 0;
+  const std::vector<std::string> lines = Lines(RunScript("BenchPhases", script, &status));
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> expectedCalls[] = {
+      {"tvGetActiveEdTextLen", "tvGetActiveEdText", "tvGetActiveEdSelEnd", "tvSetActiveEdSelStart",
+       "tvSetActiveEdSelEnd", "end"},
+      {"tvGetActiveEdTextLen", "tvGetActiveEdText", "tvGetActiveEdSelEnd", "message-box",
+       "tvActiveEdRemoveSel", "end"}};
+  const char* const expectedSelection[] = {"sel 99992 100000 us ", "sel 0 0 us "};
+  std::vector<std::string> phases;
+  for (const std::string& line : lines) {
+    if (line.rfind("bench ", 0) == 0) {
+      const size_t row = phases.size();
+      ASSERT_LT(row, 2u) << line;
+      EXPECT_EQ(line.rfind("bench " + std::to_string(row) + " " + expectedSelection[row], 0), 0u)
+          << line;
+    }
+    if (line.rfind("phases ", 0) == 0) phases.push_back(line);
+  }
+  ASSERT_EQ(phases.size(), 2u) << "one phases line per row";
+  for (size_t row = 0; row < 2; ++row) {
+    SCOPED_TRACE(phases[row]);
+    std::istringstream words(phases[row]);
+    std::string word;
+    words >> word >> word;
+    EXPECT_EQ(word, std::to_string(row));
+    std::vector<std::string> calls;
+    long long last = 0;
+    while (words >> word) {
+      const size_t at = word.find('@');
+      ASSERT_NE(at, std::string::npos);
+      calls.push_back(word.substr(0, at));
+      const long long us = std::atoll(word.c_str() + at + 1);
+      EXPECT_GE(us, last) << word << ": stamped before the call ahead of it";
+      last = us;
+    }
+    EXPECT_EQ(calls, expectedCalls[row]);
+  }
+}
 TEST_F(Win32LargeDocuments, SevenHundredMegabytes) { RunLargeDocument(700, false); }
 
 // --- The soak: thousands of Finds, window and library cycles ------------------------------
