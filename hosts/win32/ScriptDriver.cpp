@@ -17,6 +17,8 @@
 //   window | controls    the search window's place and state; its controls, in tab order
 //   fit                  whether each caption's text fits its control at the control's font
 //   type "S"             click into the memo, select all and type S over it ("\n" presses Enter)
+//   paste-tail MIB same|changed   paste the held document's last MIB MiB into the memo (its last
+//                        character changed with "changed"), as the bench's long phrases are
 //   key tab|enter|escape|alt+f   press a key in the focused control
 //   focus | memo | selection   report the focused control, the memo's text, the selection
 //   codepage             the ANSI code page and the kind of message loop
@@ -652,6 +654,21 @@ bool RunCommand(const std::vector<std::string>& w, std::string& error) {
       else if (c != '\r')
         g_driver.keys.push_back({memo, WM_CHAR, static_cast<unsigned char>(c)});
     }
+  } else if (cmd == "paste-tail") {
+    if (!need(2)) return false;
+    HWND memo = FindControl("memo", "");
+    const size_t n = static_cast<size_t>(ToInt(w[1])) << 20;
+    if (!memo || !g_host.memory.active || n == 0 || n > g_host.memory.size ||
+        (w[2] != "same" && w[2] != "changed")) {
+      error = "paste-tail takes MIB (up to the held document's size) and same or changed";
+      return false;
+    }
+    TFindRow row;
+    row.tailMebibytes = ToInt(w[1]);
+    row.tailChanged = w[2] == "changed";
+    // As a paste replaces the box's text with the clipboard's.
+    SetFocus(memo);
+    SetWindowTextA(memo, PastedPhrase(row, g_host.memory.Tail(n)).c_str());
   } else if (cmd == "key") {
     if (!need(1)) return false;
     HWND target = GetFocus();
@@ -958,7 +975,11 @@ void ScriptDriverStartBench(const std::string& listPath, const std::string& data
                   std::to_string(r.mebibytes));
     document = wanted;
     l.push_back(std::string("check \"Regex\" ") + (r.regex ? "on" : "off"));
-    l.push_back("type " + Quote(r.phrase));
+    if (r.tailMebibytes)
+      l.push_back("paste-tail " + std::to_string(r.tailMebibytes) +
+                  (r.tailChanged ? " changed" : " same"));
+    else
+      l.push_back("type " + Quote(r.phrase));
     l.push_back("bench " + std::to_string(i) + " " + std::to_string(repeats));
   }
   l.push_back("quit");
