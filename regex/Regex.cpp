@@ -1,10 +1,12 @@
-// TRegex construction, settings, lifecycle of the program and result accessors.
+// TRegex construction, settings, lifecycle of the program and result accessors; the exact text
+// search.
 #include "Regex.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Driver.h"
+#include "Scans.h"
 #include "compile/Compiler.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
@@ -330,4 +332,16 @@ const TCharSet& TRegex::FirstCharSet() const {
   // Without a program the set is empty, as the analysis of no program would be.
   static const TCharSet none;
   return program ? program->start.firstCharSet : none;
+}
+
+const char* FindLiteralText(const char* from, const char* end, const char* literal,
+                            std::size_t length) {
+  if (length == 0) return from;
+  // The quick scans' characters are chosen among the first few hundred: a long phrase has
+  // rare ones there as likely as further on, and planning the whole of a phrase of megabytes
+  // for each call would cost more than the search.
+  constexpr std::size_t kPlanned = 256;
+  TLiteralScan scan = PlanLiteralScan(literal, std::min(length, kPlanned));
+  scan.length = length;
+  return FindLiteral(from, end, scan);
 }
