@@ -308,6 +308,7 @@ struct Scenario {
   int codePage = 1252;  // the ANSI code page Windows runs with (Wine takes it from the locale)
   // Also run in tarvik.exe's Unicode message loop: an editor may pump either way.
   bool bothLoops = false;
+  int exitCode = 0;  // tarvik.exe's: 2 for a script that stops at a line it cannot carry out
 };
 
 // One run of a scenario, in one kind of message loop.
@@ -327,6 +328,7 @@ struct RunSettings {
   int timeoutSeconds = 0;  // 0: the runner's two minutes
   int codePage = 1252;
   bool unicodeLoop = false;
+  int exitCode = 0;  // what tarvik.exe must exit with
 };
 
 // Runs a tarvik.exe script in a folder of its own; the report, or a failure.
@@ -346,7 +348,7 @@ std::string RunScript(const std::string& name, const std::string& script, int* s
   std::ifstream in(dir + "/report.txt", std::ios::binary);
   std::stringstream report;
   report << in.rdbuf();
-  if (*status != 0)
+  if (*status != settings.exitCode)
     ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
   return report.str();
 }
@@ -379,6 +381,7 @@ TEST_P(Win32EndToEnd, ReportsWhatTheUserSees) {
   RunSettings settings;
   settings.codePage = r.scenario.codePage;
   settings.unicodeLoop = r.unicodeLoop;
+  settings.exitCode = r.scenario.exitCode;
   std::string report = RunScript(r.Name(), r.scenario.script, &status, settings);
   // A scenario's report is written for the ANSI loop; its "codepage" line names the loop.
   std::string expected = r.scenario.report;
@@ -811,6 +814,17 @@ selection 2 2
 selection 2 2
 end
 )--"},
+
+    // A line the script cannot carry out stops it there, naming the line and why, with exit
+    // status 2: a command given the wrong number of words, one that needs the search window
+    // before it is open, one that needs the plug-in after it was unloaded.
+    {"ScriptStopsAtAWrongArity", "show now\nquit\n",
+     "error: line 1: show takes 0 argument(s)\nend with error\n", 1252, false, 2},
+    {"ScriptStopsWithoutTheWindow", "handle\ncontrols\nquit\n",
+     "handle 0\nerror: line 2: no search window\nend with error\n", 1252, false, 2},
+    {"ScriptStopsWithoutThePlugin", "unload\nshow\nquit\n",
+     "error: line 2: the plug-in is not loaded: unloaded by the script\nend with error\n", 1252,
+     false, 2},
 };
 
 std::vector<ScenarioRun> ScenarioRuns() {
