@@ -177,6 +177,90 @@ const std::set<std::string> kHostFunctions = {
 // DLLs that every Windows installation has; the C++ runtime is not among them.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
+// The version resource as the DLL's bytes hold it: the fixed part after its signature, and the
+// string values, each after its UTF-16 key. Empty when there is none.
+struct TVersionResource {
+  std::string fileVersion, productVersion;  // the fixed part's, "1.2.3.0"
+  uint32_t fileType = 0;                    // 2: a DLL
+  std::map<std::string, std::string> strings;
+};
+
+TVersionResource ReadVersionResource(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string b = bytes.str();
+  const auto word = [&b](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
+  };
+  const auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+  const auto version = [&](size_t at) {
+    return std::to_string(dword(at) >> 16) + "." + std::to_string(dword(at) & 0xFFFF) + "." +
+           std::to_string(dword(at + 4) >> 16) + "." + std::to_string(dword(at + 4) & 0xFFFF);
+  };
+  const auto utf16 = [](const std::string& s) {
+    std::string w;
+    for (char c : s) w += std::string(1, c) + '\0';
+    return w + std::string(2, '\0');
+  };
+  TVersionResource v;
+  const size_t fixed = b.find(std::string("\xBD\x04\xEF\xFE", 4));
+  if (fixed == std::string::npos || fixed + 52 > b.size()) return v;
+  v.fileVersion = version(fixed + 8);
+  v.productVersion = version(fixed + 16);
+  v.fileType = dword(fixed + 36);
+  for (const char* key : {"FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+                          "OriginalFilename", "ProductName", "ProductVersion"}) {
+    const std::string k = utf16(key);
+    const size_t at = b.find(k, fixed);
+    if (at == std::string::npos) continue;
+    // The String block: three words, the key, padding to 32 bits, the value up to its NUL.
+    const size_t start = at - 6;
+    size_t value = at + k.size();
+    value = start + ((value - start + 3) & ~size_t(3));
+    std::string text;
+    for (; value + 1 < b.size() && word(value) != 0; value += 2)
+      text += static_cast<char>(word(value));
+    v.strings[key] = text;
+  }
+  return v;
+}
+
+// The version the DLL must carry, from the project's version and the licence's copyright line.
+void ExpectVersionResource(const std::string& dll) {
+  const std::string version = TVF_PROJECT_VERSION;
+  std::ifstream licence(kSourceDir + "/LICENSE");
+  std::string copyright;
+  while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {
+  }
+  const TVersionResource v = ReadVersionResource(dll);
+  EXPECT_EQ(v.fileVersion, version + ".0") << dll;
+  EXPECT_EQ(v.productVersion, version + ".0") << dll;
+  EXPECT_EQ(v.fileType, 2u) << "VFT_DLL";
+  const std::map<std::string, std::string> strings = {
+      {"FileDescription", "Find plug-in for the Tarvik editor"},
+      {"FileVersion", version},
+      {"InternalName", "tvfind.dll"},
+      {"LegalCopyright", copyright},
+      {"OriginalFilename", "tvfind.dll"},
+      {"ProductName", "tarvik-find"},
+      {"ProductVersion", version}};
+  EXPECT_EQ(v.strings, strings) << dll;
+}
+
+// "Subsystem 00000002 (Windows GUI)" in objdump -p.
+bool GuiSubsystem(const std::string& dump) {
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("Subsystem", 0) == 0) return line.find("(Windows GUI)") != std::string::npos;
+  return false;
+}
+
+TEST_F(Win32Binaries, DllIsAGuiImageWithItsVersion) {
+  EXPECT_TRUE(GuiSubsystem(Objdump("tvfind.dll")));
+  ExpectVersionResource(kBinDir + "/tvfind.dll");
+}
+
 TEST_F(Win32Binaries, DllExportsExactlyTheFourFunctionsAtTheirOrdinals) {
   std::map<int, std::string> expected = {
       {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
@@ -237,7 +321,8 @@ class Win32Release : public Win32Binaries {
 };
 
 TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
-  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\n";
+  // Lines ending in LF, and one in CR LF already.
+  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\nIts terms.\r\n";
   int status = 0;
   std::string said = MakeRelease(dir + "/LICENSE", &status);
   ASSERT_EQ(status, 0) << said;
@@ -258,10 +343,17 @@ TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
   std::ifstream licence(dir + "/" + name + "/LICENSE", std::ios::binary);
   std::stringstream licenceText;
   licenceText << licence.rdbuf();
-  EXPECT_EQ(licenceText.str(), "A licence for the test.\n");
+  // Text files with CR LF line ends, each line with one CR.
+  EXPECT_EQ(licenceText.str(), "A licence for the test.\r\nIts terms.\r\n");
   std::ifstream install(dir + "/" + name + "/INSTALL.txt", std::ios::binary);
   std::stringstream installText;
   installText << install.rdbuf();
+  const std::string installed = installText.str();
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(installed.substr(installed.size() - 2), "\r\n");
+  for (size_t at = installed.find('\n'); at != std::string::npos; at = installed.find('\n', at + 1))
+    ASSERT_TRUE(at >= 1 && installed[at - 1] == '\r' && (at < 2 || installed[at - 2] != '\r'))
+        << "INSTALL.txt line ending at " << at;
   for (const std::string& words :
        {std::string("tvfind ") + TVF_PROJECT_VERSION,
         std::string("Copy tvfind.dll into the folder"),
@@ -279,6 +371,8 @@ TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
 
   // And the checks of the build's DLL still hold for it.
   const std::string dump = Objdump(dll);
+  EXPECT_TRUE(GuiSubsystem(dump));
+  ExpectVersionResource(dll);
   std::map<int, std::string> expected = {
       {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
   EXPECT_EQ(Exports(dump), expected);
