@@ -15,6 +15,9 @@
 #include "Regex.h"
 
 namespace tvfbench {
+
+using tregex::ERegex;
+using tregex::TRegex;
 namespace {
 
 // Advances a find-all cursor past a match: to its end, or one further when it was empty, so

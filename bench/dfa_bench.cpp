@@ -34,6 +34,11 @@
 
 namespace {
 
+using tregex::TExecResult;
+using tregex::TGroupSlots;
+using tregex::TLazyDfa;
+using tregex::TNfa;
+using tregex::TPikeVM;
 using tvfbench::Ms;
 using tvfbench::Ratio;
 

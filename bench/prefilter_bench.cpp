@@ -34,6 +34,15 @@
 
 namespace {
 
+using tregex::HostCpuFeatures;
+using tregex::TAhoCorasick;
+using tregex::TCaseCompanion;
+using tregex::TCpuFeatures;
+using tregex::TFoldedLiteralScan;
+using tregex::TLiteral;
+using tregex::TLiteralHit;
+using tregex::TMultiLiteralScan;
+using tregex::TPackedLiteralScan;
 using tvfbench::Ms;
 using tvfbench::Ratio;
 

@@ -15,6 +15,10 @@ add_library(tregex SHARED $<TARGET_OBJECTS:tvf_regex>)
 add_library(tregex_static STATIC $<TARGET_OBJECTS:tvf_regex>)
 set_target_properties(tregex PROPERTIES VERSION ${PROJECT_VERSION}
                                         SOVERSION ${PROJECT_VERSION_MAJOR})
+# The objects are compiled with hidden visibility, so only what Regex.h marks is exported; the
+# version script also keeps back the standard library's template code that they instantiate.
+target_link_options(tregex PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/tregex.map)
+set_target_properties(tregex PROPERTIES LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tregex.map)
 foreach(lib tregex tregex_static)
   set_target_properties(${lib} PROPERTIES
     OUTPUT_NAME tregex
@@ -31,7 +35,7 @@ install(TARGETS tregex tregex_static EXPORT TRegexTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Regex.h is the engine's whole public face; every other header of regex/ is its inside.
-install(FILES ${PROJECT_SOURCE_DIR}/regex/Regex.h
+install(FILES ${PROJECT_SOURCE_DIR}/regex/Regex.h ${PROJECT_SOURCE_DIR}/regex/RegexBase.h
               ${tregex_generated}/include/${tregex_include_subdir}/TRegexVersion.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${tregex_include_subdir})
 

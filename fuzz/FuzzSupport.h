@@ -10,8 +10,11 @@
 #include <string>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 
 namespace tvf_fuzz {
+
+using tregex::TRegex;
 
 // Prints the finding and traps. The engine's own errors are answers, never faults, so a
 // target calls this only for a broken invariant.

@@ -7,6 +7,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace tregex;
+
 using tvf_fuzz::Fault;
 
 namespace {
@@ -31,7 +33,7 @@ Outcome CompileOnce(const std::string& pattern, uint8_t settings) {
   } catch (const ERegex& e) {
     tvf_fuzz::CheckErrorShape(e, tvf_fuzz::LengthToNul(pattern));
     if (re.LastError() != e.code) Fault("lastError differs from the raised code", e.what());
-    if (re.ProgramSize() != 0 || re.ProgramBytes() != nullptr)
+    if (re.ProgramSize() != 0 || TRegexTestAccess::ProgramBytes(re) != nullptr)
       Fault("a failed compilation left a program", e.what());
     out.code = e.code;
     out.position = e.patternPosition;
@@ -39,13 +41,13 @@ Outcome CompileOnce(const std::string& pattern, uint8_t settings) {
   }
   if (re.ErrorPosition() != 0) Fault("ErrorPosition is not 0 after compiling");
   if (out.compiled) {
-    const uint8_t* bytes = re.ProgramBytes();
+    const uint8_t* bytes = TRegexTestAccess::ProgramBytes(re);
     const int32_t size = re.ProgramSize();
     if (bytes == nullptr || size < 2) Fault("compiled without a program");
     if (bytes[0] != 216) Fault("program does not begin with its magic byte");
     out.program.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
     // The start analysis must describe the program just built; reading it walks the program.
-    if (re.MustLiteral().size() > static_cast<std::size_t>(size))
+    if (TRegexTestAccess::MustLiteral(re).size() > static_cast<std::size_t>(size))
       Fault("mustLiteral longer than the program");
     if (re.Modifiers() != (settings & 0x3Fu)) Fault("modifier word differs from what was set");
   }

@@ -16,6 +16,8 @@
 #include "ExecutorSupport.h"
 #include "FuzzSupport.h"
 
+using namespace tregex;
+
 using tvf_fuzz::Fault;
 
 namespace {

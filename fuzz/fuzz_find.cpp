@@ -17,6 +17,8 @@
 #include "search/TarvikFindUtils.h"
 #include "ui/headless/HeadlessBackend.h"
 
+using namespace tregex;
+
 using tvf_fuzz::Fault;
 
 namespace {
@@ -142,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         (regex && IsEngineErrorBox(shown, start < 1 ? static_cast<int32_t>(start) : 1)) ||
         (announced == std::numeric_limits<int32_t>::max() &&
          shown == "The editor's text is too long to search.") ||
-        // A copy the process had no room for.
-        shown == "Not enough memory to search this document.";
+        // A copy the process had no room for, or a program.
+        shown == kDocumentMemoryMessage || (regex && shown == kPatternMemoryMessage);
     if (!known) Fault("an unexpected error reached the error box", shown);
     for (const auto& line : log)
       if (line.rfind("tvSetActiveEd", 0) == 0 || line == "tvActiveEdRemoveSel")

@@ -5,6 +5,8 @@
 #include "FuzzSupport.h"
 #include "Oracle.h"
 
+using namespace tregex;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tvf_oracle::ByteSource source(data, size);
   const tvf_oracle::Case c = tvf_oracle::GenerateCase(source);

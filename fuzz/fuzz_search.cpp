@@ -14,6 +14,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace tregex;
+
 using tvf_fuzz::Fault;
 
 namespace {
@@ -136,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Configure(re, settings, pattern, subject);
   Configure(plain, settings, pattern, subject);
   Configure(alone, settings, pattern, subject);
-  plain.SetSearchShortcuts(false);
-  alone.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetSearchShortcuts(plain, false);
+  TRegexTestAccess::SetExecutorChoice(alone, TExecutorChoice::kBacktrack);
 
   // Successive matches as `tvregex count` walks them, each checked against the plain search.
   int32_t offset = tvf_fuzz::OffsetFromByte(offsetByte, length);

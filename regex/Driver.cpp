@@ -13,6 +13,8 @@
 #include "nfa/Nfa.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 namespace {
 
 // The bounds of a program with an NFA, where meeting one hands the search over rather than
@@ -404,3 +406,5 @@ const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {
 const char* TRegexTestAccess::GroupEnd(const TRegex& re, int32_t n) {
   return re.searchState && n >= 0 && n < kGroupSlots ? re.searchState->groups.end[n] : nullptr;
 }
+
+}  // namespace tregex

@@ -12,6 +12,8 @@
 #include "nfa/NfaBacktracker.h"
 #include "nfa/PikeVM.h"
 
+namespace tregex {
+
 // The last match's group slots, and the executors, whose storage (the backtrack stack, the
 // general loops' pass slots, the Pike VM's lists, the NFA backtracker's bitset) is reused from
 // search to search. The executors write the slots while they search: a search that raises may
@@ -56,3 +58,5 @@ struct TSearchState {
     innerRefusal.clear();
   }
 };
+
+}  // namespace tregex

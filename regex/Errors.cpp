@@ -4,6 +4,8 @@
 #include "Raise.h"
 #include "Regex.h"
 
+namespace tregex {
+
 std::string TRegex::ErrorText(int32_t code) const {
   switch (code) {
     case 0:
@@ -108,3 +110,5 @@ void RaiseThrough(TRegex& owner, int32_t code) {
   owner.RaiseError(code);
   throw ERegexInternal("TRegex: RaiseError returned without raising");
 }
+
+}  // namespace tregex

@@ -13,6 +13,8 @@
 
 #include "Regex.h"
 
+namespace tregex {
+
 // Group slots of one match: 0 is the whole match, 1..kMaxGroups the groups; nullptr where a
 // group did not take part. kGroupSlots == kMaxGroups + 1 == 15.
 struct TGroupSlots {
@@ -61,3 +63,5 @@ class TExecutor {
   virtual TExecResult Search(const TSearchRange& range, TGroupSlots& slots,
                              const char** resumeAt) = 0;
 };
+
+}  // namespace tregex

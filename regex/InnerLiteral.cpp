@@ -13,6 +13,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 namespace {
 
 // The bytes the anchored forward runs of one search may read, beyond what the search has
@@ -285,3 +287,5 @@ TExecResult TRegex::RunInner(const TSearchRange& range) {
   if (std::strcmp(state.answeredBy, "dfa") == 0) state.answeredBy = TInnerLiteral::kName;
   return r;
 }
+
+}  // namespace tregex

@@ -15,6 +15,8 @@
 #include "prefilter/FoldedScan.h"
 #include "program/SearchPlan.h"
 
+namespace tregex {
+
 class TProgram;
 
 // The literal nodes (at most kMaxInnerCandidates, in address order) that cut the program in
@@ -77,3 +79,5 @@ class TInnerLiteral {
   bool lastBytes_[256] = {};
   bool matchesEmpty_ = false;
 };
+
+}  // namespace tregex

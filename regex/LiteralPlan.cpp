@@ -10,6 +10,8 @@
 #include "program/NodeTables.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 void TLiteralPlanDeleter::operator()(TLiteralPlan* plan) const { delete plan; }
 
 namespace {
@@ -342,3 +344,5 @@ std::string TLiteralPlan::Describe() const {
 const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end) {
   return plan.literals->FindLead(scan, end);
 }
+
+}  // namespace tregex

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Common.h"
 #include "Executor.h"
 #include "Regex.h"
 #include "prefilter/FoldedScan.h"
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
 #include "prefilter/MultiLiteral.h"
+
+namespace tregex {
 
 class TProgram;
 
@@ -67,3 +70,5 @@ class TLiteralPlan {
 // `plan.literalsAnswer`, or the start kind kStartLeadLiterals) where the program has one of the
 // shapes above, and leaves the plan as it is otherwise.
 void PlanLiterals(TProgram& program);
+
+}  // namespace tregex

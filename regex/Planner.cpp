@@ -14,6 +14,8 @@
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 
+namespace tregex {
+
 namespace {
 
 // The alternatives of an alternation whose leading pairs are gathered into a table.
@@ -603,3 +605,5 @@ void PlanSearch(TProgram& program, const std::string& wordChars) {
   TPlanner(program).Plan();
   program.planned = true;
 }
+
+}  // namespace tregex

@@ -3,9 +3,13 @@
 
 #include <string>
 
+namespace tregex {
+
 class TProgram;
 
 // Fills the program's node tables, its word set and its search plan (how start positions are
 // found), and marks it planned. Every operand is read only after its node is known to lie
 // inside the program: a damaged program must reach the matcher's own checks, not a wrong plan.
 void PlanSearch(TProgram& program, const std::string& wordChars);
+
+}  // namespace tregex

@@ -11,6 +11,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 namespace {
 
 // The values every new object starts with.
@@ -51,14 +53,6 @@ std::size_t CopyToNul(char* to, const char* from, std::size_t n) {
 }
 
 }  // namespace
-
-int TCharSet::Count() const {
-  int n = 0;
-  for (uint8_t b : bits) {
-    for (; b; b = static_cast<uint8_t>(b & (b - 1))) ++n;
-  }
-  return n;
-}
 
 TRegex::TRegex() {
   SetModifiers(kDefaultModifiers);
@@ -314,25 +308,7 @@ bool TRegex::ProgramReady() {
 
 void TRegex::Compile() { ProgramReady(); }
 
-const uint8_t* TRegex::ProgramBytes() const { return program ? program->Bytes() : nullptr; }
-
 int32_t TRegex::ProgramSize() const { return program ? program->Size() : 0; }
-
-char TRegex::FirstChar() const { return program ? program->start.firstChar : 0; }
-
-bool TRegex::AnchoredStart() const { return program && program->start.anchoredStart; }
-
-std::string TRegex::MustLiteral() const {
-  if (!program || !program->start.mustLiteral) return std::string();
-  return std::string(program->start.mustLiteral,
-                     static_cast<std::size_t>(program->start.mustLiteralLength));
-}
-
-const TCharSet& TRegex::FirstCharSet() const {
-  // Without a program the set is empty, as the analysis of no program would be.
-  static const TCharSet none;
-  return program ? program->start.firstCharSet : none;
-}
 
 const char* FindLiteralText(const char* from, const char* end, const char* literal,
                             std::size_t length) {
@@ -345,3 +321,5 @@ const char* FindLiteralText(const char* from, const char* end, const char* liter
   scan.length = length;
   return FindLiteral(from, end, scan);
 }
+
+}  // namespace tregex

@@ -1,4 +1,7 @@
 // TRegex: a backtracking regular-expression engine for 8-bit text, and its exception ERegex.
+// Everything the engine declares lives in namespace tregex; installed, this header is
+// <tregex/Regex.h>, and it brings RegexBase.h (the bounds, the modifier bits, the case
+// companion) with it.
 //
 // A TRegex holds one pattern (SetExpression), the program compiled from it, one subject
 // (SetInputString), the group positions of the last match and the modifier settings.
@@ -43,33 +46,13 @@
 #include <stdexcept>
 #include <string>
 
-// Bounds a pattern meets. A pattern may open at most kMaxGroups capturing groups (error 102
-// beyond); a match has kGroupSlots slots, 0 for the whole match and 1..kMaxGroups for the
-// groups. At most kMaxLoopDepth complex loops (a quantified group that the general shapes
-// cannot express, such as "(ab){2,3}" or "(a|b)*?") may be active inside each other at one
-// time during a match (error 1014 beyond).
-constexpr int32_t kMaxGroups = 14;
-constexpr int32_t kGroupSlots = kMaxGroups + 1;
-constexpr int32_t kMaxLoopDepth = 10;
-// The longest subject, in characters: positions are 1-based signed 32-bit numbers, and a search
-// may stand just past the end, at length + 1, so that position must fit too.
-constexpr std::size_t kMaxSubjectLength = 2147483646;
+#include "RegexBase.h"
 
-// Modifier bits of TRegex's modifier word; the letters are those of inline "(?...)" groups.
-enum : uint32_t {
-  modCaseInsensitive = 1,  // i: letters match regardless of case
-  modCyrillicRanges = 2,   // r: Windows-1251 Cyrillic ranges take in the letters IO (on by default)
-  modSingleLine = 4,       // s: "." matches line separators too (on by default)
-  modGreedy = 8,           // g: unmarked quantifiers are greedy (on by default)
-  modMultiLine = 16,       // m: "^" and "$" also match at line separators
-  modExtended = 32,        // x: whitespace and "#" comments in the pattern are ignored
-};
-// The modifiers of a new TRegex: r, s and g.
-constexpr uint32_t kDefaultModifiers = modCyrillicRanges | modSingleLine | modGreedy;
+namespace tregex {
 
 // The engine's exception. `code` is the error code; `patternPosition` the number of pattern
 // characters before the compiler's cursor when a compile error was raised, 0 otherwise.
-class ERegex : public std::runtime_error {
+class TREGEX_API ERegex : public std::runtime_error {
  public:
   ERegex(const std::string& message, int32_t errorCode, int32_t position)
       : std::runtime_error(message), code(errorCode), patternPosition(position) {}
@@ -77,50 +60,16 @@ class ERegex : public std::runtime_error {
   int32_t patternPosition;
 };
 
-// Raised by the compiler's internal consistency checks (the set builder). It is not an
-// ERegex and has no code: reaching it means a fault in the engine, never in the pattern.
-class ERegexInternal : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
-
-// A set of 8-bit codes: code c is bit (c mod 8) of byte (c div 8), bit 0 the least significant.
-struct TCharSet {
-  uint8_t bits[32] = {};
-  bool Has(uint8_t c) const { return (bits[c >> 3] >> (c & 7)) & 1; }
-  void Add(uint8_t c) { bits[c >> 3] = static_cast<uint8_t>(bits[c >> 3] | (1u << (c & 7))); }
-  void Clear() {
-    for (auto& b : bits) b = 0;
-  }
-  void Fill() {
-    for (auto& b : bits) b = 0xFF;
-  }
-  void AddAll(const TCharSet& other) {
-    for (int i = 0; i < 32; ++i) bits[i] = static_cast<uint8_t>(bits[i] | other.bits[i]);
-  }
-  int Count() const;
-};
-
-// The case companion: gives the other-case form of a character (itself when it has none).
-using TCaseInverter = char (*)(char c, const void* context);
-
-// The default case companion: the system's ANSI upper-case form of c, or, when that changes
-// nothing, its lower-case form (Windows CharUpperA/CharLowerA; elsewhere the same mapping
-// for the Windows-1252 code page).
-char SwapCaseAnsi(char c, const void* context = nullptr);
-
 // Exact search for a text without a pattern (the plug-in's plain Find): the first occurrence of
 // the `length` characters at `literal` in [from, end), every character compared as it is (a NUL
 // included), or nullptr; `from` for an empty literal. The scan the engine runs for a pattern
 // that is one literal: quick scans on the literal's rarest characters, and where a text that
 // repeats the literal in part makes their compares too costly, the two-way search, so the time
 // stays linear in the two lengths.
-const char* FindLiteralText(const char* from, const char* end, const char* literal,
-                            std::size_t length);
+TREGEX_API const char* FindLiteralText(const char* from, const char* end, const char* literal,
+                                       std::size_t length);
 
-// The executor choices of SetExecutorChoice (a test-only setting).
-enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack, kDfa };
-
+enum class TExecutorChoice : uint8_t;
 class TCompiler;
 class TInnerLiteral;
 class TLazyDfa;
@@ -135,7 +84,7 @@ enum class TExecResult : uint8_t;
 // separator CR LF, and the character lists every object keeps: space characters " \t\n\r\f",
 // word characters 0-9, a-z, A-Z and "_", line separators CR and LF; its case companion is
 // SwapCaseAnsi.
-class TRegex {
+class TREGEX_API TRegex {
  public:
   TRegex();
   virtual ~TRegex();
@@ -276,31 +225,13 @@ class TRegex {
   void SetSearchStepLimit(int64_t steps) { searchStepLimit = steps; }
   int64_t SearchStepLimit() const { return searchStepLimit; }
 
-  // --- Read access for tests and tools (not for the plug-in) ----------------------------
-  // The compiled program (after a search has compiled it), or nullptr and 0.
-  const uint8_t* ProgramBytes() const;
-  int32_t ProgramSize() const;
-  // Compiles the pattern now if no valid program exists (as the next search would).
+  // --- What a search is and how it ran ----------------------------------------------
+  // Compiles the pattern now if no valid program exists (as the next search would), so that a
+  // malformed pattern raises here.
   void Compile();
-  // The start analysis of the current program.
-  char FirstChar() const;
-  bool AnchoredStart() const;
-  std::string MustLiteral() const;
-  const TCharSet& FirstCharSet() const;
+  // The compiled program's size in bytes (P in the bounds above), or 0 before a compilation.
+  int32_t ProgramSize() const;
   uint32_t Modifiers() const { return modifiers; }
-  // Test-only: with false, the search driver ignores mustLiteral, anchoredStart, firstChar,
-  // firstCharSet and the leading literal or repeat, and tries every start position; results
-  // must not change. On by default.
-  void SetSearchShortcuts(bool on) { searchShortcuts = on; }
-  // Test-only: the executor every search runs on instead of the planner's choice; results
-  // must not change. kBacktrack alone, with its bounds ending a search in 1016 or 1017 on any
-  // program; kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the
-  // subject from the offset fits its bitset, else the Pike VM); kDfa on the lazy DFA for the
-  // match's bounds and an exact executor on that one start for its groups (the Pike VM where
-  // the DFA refuses the program); for a program without an NFA, the backtracker as planned.
-  // kPlanned by default.
-  void SetExecutorChoice(TExecutorChoice choice) { executorChoice = choice; }
-  TExecutorChoice ExecutorChoice() const { return executorChoice; }
   // What answered the last search: "backtrack", "pikevm", "nfa-backtrack" or "dfa"; the
   // backtracker then another ("backtrack>pikevm", "backtrack>nfa-backtrack") where it met a
   // bound and handed the search over, the DFA then a linear executor ("dfa>pikevm",
@@ -322,27 +253,28 @@ class TRegex {
  private:
   friend struct TRegexTestAccess;
 
+  // Nothing below is exported from the shared library: only the engine's inside calls it.
   // Lifecycle of the program (Regex.cpp).
-  void DiscardProgram();
+  TREGEX_LOCAL void DiscardProgram();
   // Leaves the object with no subject, freeing its own copy.
-  void ReleaseInput();
-  bool ProgramReady();
-  void CompileExpression();
-  bool BuildProgram(const char* pattern);
+  TREGEX_LOCAL void ReleaseInput();
+  TREGEX_LOCAL bool ProgramReady();
+  TREGEX_LOCAL void CompileExpression();
+  TREGEX_LOCAL bool BuildProgram(const char* pattern);
   // The search driver (Driver.cpp).
-  bool ExecFrom(int32_t offset);
-  const char* SearchStart(int32_t offset);
-  void PlanProgram();
-  TBacktrackBounds SearchBounds(bool handsOver) const;
-  TExecResult RunExecutors(const TSearchRange& range);
-  TExecResult RunLinear(const TSearchRange& range, bool handedOver);
-  TExecResult RunDfa(const TSearchRange& range);
-  TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
-  TExecResult RunInner(const TSearchRange& range);
-  const TNfa* ProgramNfa();
-  TLazyDfa* ProgramDfa();
-  TInnerLiteral* ProgramInner();
-  void ResetGroups();
+  TREGEX_LOCAL bool ExecFrom(int32_t offset);
+  TREGEX_LOCAL const char* SearchStart(int32_t offset);
+  TREGEX_LOCAL void PlanProgram();
+  TREGEX_LOCAL TBacktrackBounds SearchBounds(bool handsOver) const;
+  TREGEX_LOCAL TExecResult RunExecutors(const TSearchRange& range);
+  TREGEX_LOCAL TExecResult RunLinear(const TSearchRange& range, bool handedOver);
+  TREGEX_LOCAL TExecResult RunDfa(const TSearchRange& range);
+  TREGEX_LOCAL TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
+  TREGEX_LOCAL TExecResult RunInner(const TSearchRange& range);
+  TREGEX_LOCAL const TNfa* ProgramNfa();
+  TREGEX_LOCAL TLazyDfa* ProgramDfa();
+  TREGEX_LOCAL TInnerLiteral* ProgramInner();
+  TREGEX_LOCAL void ResetGroups();
 
   // The pattern (expressionBuffer, NUL-terminated; none for the empty pattern) and whether
   // the program was compiled from it, so that setting it again keeps the program.
@@ -371,7 +303,7 @@ class TRegex {
   int64_t stepLimit = 0;
   int64_t searchStepLimit = 0;
   bool searchShortcuts = true;
-  TExecutorChoice executorChoice = TExecutorChoice::kPlanned;
+  TExecutorChoice executorChoice{};  // kPlanned (RegexTestAccess.h)
 
   // The compiled program and everything derived from it; none before the first compilation,
   // after a failed one and after DiscardProgram.
@@ -382,3 +314,5 @@ class TRegex {
   // storage (the backtrack stack above all) is reused; made by the first search.
   std::unique_ptr<TSearchState> searchState;
 };
+
+}  // namespace tregex

@@ -1,18 +1,55 @@
-// Test-only access to a TRegex's inside: its program bytes, its buffers and character lists,
-// and its executor on a range of starts.
+// Test-only access to a TRegex's inside: its program bytes and start analysis, its buffers and
+// character lists, the settings that switch the planner's choices off, and its executor on a
+// range of starts.
 //
 // Tests and tools that check the engine from within (damaged programs, the compiler's entry
-// without a pattern, settings no public call changes) use these; the plug-in never does.
+// without a pattern, settings no public call changes) use these; the plug-in never does, and
+// none of it is installed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Common.h"
 #include "Executor.h"
 #include "Regex.h"
 #include "program/Program.h"
 
+namespace tregex {
+
+// The executor choices of SetExecutorChoice.
+enum class TExecutorChoice : uint8_t { kPlanned, kBacktrack, kPikeVM, kNfaBacktrack, kDfa };
+
 struct TRegexTestAccess {
+  // With false, the search driver ignores mustLiteral, anchoredStart, firstChar, firstCharSet
+  // and the leading literal or repeat, and tries every start position; results must not change.
+  // On by default.
+  static void SetSearchShortcuts(TRegex& re, bool on) { re.searchShortcuts = on; }
+  // The executor every search runs on instead of the planner's choice; results must not
+  // change. kBacktrack alone, with its bounds ending a search in 1016 or 1017 on any program;
+  // kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the subject from
+  // the offset fits its bitset, else the Pike VM); kDfa on the lazy DFA for the match's bounds
+  // and an exact executor on that one start for its groups (the Pike VM where the DFA refuses
+  // the program); for a program without an NFA, the backtracker as planned. kPlanned by default.
+  static void SetExecutorChoice(TRegex& re, TExecutorChoice choice) { re.executorChoice = choice; }
+  static TExecutorChoice ExecutorChoice(const TRegex& re) { return re.executorChoice; }
+  // The compiled program (after a search or Compile has made it), or nullptr.
+  static const uint8_t* ProgramBytes(const TRegex& re) {
+    return re.program ? re.program->Bytes() : nullptr;
+  }
+  // The start analysis of the current program (none: 0, false, "" and the empty set).
+  static const TStartAnalysis& StartAnalysis(const TRegex& re) {
+    static const TStartAnalysis none;
+    return re.program ? re.program->start : none;
+  }
+  static char FirstChar(const TRegex& re) { return StartAnalysis(re).firstChar; }
+  static bool AnchoredStart(const TRegex& re) { return StartAnalysis(re).anchoredStart; }
+  static std::string MustLiteral(const TRegex& re) {
+    const TStartAnalysis& start = StartAnalysis(re);
+    if (!start.mustLiteral) return std::string();
+    return std::string(start.mustLiteral, static_cast<std::size_t>(start.mustLiteralLength));
+  }
+  static const TCharSet& FirstCharSet(const TRegex& re) { return StartAnalysis(re).firstCharSet; }
   // The compiled program, writable so that a test can damage it as a stray write would; nullptr
   // when there is none.
   static uint8_t* ProgramBytes(TRegex& re) { return re.program ? re.program->Bytes() : nullptr; }
@@ -66,3 +103,5 @@ struct TRegexTestAccess {
   // is dropped): a tiny budget makes the cache thrash, and the search hand over.
   static void SetDfaCacheBytes(TRegex& re, std::size_t bytes);
 };
+
+}  // namespace tregex

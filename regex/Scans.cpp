@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace tregex {
+
 namespace {
 
 inline bool Seldom(bool condition) {
@@ -141,3 +143,5 @@ const char* FindPairStart(const char* scan, const char* end, const uint8_t* firs
   }
   return nullptr;
 }
+
+}  // namespace tregex

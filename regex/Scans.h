@@ -11,6 +11,8 @@
 
 #include "program/SearchPlan.h"
 
+namespace tregex {
+
 // How the literal of n characters at `text` is looked for: memchr on a byte seldom met, where
 // it has one; otherwise, since memchr would stop at every common byte, sixteen starts at a time
 // on the two seldomest bytes.
@@ -57,3 +59,5 @@ inline const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8
   }
   return end;
 }
+
+}  // namespace tregex

@@ -12,5 +12,5 @@
 // Find over a document larger than kKeptTextLimit.
 struct TForm1::TFindBlocks {
   TEditorText text;
-  TRegex::TInputBlock engine;
+  tregex::TRegex::TInputBlock engine;
 };

@@ -14,7 +14,15 @@
 #include "regex/Regex.h"
 #include "ui/Forms.h"
 
+using tregex::TRegex;
+
+const char kPatternMemoryMessage[] = "Not enough memory to compile this regular expression.";
+const char kDocumentMemoryMessage[] = "Not enough memory to search this document.";
+
 namespace {
+
+// Raised for a compile that ran out of memory, through the same unwinding as bad_alloc.
+struct TPatternOutOfMemory {};
 
 // The first position searched: just past the selection. Computed wide, since a host may report
 // any 32-bit value; a start beyond the text finds nothing either way.
@@ -70,9 +78,12 @@ void TForm1::bFindClick(ui::TControl&) {
       RegexFind(text);
     else
       PlainFind(text);
+  } catch (const TPatternOutOfMemory&) {
+    kept.reset();
+    ui::ShowException(std::string(kPatternMemoryMessage));
   } catch (const std::bad_alloc&) {
     kept.reset();
-    ui::ShowException(std::string("Not enough memory to search this document."));
+    ui::ShowException(std::string(kDocumentMemoryMessage));
   }
 }
 
@@ -98,6 +109,16 @@ void TForm1::RegexFind(TEditorText& text) {
   // engine's, are ever held at once, and a large document costs no new block.
   FetchEditorText(text);
   regex->SetExpression(TranslateEscapes(phrase));
+  // Asked before the compile, so that the editor is called in the same order whether the
+  // pattern compiles or not.
+  const int32_t start = StartAfterSelection();
+  // Compiled apart from the search, so that a pattern too large for the memory left is told
+  // from a document too large: the one is fixed in the phrase box, the other is not.
+  try {
+    regex->Compile();
+  } catch (const std::bad_alloc&) {
+    throw TPatternOutOfMemory();
+  }
   // The engine copies into the block of the last Find's copy when that serves this text; a
   // block that does not is let go before a new one is made.
   TRegex::TInputBlock& block = kept->engine;
@@ -111,7 +132,7 @@ void TForm1::RegexFind(TEditorText& text) {
   // The engine's copy ends the text at its first NUL as it copies: the text is measured there,
   // in the same pass, and nowhere else.
   regex->SetInputString(text.Chars(), text.Extent());
-  const bool found = regex->ExecPos(StartAfterSelection()) || (cbWrap->Checked() && regex->Exec());
+  const bool found = regex->ExecPos(start) || (cbWrap->Checked() && regex->Exec());
   const int32_t position = found ? regex->MatchPosition(0) : 0;
   const int32_t length = found ? regex->MatchLength(0) : 0;
   block = regex->TakeInputBlock();

@@ -48,6 +48,11 @@ class TForm1 : public ui::TForm {
 // Shows "Could not find match" and, once the user closed it, removes the editor's selection.
 void ReportNotFound();
 
+// The error box's text when memory runs out: compiling the phrase as a regular expression, or
+// anything else of a Find (its copies of the document, the search).
+extern const char kPatternMemoryMessage[];
+extern const char kDocumentMemoryMessage[];
+
 // The window's form description (SearchWindow.dfm), embedded at build time: its bytes and their
 // count, followed by a NUL.
 extern const char searchWindowFormText[];

@@ -6,6 +6,8 @@
 
 #include "regex/Regex.h"
 
+using tregex::FindLiteralText;
+
 int32_t PosFrom(const std::string& phrase, std::string_view text, int32_t start) {
   if (phrase.empty()) return 0;
   if (start < 1) start = 1;

@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::cout << "TRegex " << TREGEX_VERSION_STRING << "\n";
-  TRegex re;
+  tregex::TRegex re;
   try {
     re.SetExpression(argv[1]);
     re.SetInputString(argv[2]);
     int found = 0;
     for (int32_t from = 1; re.ExecPos(from); ++found) {
       std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0);
-      for (int32_t n = 1; n < 15; ++n)
+      for (int32_t n = 1; n < tregex::kGroupSlots; ++n)
         if (re.MatchPosition(n) > 0)
           std::cout << ", group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n);
       std::cout << "\n";
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       from = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
     }
     return found > 0 ? 0 : 1;
-  } catch (const ERegex& e) {
+  } catch (const tregex::ERegex& e) {
     std::cerr << "error " << e.code << " at " << e.patternPosition << ": " << e.what() << "\n";
     return 2;
   }

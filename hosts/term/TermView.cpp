@@ -57,10 +57,11 @@ wchar_t Shown(unsigned char c) {
 }  // namespace
 
 TermView::TermView(const TermDocument& doc, std::string name,
-                   std::function<bool(int, int)> coveredCell)
+                   std::function<bool(int, int)> coveredCell, std::function<TKeysGoTo()> keysGoTo)
     : document(doc),
       title(std::move(name)),
       covered(std::move(coveredCell)),
+      keys(std::move(keysGoTo)),
       seenSerial(doc.SelectionSerial()) {}
 
 int TermView::TextRows() const { return std::max(1, LINES - 1); }
@@ -92,19 +93,14 @@ void TermView::RevealSelection() {
   leftColumn = origin.leftColumn;
 }
 
-bool TermView::SearchWindowShown() const {
-  if (!covered) return false;
-  // The window is a rectangle at the top right: the top rows are where to look first.
-  for (int row = 0; row < TextRows(); ++row)
-    for (int column = std::max(1, COLS) - 1; column >= 0; --column)
-      if (covered(row, column)) return true;
-  return false;
-}
-
 void TermView::ScrollLines(long delta) {
-  long maxTop = static_cast<long>(document.LineCount()) - 1;
+  // Down stops where End does, the last line on the last row; a view that a find placed further
+  // down (its hit in the middle) is not moved back up by it.
+  const long lastTop =
+      std::max(0L, static_cast<long>(document.LineCount()) - static_cast<long>(TextRows()));
   long top = static_cast<long>(topLine) + delta;
-  topLine = static_cast<std::size_t>(std::max(0L, std::min(top, maxTop)));
+  if (delta > 0) top = std::min(top, std::max(lastTop, static_cast<long>(topLine)));
+  topLine = static_cast<std::size_t>(std::max(0L, top));
 }
 
 void TermView::ScrollColumns(long delta) {
@@ -150,7 +146,7 @@ void TermView::PaintStatus(int row, int width) {
                 document.SelStart(), document.SelEnd());
   TStatusParts parts;
   parts.where = where;
-  parts.searchShown = SearchWindowShown();
+  parts.keys = keys ? keys() : TKeysGoTo::kViewer;
   parts.title = title;
   if (document.HasSelection()) {
     // The selected text, short and on one line, so that the status tells what was found.

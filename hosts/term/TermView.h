@@ -6,14 +6,16 @@
 #include <string>
 
 #include "TermDocument.h"
+#include "ViewPlacement.h"
 
 namespace tvterm {
 
 class TermView {
  public:
-  // `covered` tells whether something drawn over the text (the search window) hides a cell.
+  // `covered` tells whether something drawn over the text (the search window) hides a cell;
+  // `keys` where the keys go now, for the status line's hints.
   TermView(const TermDocument& document, std::string title,
-           std::function<bool(int row, int column)> covered);
+           std::function<bool(int row, int column)> covered, std::function<TKeysGoTo()> keys);
 
   // Draws into stdscr, rows 0 .. LINES-2 the text and row LINES-1 the status; no refresh.
   // A selection that changed since the last paint is scrolled into view first, on the
@@ -31,8 +33,6 @@ class TermView {
 
  private:
   void RevealSelection();
-  // Whether the search window is on screen: a hidden window covers no cell.
-  bool SearchWindowShown() const;
   // Display column of offset within its line (tabs expanded to the next multiple of 8).
   std::size_t ColumnOf(std::size_t offset) const;
   void PaintLine(int row, std::size_t line, int width);
@@ -41,6 +41,7 @@ class TermView {
   const TermDocument& document;
   std::string title;
   std::function<bool(int, int)> covered;
+  std::function<TKeysGoTo()> keys;
   std::size_t topLine = 0;
   std::size_t leftColumn = 0;
   unsigned seenSerial = 0;

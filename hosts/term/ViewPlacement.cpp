@@ -2,6 +2,7 @@
 #include "ViewPlacement.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tvterm {
 
@@ -83,29 +84,43 @@ TViewOrigin RevealHit(TViewOrigin current, const THitSpan& hit, int rows, int co
 }
 
 std::string StatusLine(const TStatusParts& parts, std::size_t width) {
-  static const char* const kShownHints[] = {
-      "Tab move  Space tick  Alt-F find  Esc close  Ctrl-Q quit",
-      "Alt-F find  Esc close  Ctrl-Q quit",
-      "Esc close  Ctrl-Q quit",
-  };
-  static const char* const kHiddenHints[] = {
-      "F2 search  arrows scroll  Ctrl-Q quit",
-      "F2 search  Ctrl-Q quit",
+  // Longest first; the last of each set is the one kept on the narrowest line that has room.
+  static const std::vector<const char*> kHints[] = {
+      // kViewer
+      {"F2 search  arrows scroll  Ctrl-Q quit", "F2 search  Ctrl-Q quit"},
+      // kPhraseBox
+      {"type the phrase  Alt-F find  Enter new line  Tab next  Esc close  Ctrl-Q quit",
+       "Alt-F find  Enter new line  Tab next  Esc close  Ctrl-Q quit",
+       "Alt-F find  Tab next  Esc close  Ctrl-Q quit", "Alt-F find  Tab next  Ctrl-Q quit",
+       "Alt-F find  Ctrl-Q quit"},
+      // kCheckBox
+      {"Space tick  Tab next  Enter find  Esc close  Ctrl-Q quit",
+       "Space tick  Tab next  Enter find  Ctrl-Q quit", "Space tick  Tab next"},
+      // kButton: the focus a window opens with, so the way to the phrase box comes first
+      {"Shift-Tab to the phrase box  Enter find  Tab next  Esc close  Ctrl-Q quit",
+       "Shift-Tab to the phrase box  Enter find  Ctrl-Q quit", "Shift-Tab to the phrase box",
+       "Shift-Tab phrase"},
+      // kWindow
+      {"Tab next  Esc close  Ctrl-Q quit", "Tab next"},
+      // kMessageBox: Ctrl-Q waits until the box is closed
+      {"Enter close the message", "Enter close"},
   };
   std::string left = " " + parts.where;
+  // The longest hints that leave room for the selected text (a short one whole, a long one's
+  // first kTextClaim characters), or else the longest that fit beside WHERE: the shortest
+  // hints come before the text, the text before longer ones.
+  constexpr std::size_t kTextClaim = 12;
+  const std::size_t quotedSize =
+      parts.excerpt.empty() ? 0 : std::min(parts.excerpt.size(), kTextClaim) + 4;
   std::string keys;
-  auto tryHints = [&](const char* hint) {
-    const std::string h(hint);
-    if (left.size() + 2 + h.size() + 1 > width) return false;
-    keys = h + " ";
-    return true;
-  };
-  if (parts.searchShown) {
-    for (const char* h : kShownHints)
-      if (tryHints(h)) break;
-  } else {
-    for (const char* h : kHiddenHints)
-      if (tryHints(h)) break;
+  for (const std::size_t besides : {left.size() + quotedSize, left.size()}) {
+    for (const char* hint : kHints[static_cast<int>(parts.keys)]) {
+      const std::string h(hint);
+      if (besides + 2 + h.size() + 1 > width) continue;
+      keys = h + " ";
+      break;
+    }
+    if (!keys.empty()) break;
   }
   // What is left for the name and the selected text, keeping two blanks before the keys.
   std::size_t room = width > left.size() + (keys.empty() ? 0 : keys.size() + 2)

@@ -33,20 +33,27 @@ using TCoveredCell = std::function<bool(int row, int column)>;
 TViewOrigin RevealHit(TViewOrigin current, const THitSpan& hit, int rows, int columns,
                       const TCoveredCell& covered);
 
+// Where the keys go: to the viewer (no search window shown), or to what has the focus in the
+// search window, or to an open message box. The key hints follow it.
+enum class TKeysGoTo { kViewer, kPhraseBox, kCheckBox, kButton, kWindow, kMessageBox };
+
 // The parts of the status line, most wanted first: where the caret and the selection are, the
-// keys a user needs next (which depend on whether the search window is shown), the selected
-// text, and the document's name.
+// keys a user needs next (which depend on where the keys go), the selected text, and the
+// document's name.
 struct TStatusParts {
   std::string where;  // "Ln 2, Col 1  Sel 33-38"
-  bool searchShown = true;
+  TKeysGoTo keys = TKeysGoTo::kButton;
   std::string title;
   std::string excerpt;  // on one line already; empty without a selection
 };
 
 // The status line, exactly `width` characters: " TITLE  WHERE  "EXCERPT"", blanks, and the key
-// hints at the right end. Room goes to the parts in the order above: the longest set of hints
-// that fits beside WHERE, then the text and the name, each shortened with "..." or left out
-// when it does not fit, so that nothing is cut off at the screen's edge.
+// hints at the right end. Room goes to WHERE, then the shortest hints, then the text, then
+// longer hints (the longest set that leaves room for the text, or for a long one's start, or
+// else the longest that fits beside WHERE), then the name; the text and the name are shortened with
+// "..." or left out when they do not fit, so that nothing is cut off at the screen's edge. Each set
+// of hints starts with what the focused control does with the next key, and where it has no use for
+// typing, with the key that leads to the phrase box.
 std::string StatusLine(const TStatusParts& parts, std::size_t width);
 
 }  // namespace tvterm

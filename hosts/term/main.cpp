@@ -40,6 +40,7 @@ struct Plugin {
   int (*tvtermKey)(int) = nullptr;
   int (*tvtermPaint)() = nullptr;
   int (*tvtermCovers)(int, int) = nullptr;
+  int (*tvtermFocus)() = nullptr;
 };
 
 template <typename F>
@@ -69,7 +70,26 @@ bool LoadPlugin(const std::string& path, Plugin& plugin, std::string& error) {
          Resolve(plugin.library, "tvtermAttach", plugin.tvtermAttach, error) &&
          Resolve(plugin.library, "tvtermKey", plugin.tvtermKey, error) &&
          Resolve(plugin.library, "tvtermPaint", plugin.tvtermPaint, error) &&
-         Resolve(plugin.library, "tvtermCovers", plugin.tvtermCovers, error);
+         Resolve(plugin.library, "tvtermCovers", plugin.tvtermCovers, error) &&
+         Resolve(plugin.library, "tvtermFocus", plugin.tvtermFocus, error);
+}
+
+// Where the plug-in says the keys go, for the status line's hints.
+tvterm::TKeysGoTo KeysGoTo(const Plugin& plugin) {
+  switch (plugin.tvtermFocus()) {
+    case TVTERM_FOCUS_TEXT:
+      return tvterm::TKeysGoTo::kPhraseBox;
+    case TVTERM_FOCUS_CHECK:
+      return tvterm::TKeysGoTo::kCheckBox;
+    case TVTERM_FOCUS_BUTTON:
+      return tvterm::TKeysGoTo::kButton;
+    case TVTERM_FOCUS_OTHER:
+      return tvterm::TKeysGoTo::kWindow;
+    case TVTERM_FOCUS_BOX:
+      return tvterm::TKeysGoTo::kMessageBox;
+    default:
+      return tvterm::TKeysGoTo::kViewer;
+  }
 }
 
 // One key as the plug-in expects it: an ANSI character, a KEY_ code, or either with Alt.
@@ -184,9 +204,11 @@ void PrintHelp() {
       "A terminal text viewer that hosts the search plug-in as the editor does: it shows FILE\n"
       "(default: the sample document) and the search window of the plug-in LIBRARY\n"
       "(default: %s).\n"
-      "keys: Tab, Shift-Tab move the focus; Space ticks a check box; Enter or Alt-F finds;\n"
-      "Esc hides the search window, F2 shows it again; arrows, PgUp, PgDn, Home, End scroll;\n"
-      "Ctrl-Q quits.\n"
+      "keys: Tab, Shift-Tab move the focus (Find, Wrap at end of file, Regex, the phrase box;\n"
+      "the window opens on Find); typing edits the phrase, and Enter there breaks its line;\n"
+      "Space ticks a check box; Alt-F finds, and so does Enter on Find or a check box; Esc\n"
+      "hides the search window, F2 shows it again; arrows, PgUp, PgDn, Home, End scroll (in\n"
+      "the phrase box the arrows, Home and End move its caret); Ctrl-Q quits.\n"
       "exit status: 0 quit with Ctrl-Q; 2 a usage error, a file that cannot be read, no\n"
       "terminal, a plug-in that cannot be loaded, or out of memory.\n",
       TVTERM_DEFAULT_PLUGIN);
@@ -281,8 +303,10 @@ int Run(int argc, char** argv) {
   keypad(stdscr, TRUE);
   set_escdelay(100);  // long enough for an Alt key that crosses a slow link
 
-  TermView view(document, title,
-                [&plugin](int row, int column) { return plugin.tvtermCovers(row, column) != 0; });
+  TermView view(
+      document, title,
+      [&plugin](int row, int column) { return plugin.tvtermCovers(row, column) != 0; },
+      [&plugin] { return KeysGoTo(plugin); });
   Session session{&view, &plugin};
   TvTermHost host{PaintHost, ReadKey, &session};
   plugin.tvtermAttach(&host);

@@ -11,6 +11,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 TBacktracker::TBacktracker(TRegex& owner) : owner(owner) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
@@ -488,3 +490,5 @@ void TBacktracker::GrowStack() {
   }
   pushLimit = std::min(stack.capacity(), maxFrames);
 }
+
+}  // namespace tregex

@@ -27,6 +27,8 @@
 #include "Regex.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 // The interpreter's handlers and the start loop are inlined where they are used, so that the
 // search runs as one loop with its state in registers.
 #if defined(__GNUC__)
@@ -290,3 +292,5 @@ class TBacktracker final : public TExecutor {
   // up or raised may leave some set, and the next search clears them first.
   bool passSlotsDirty = false;
 };
+
+}  // namespace tregex

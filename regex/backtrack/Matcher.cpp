@@ -9,6 +9,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 namespace {
 
 // The count search of a simple repeat, the same for its first try and for every resumption.
@@ -743,3 +745,5 @@ fail:
   searchStepsLeft -= stepsGiven - stepsLeft;
   return false;
 }
+
+}  // namespace tregex

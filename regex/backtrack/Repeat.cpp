@@ -7,6 +7,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 // The count is at most `max` and never reaches past the subject's end. A back-reference counts
 // whole copies of its group's text (none for a group that has not taken part or an empty text,
 // which the caller takes as one try).
@@ -135,3 +137,5 @@ int32_t TBacktracker::LeadRunLength(const char* p) {
   }
   return RegRepeat(RepeatOperand(lead), p, kRepeatUnbounded);
 }
+
+}  // namespace tregex

@@ -5,6 +5,8 @@
 #include "compile/Compiler.h"
 #include "program/ByteFormat.h"
 
+namespace tregex {
+
 namespace {
 
 // Characters that end a literal run. "]" and "}" are ordinary run characters.
@@ -204,3 +206,5 @@ uint8_t* TCompiler::ParseLiteralRun(uint32_t& flags) {
   emit.EmitByte(0);
   return node;
 }
+
+}  // namespace tregex

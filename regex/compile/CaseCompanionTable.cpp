@@ -3,6 +3,8 @@
 
 #include "Regex.h"
 
+namespace tregex {
+
 namespace {
 
 // Upper-case form of each code under Windows-1252; a code without one maps to itself.
@@ -37,3 +39,5 @@ char SwapCaseAnsi(char c, const void*) {
   if (u != code) return static_cast<char>(u);
   return static_cast<char>(caseTable.lower[code]);
 }
+
+}  // namespace tregex

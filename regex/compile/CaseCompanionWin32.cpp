@@ -3,6 +3,8 @@
 
 #include "Regex.h"
 
+namespace tregex {
+
 namespace {
 
 // What the system gives for each code, asked once. Each call converts its character to UTF-16
@@ -31,3 +33,5 @@ char SwapCaseAnsi(char c, const void*) {
   static const TSystemCaseTable table;
   return table.companion[static_cast<unsigned char>(c)];
 }
+
+}  // namespace tregex

@@ -6,6 +6,8 @@
 #include "compile/Compiler.h"
 #include "program/ByteFormat.h"
 
+namespace tregex {
+
 namespace {
 
 const char Digits[] = "0123456789";
@@ -199,3 +201,5 @@ uint8_t* TCompiler::ParseClass() {
   ++parseCursor;
   return node;
 }
+
+}  // namespace tregex

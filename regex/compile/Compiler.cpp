@@ -8,6 +8,8 @@
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 
+namespace tregex {
+
 TCompiler::TCompiler(TRegex& owner, const TCompileSettings& settings)
     : owner(owner), settings(settings) {}
 
@@ -258,3 +260,5 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
   if (IsQuantifierChar(*parseCursor)) RaiseError(107);
   return atom;
 }
+
+}  // namespace tregex

@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "Common.h"
 #include "Raise.h"
 #include "Regex.h"
 #include "program/Emitter.h"
+
+namespace tregex {
 
 class TProgram;
 
@@ -80,3 +83,5 @@ class TCompiler {
   uint32_t parseModifiers = 0;  // the modifiers in force at the cursor
   int32_t nextGroupNumber = 0;
 };
+
+}  // namespace tregex

@@ -2,6 +2,8 @@
 #include "Regex.h"
 #include "compile/Compiler.h"
 
+namespace tregex {
+
 uint8_t TCompiler::HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
@@ -50,3 +52,5 @@ char TCompiler::DecodeEscapeChar() {
     value = value * 16 + HexDigitValue(*parseCursor);
   }
 }
+
+}  // namespace tregex

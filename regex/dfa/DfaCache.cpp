@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tregex {
+
 namespace {
 
 constexpr std::size_t kFirstSlots = 8;
@@ -187,3 +189,5 @@ int32_t TDfaCache::Intern(uint8_t context, int32_t flags, const int32_t* kernel,
   }
   return Add(hash, context, flags, code_);
 }
+
+}  // namespace tregex

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tregex {
+
 class TDfaCache {
  public:
   // The flags of a state, in the low byte of its meta entry.
@@ -145,3 +147,5 @@ class TDfaCache {
   int64_t scannedAtClear_ = 0;
   int64_t clearsSinceReset_ = 0;
 };
+
+}  // namespace tregex

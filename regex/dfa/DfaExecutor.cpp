@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tregex {
+
 TExecResult TDfaExecutor::Search(const TSearchRange& range, TGroupSlots& slots,
                                  const char** resumeAt) {
   for (int n = 0; n < kGroupSlots; ++n) slots.begin[n] = slots.end[n] = nullptr;
@@ -37,3 +39,5 @@ TExecResult TDfaExecutor::Search(const TSearchRange& range, TGroupSlots& slots,
   }
   return groups;
 }
+
+}  // namespace tregex

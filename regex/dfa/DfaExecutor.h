@@ -15,6 +15,8 @@
 #include "nfa/NfaBacktracker.h"
 #include "nfa/PikeVM.h"
 
+namespace tregex {
+
 class TDfaExecutor final : public TExecutor {
  public:
   // `nfa` and `dfa` (built from it) must outlive the executor.
@@ -28,3 +30,5 @@ class TDfaExecutor final : public TExecutor {
   std::unique_ptr<TPikeVM> pike_;
   std::unique_ptr<TNfaBacktracker> bounded_;
 };
+
+}  // namespace tregex

@@ -7,6 +7,8 @@
 #include "prefilter/ByteScan.h"
 #include "prefilter/Cpu.h"
 
+namespace tregex {
+
 namespace {
 
 // What a column tells the assertions about its byte; kEdge is the column of the subject's
@@ -755,3 +757,5 @@ std::size_t TLazyDfa::MemoryBytes() const {
          (seen_.capacity() + taken_.capacity()) * sizeof(uint32_t) +
          (stack_.capacity() + kernelIn_.capacity() + kernelOut_.capacity()) * sizeof(int32_t);
 }
+
+}  // namespace tregex

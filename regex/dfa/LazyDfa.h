@@ -52,6 +52,8 @@
 #include "nfa/Nfa.h"
 #include "prefilter/ByteScan.h"
 
+namespace tregex {
+
 class TLazyDfa {
  public:
   // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process.
@@ -203,3 +205,5 @@ class TLazyDfa {
   std::vector<int32_t> kernelIn_;
   std::vector<int32_t> kernelOut_;
 };
+
+}  // namespace tregex

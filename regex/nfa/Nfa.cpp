@@ -10,6 +10,8 @@
 #include "program/ByteFormat.h"
 #include "program/Dump.h"
 
+namespace tregex {
+
 namespace {
 
 inline bool IsDigitChar(int c) { return c >= '0' && c <= '9'; }
@@ -959,3 +961,5 @@ std::string TNfa::Dump() const {
 }
 
 void TNfaDeleter::operator()(TNfa* nfa) const { delete nfa; }
+
+}  // namespace tregex

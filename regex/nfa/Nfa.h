@@ -25,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "Common.h"
 #include "Regex.h"
 #include "program/Program.h"
+
+namespace tregex {
 
 class TNfa {
  public:
@@ -119,3 +122,5 @@ class TNfa {
   bool firstBytes_[256] = {};
   bool matchesEmpty_ = false;
 };
+
+}  // namespace tregex

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tregex {
+
 TNfaBacktracker::TNfaBacktracker(const TNfa& nfa, std::size_t visitedBytes)
     : nfa_(nfa),
       maxWindow_(visitedBytes * 8 / static_cast<std::size_t>(std::max(nfa.StateCount(), 1))),
@@ -90,3 +92,5 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
   }
   return TExecResult::kNoMatch;
 }
+
+}  // namespace tregex

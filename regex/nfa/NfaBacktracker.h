@@ -17,6 +17,8 @@
 #include "Executor.h"
 #include "nfa/Nfa.h"
 
+namespace tregex {
+
 class TNfaBacktracker final : public TExecutor {
  public:
   // 256 KiB: a window of about 2,000,000 / states positions (about 40,000 for 50 states).
@@ -46,3 +48,5 @@ class TNfaBacktracker final : public TExecutor {
   std::vector<TFrame> stack_;
   std::vector<int32_t> slots_;  // window positions, -1 for none
 };
+
+}  // namespace tregex

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tregex {
+
 TPikeVM::TPikeVM(const TNfa& nfa) : nfa_(nfa), slotCount_(nfa.SlotCount()) {
   const auto states = static_cast<std::size_t>(nfa.StateCount());
   for (TWays& w : ways_) {
@@ -223,3 +225,5 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
   }
   return TExecResult::kMatch;
 }
+
+}  // namespace tregex

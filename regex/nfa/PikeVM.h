@@ -14,6 +14,8 @@
 #include "Executor.h"
 #include "nfa/Nfa.h"
 
+namespace tregex {
+
 class TPikeVM final : public TExecutor {
  public:
   // `nfa` must outlive the VM.
@@ -74,3 +76,5 @@ class TPikeVM final : public TExecutor {
   std::vector<const char*> work_;  // the slots of the way being followed
   std::vector<const char*> best_;  // the slots of the match found so far
 };
+
+}  // namespace tregex

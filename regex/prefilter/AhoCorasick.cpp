@@ -8,6 +8,8 @@
 
 #include "prefilter/ByteFrequency.h"
 
+namespace tregex {
+
 namespace {
 
 // Where the starts a skip passes over together make up at most this share of prose (per
@@ -353,3 +355,5 @@ std::string TAhoCorasick::Describe() const {
   if (skip == TSkip::table) d += ", skip on a byte table";
   return d;
 }
+
+}  // namespace tregex

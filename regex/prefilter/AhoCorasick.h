@@ -19,6 +19,8 @@
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 class TAhoCorasick {
  public:
   // The most memory the table of all transitions may take; beyond it the automaton keeps only
@@ -100,3 +102,5 @@ class TAhoCorasick {
   uint8_t skipBytes[3] = {};
   bool startByte[256] = {};
 };
+
+}  // namespace tregex

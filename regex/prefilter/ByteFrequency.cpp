@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+namespace tregex {
+
 namespace {
 
 struct TCommonnessTable {
@@ -44,3 +46,5 @@ int ByteCommonness(uint8_t c) {
   static const TCommonnessTable table;
   return table.of[c];
 }
+
+}  // namespace tregex

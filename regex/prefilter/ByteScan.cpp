@@ -3,6 +3,8 @@
 
 #include "prefilter/Simd.h"
 
+namespace tregex {
+
 TScanPath WidestPath(const TCpuFeatures& cpu) {
   const TCpuFeatures usable = UsableCpuFeatures(cpu);
   if (usable.avx2) return TScanPath::avx2;
@@ -79,3 +81,5 @@ const char* FindByteOf(const char* from, const char* end, uint8_t a, uint8_t b, 
 #endif
   return FindByteOfPlain(from, end, a, b, c);
 }
+
+}  // namespace tregex

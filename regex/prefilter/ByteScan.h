@@ -6,6 +6,8 @@
 
 #include "prefilter/Cpu.h"
 
+namespace tregex {
+
 // The widest way a scan may compare bytes, in increasing order.
 enum class TScanPath : uint8_t {
   plain,  // one byte at a time
@@ -22,3 +24,5 @@ const char* PathName(TScanPath path);
 // to look for fewer. `path` is at most sse2 or avx2 here; ssse3 adds nothing and runs as sse2.
 const char* FindByteOf(const char* from, const char* end, uint8_t a, uint8_t b, uint8_t c,
                        TScanPath path);
+
+}  // namespace tregex

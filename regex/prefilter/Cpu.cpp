@@ -7,6 +7,8 @@
 #include <cpuid.h>
 #endif
 
+namespace tregex {
+
 namespace {
 
 #if TVF_X86_SIMD
@@ -48,3 +50,5 @@ const TCpuFeatures& HostCpuFeatures() {
 TCpuFeatures UsableCpuFeatures(const TCpuFeatures& wanted) {
   return wanted.Intersect(HostCpuFeatures());
 }
+
+}  // namespace tregex

@@ -5,6 +5,8 @@
 // HostCpuFeatures says so. SSE2 is treated the same way where the compiler does not assume it.
 #pragma once
 
+namespace tregex {
+
 struct TCpuFeatures {
   bool sse2 = false;   // 16-byte integer compares
   bool ssse3 = false;  // byte shuffles (PSHUFB), which the packed literal scan's tables need
@@ -28,3 +30,5 @@ const TCpuFeatures& HostCpuFeatures();
 // through here, so that a caller (a test forcing the plain paths, say) can switch paths off but
 // never on.
 TCpuFeatures UsableCpuFeatures(const TCpuFeatures& wanted);
+
+}  // namespace tregex

@@ -7,6 +7,8 @@
 #include "prefilter/ByteFrequency.h"
 #include "prefilter/Simd.h"
 
+namespace tregex {
+
 namespace {
 
 // What the pair scan tests at each start, and the literal it verifies.
@@ -145,3 +147,5 @@ std::string TFoldedLiteralScan::Describe() const {
   }
   return std::string("pair, ") + PathName(path == TScanPath::ssse3 ? TScanPath::sse2 : path);
 }
+
+}  // namespace tregex

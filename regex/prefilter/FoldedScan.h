@@ -10,6 +10,8 @@
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 class TFoldedLiteralScan {
  public:
   // Each character c of `literal` matches c or companion(c). `cpu` limits the vector paths
@@ -34,3 +36,5 @@ class TFoldedLiteralScan {
   std::size_t rare = 0;              // the offset anchored on, when onRareByte
   std::size_t pick1 = 0, pick2 = 0;  // the two offsets tested, otherwise
 };
+
+}  // namespace tregex

@@ -10,6 +10,8 @@
 
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 class TLiteralList {
  public:
   TLiteralList(const std::vector<TLiteral>& literals, const TCaseCompanion& companion);
@@ -49,3 +51,5 @@ class TLiteralList {
   int32_t emptyIndex = -1;
   int32_t minLength = 0;
 };
+
+}  // namespace tregex

@@ -3,6 +3,8 @@
 
 #include "prefilter/LiteralList.h"
 
+namespace tregex {
+
 TCaseCompanion::TCaseCompanion(TCaseInverter inverter, const void* context) {
   for (int c = 0; c < 256; ++c)
     other[c] = static_cast<uint8_t>(inverter(static_cast<char>(c), context));
@@ -36,3 +38,5 @@ TLiteralHit TLiteralList::HitWithEmpty(const char* from, const char* end) const 
   }
   return TLiteralHit{from, emptyIndex, 0};
 }
+
+}  // namespace tregex

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Regex.h"
+#include "Common.h"
+
+namespace tregex {
 
 // One literal of a set, as an alternative of the pattern spells it.
 struct TLiteral {
@@ -38,3 +40,5 @@ class TCaseCompanion {
  private:
   uint8_t other[256];
 };
+
+}  // namespace tregex

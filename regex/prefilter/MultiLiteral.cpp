@@ -5,6 +5,8 @@
 
 #include "prefilter/ByteFrequency.h"
 
+namespace tregex {
+
 namespace {
 
 // Measured on English text: where more than about 3% of the starts pass the packed scan's
@@ -46,3 +48,5 @@ TMultiLiteralScan::TMultiLiteralScan(const std::vector<TLiteral>& literals,
   }
   automaton = std::make_unique<TAhoCorasick>(literals, companion, cpu);
 }
+
+}  // namespace tregex

@@ -12,6 +12,8 @@
 #include "prefilter/Literals.h"
 #include "prefilter/PackedScan.h"
 
+namespace tregex {
+
 class TMultiLiteralScan {
  public:
   // `literals` in pattern order; `cpu` limits the vector paths.
@@ -30,3 +32,5 @@ class TMultiLiteralScan {
   std::unique_ptr<TPackedLiteralScan> packed;
   std::unique_ptr<TAhoCorasick> automaton;
 };
+
+}  // namespace tregex

@@ -9,6 +9,8 @@
 #include "prefilter/ByteFrequency.h"
 #include "prefilter/Simd.h"
 
+namespace tregex {
+
 namespace {
 
 // The byte at offset j of the start at `p` looked up in the tables, for one start.
@@ -210,3 +212,5 @@ double TPackedLiteralScan::EstimatedPassRate() const {
 std::string TPackedLiteralScan::Describe() const {
   return "packed, " + std::to_string(width) + "-byte tables, " + PathName(path);
 }
+
+}  // namespace tregex

@@ -11,6 +11,8 @@
 #include "prefilter/LiteralList.h"
 #include "prefilter/Literals.h"
 
+namespace tregex {
+
 class TPackedLiteralScan {
  public:
   // Beyond this many literals the buckets are shared by so many that most starts pass the
@@ -52,3 +54,5 @@ class TPackedLiteralScan {
   std::vector<int32_t> buckets[kBuckets];  // literal indices, ascending
   TScanPath path = TScanPath::plain;
 };
+
+}  // namespace tregex

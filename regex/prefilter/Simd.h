@@ -10,9 +10,13 @@
 #if (defined(__i386__) || defined(__x86_64__)) && (defined(__GNUC__) || defined(__clang__))
 #define TVF_X86_SIMD 1
 #include <immintrin.h>
+
+namespace tregex {
 #define TVF_TARGET_SSE2 __attribute__((target("sse2")))
 #define TVF_TARGET_SSSE3 __attribute__((target("ssse3")))
 #define TVF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #define TVF_X86_SIMD 0
 #endif
+
+}  // namespace tregex

@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace tregex {
+
 namespace {
 
 // How many characters from the start a and b, n long each, have in common.
@@ -142,3 +144,5 @@ const char* FindLiteralTwoWay(const char* from, const char* end, const char* lit
                               std::size_t length) {
   return TTwoWay(literal, length).Find(from, end);
 }
+
+}  // namespace tregex

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tregex {
+
 class TTwoWay {
  public:
   // Plans the search for the `length` (1 or more) characters at `literal`, which must stay
@@ -76,3 +78,5 @@ class TLiteralCheck {
 // the two-way search, planned for this call, or nullptr.
 const char* FindLiteralTwoWay(const char* from, const char* end, const char* literal,
                               std::size_t length);
+
+}  // namespace tregex

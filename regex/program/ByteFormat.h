@@ -27,6 +27,8 @@
 
 #include "Regex.h"
 
+namespace tregex {
+
 class TRegex;
 
 // First byte of every program; ProgramReady refuses a program without it (error 1004).
@@ -234,3 +236,5 @@ constexpr bool IsKnownOpcode(uint8_t op) {
       return op <= opCloseLast;
   }
 }
+
+}  // namespace tregex

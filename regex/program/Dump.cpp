@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Regex.h"
 #include "program/ByteFormat.h"
+#include "program/Program.h"
+
+namespace tregex {
 
 std::string OpcodeName(uint8_t op) {
   if (IsOpOpen(op)) return "opOpen" + std::to_string(GroupOfOp(op));
@@ -186,17 +188,20 @@ std::string DumpProgram(const uint8_t* program, int32_t size) {
   return out;
 }
 
-std::string DumpStartAnalysis(const TRegex& re) {
+std::string DumpStartAnalysis(const TStartAnalysis& start) {
   std::string out = "firstChar: ";
-  const uint8_t fc = static_cast<uint8_t>(re.FirstChar());
+  const uint8_t fc = static_cast<uint8_t>(start.firstChar);
   out += fc ? Quoted(&fc, 1) : std::string("none");
   out += "\nanchoredStart: ";
-  out += re.AnchoredStart() ? "yes" : "no";
+  out += start.anchoredStart ? "yes" : "no";
   out += "\nmustLiteral: ";
-  const std::string must = re.MustLiteral();
-  out += must.empty() ? std::string("none")
-                      : Quoted(reinterpret_cast<const uint8_t*>(must.data()), must.size());
-  out += "\nfirstCharSet: " + DescribeCharSet(re.FirstCharSet().bits) + " (" +
-         std::to_string(re.FirstCharSet().Count()) + ")\n";
+  out += start.mustLiteral && start.mustLiteralLength > 0
+             ? Quoted(reinterpret_cast<const uint8_t*>(start.mustLiteral),
+                      static_cast<std::size_t>(start.mustLiteralLength))
+             : std::string("none");
+  out += "\nfirstCharSet: " + DescribeCharSet(start.firstCharSet.bits) + " (" +
+         std::to_string(start.firstCharSet.Count()) + ")\n";
   return out;
 }
+
+}  // namespace tregex

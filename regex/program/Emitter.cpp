@@ -7,6 +7,8 @@
 #include "Regex.h"
 #include "program/ByteFormat.h"
 
+namespace tregex {
+
 void TEmitter::BeginSizing(TRegex& raiseTo) {
   owner = &raiseTo;
   block = nullptr;
@@ -90,3 +92,5 @@ void TEmitter::LinkOperandTail(uint8_t* node, uint8_t* target) {
   if (!node || node == &sizingMark || OpCode(node) != opBranch) return;
   LinkTail(Operand(node), target);
 }
+
+}  // namespace tregex

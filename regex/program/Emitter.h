@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace tregex {
+
 class TRegex;
 
 class TEmitter {
@@ -66,3 +68,5 @@ class TEmitter {
   int32_t size = 0;
   TRegex* owner = nullptr;  // while sizing: who raises 101
 };
+
+}  // namespace tregex

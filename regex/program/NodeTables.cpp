@@ -5,6 +5,8 @@
 
 #include "program/ByteFormat.h"
 
+namespace tregex {
+
 namespace {
 
 // The characters that a node of one character may take, when it is such a node; the
@@ -341,3 +343,5 @@ int64_t LeadLiteralAt(const uint8_t* program, int32_t size, int64_t offset, int3
   }
   return -1;
 }
+
+}  // namespace tregex

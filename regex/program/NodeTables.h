@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Common.h"
 #include "Regex.h"
+
+namespace tregex {
 
 // A loop whose body is one opAnyCharML node ("." under (?-s), which no simple repeat wraps):
 // the general "x*" and "x+" and the complex loops of it. Its body consumes one character on
@@ -100,3 +103,5 @@ bool OneCharSetAt(const uint8_t* program, int32_t size, int64_t offset, TCharSet
 // opComment nodes only, with at least `chars` characters inside the program; -1 where the chain
 // meets anything else first.
 int64_t LeadLiteralAt(const uint8_t* program, int32_t size, int64_t offset, int32_t chars);
+
+}  // namespace tregex

@@ -21,9 +21,12 @@
 #include <memory>
 #include <string>
 
+#include "Common.h"
 #include "Regex.h"
 #include "program/NodeTables.h"
 #include "program/SearchPlan.h"
+
+namespace tregex {
 
 // What matching reads besides the program: the case companion, the line separators, the
 // paired separator's two characters (kept while the pair is switched off: the compiler alone
@@ -86,3 +89,5 @@ class TProgram {
   int32_t size;
   uint32_t modifiers;
 };
+
+}  // namespace tregex

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace tregex {
+
 class TLiteralPlan;
 // Deletes a literal plan where its type is complete (LiteralPlan.cpp), so that this header
 // needs none of the prefilters.
@@ -96,3 +98,5 @@ struct TSearchPlan {
   std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
   bool literalsAnswer = false;
 };
+
+}  // namespace tregex

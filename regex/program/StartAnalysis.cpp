@@ -10,6 +10,8 @@
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
+namespace tregex {
+
 bool AddLeadChars(const uint8_t* node, const TProgram& program, TCharSet& set) {
   const TMatchSettings& match = program.match;
   switch (OpCode(node)) {
@@ -181,3 +183,5 @@ void AnalyseStart(TRegex& owner, TProgram& program, uint32_t patternFlags) {
     if (analysis.mustLiteralLength == 0) analysis.mustLiteral = nullptr;
   }
 }
+
+}  // namespace tregex

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace tregex {
+
 class TProgram;
 class TRegex;
 struct TCharSet;
@@ -18,3 +20,5 @@ bool AddLeadChars(const uint8_t* node, const TProgram& program, TCharSet& set);
 // (flagStartsWithStar), the longest literal on its top-level chain. The set reads the line
 // separators and the case companion from program.match.
 void AnalyseStart(TRegex& owner, TProgram& program, uint32_t patternFlags);
+
+}  // namespace tregex

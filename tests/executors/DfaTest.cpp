@@ -11,6 +11,8 @@
 
 #include "ExecutorSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::Repeat;

@@ -20,6 +20,8 @@
 #include "PatternGenerator.h"
 #include "StressSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::TAnswer;
@@ -231,7 +233,8 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
                << "\n  backtrack:     " << expected.Describe()
                << "\n  pikevm:        " << byPike.Describe()
                << "\n  nfa-backtrack: " << byBounded.Describe() << "\nprogram:\n"
-               << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << "automaton:\n"
+               << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
+               << "automaton:\n"
                << nfa->Dump();
       }
       if (!dfa) continue;

@@ -12,6 +12,8 @@
 #include "ExecutorSupport.h"
 #include "StressSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::Repeat;

@@ -8,6 +8,8 @@
 
 #include "ExecutorSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::RunExecutor;

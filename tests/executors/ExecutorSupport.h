@@ -21,6 +21,8 @@
 
 namespace tvf_exec {
 
+using namespace tregex;
+
 // A TRegex seen from inside: the executors read what the matcher reads.
 class TRegexView : public TRegex {
  public:
@@ -171,7 +173,8 @@ inline TAnswer RunExecutor(TExecutor& executor, const TRegexView& re, int32_t of
 inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
                                       int32_t budget = TNfa::kDefaultStateBudget) {
   re.Compile();
-  return TNfa::Build(re.ProgramBytes(), re.ProgramSize(), re.Settings(), reason, budget);
+  return TNfa::Build(TRegexTestAccess::ProgramBytes(re), re.ProgramSize(), re.Settings(), reason,
+                     budget);
 }
 
 // Every answer to the search from `offset` that is not `expected`, one per line with the

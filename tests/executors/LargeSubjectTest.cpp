@@ -10,6 +10,8 @@
 
 #include "ExecutorSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::Repeat;

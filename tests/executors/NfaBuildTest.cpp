@@ -9,6 +9,8 @@
 
 #include "ExecutorSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_exec::RunExecutor;
@@ -226,7 +228,8 @@ TEST_P(Damaged, GetsNoAutomaton) {
   re.Compile();
   re.Patch(r.offset, r.value);
   std::string reason;
-  EXPECT_FALSE(TNfa::Build(re.ProgramBytes(), re.ProgramSize(), re.Settings(), reason));
+  EXPECT_FALSE(
+      TNfa::Build(TRegexTestAccess::ProgramBytes(re), re.ProgramSize(), re.Settings(), reason));
   EXPECT_EQ(reason, r.reason);
 }
 
@@ -251,7 +254,8 @@ TEST(Builder, ARingOfNodesThatTestNothingIsRefused) {
   re.Compile();
   re.PatchLink(11, -5);
   std::string reason;
-  EXPECT_FALSE(TNfa::Build(re.ProgramBytes(), re.ProgramSize(), re.Settings(), reason));
+  EXPECT_FALSE(
+      TNfa::Build(TRegexTestAccess::ProgramBytes(re), re.ProgramSize(), re.Settings(), reason));
   EXPECT_EQ(reason, "a loop that repeats without consuming");
 }
 
@@ -260,7 +264,8 @@ TEST(Builder, ProgramCutShortIsRefused) {
   tvf_exec::Configure(re, tvf_exec::Modifiers(""), "abc", "");
   re.Compile();
   std::string reason;
-  EXPECT_FALSE(TNfa::Build(re.ProgramBytes(), re.ProgramSize() - 1, re.Settings(), reason));
+  EXPECT_FALSE(
+      TNfa::Build(TRegexTestAccess::ProgramBytes(re), re.ProgramSize() - 1, re.Settings(), reason));
   EXPECT_EQ(reason, "damaged program");
   EXPECT_FALSE(TNfa::Build(nullptr, 0, re.Settings(), reason));
   EXPECT_EQ(reason, "damaged program");

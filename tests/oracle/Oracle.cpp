@@ -7,6 +7,9 @@
 #include <cstdio>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
+
+using namespace tregex;
 
 namespace tvf_oracle {
 

@@ -15,6 +15,8 @@
 
 namespace tvf_oracle {
 
+using namespace tregex;
+
 // The choices of the generator: a seeded pseudo-random stream, or the bytes of a fuzzer input
 // (read in order; once they run out every choice is 0, the smallest).
 class ByteSource {

@@ -12,6 +12,8 @@
 #include "SearchOutcome.h"
 #include "dfa/LazyDfa.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_planner::Row;
@@ -48,7 +50,7 @@ TEST_P(WindowGroups, AreTheBacktrackersGroups) {
   const Row& r = GetParam();
   for (const TExecutorChoice choice : {TExecutorChoice::kPlanned, TExecutorChoice::kDfa}) {
     TRegex re;
-    re.SetExecutorChoice(choice);
+    TRegexTestAccess::SetExecutorChoice(re, choice);
     re.SetExpression(r.pattern);
     re.SetInputString(r.subject);
     EXPECT_EQ(tvf_test::Run(re, r.offset, tvf_test::kSlots).Describe(), r.expected);
@@ -102,7 +104,7 @@ TEST(DfaPlan, AThrashingCacheHandsOverWithTheSameAnswer) {
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
     EXPECT_STREQ(re.LastExecutor(), "backtrack");
     // Forced onto the DFA, every search tries it again.
-    re.SetExecutorChoice(TExecutorChoice::kDfa);
+    TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kDfa);
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
     EXPECT_STREQ(re.LastExecutor(), "dfa>nfa-backtrack");
     // With the default cache the automaton answers on its own.
@@ -125,7 +127,7 @@ TEST(DfaPlan, APairedSeparatorTheDfaRefusesLeavesThePlanAsBefore) {
                                    "separator)"),
             std::string::npos)
       << re.DescribePlan();
-  re.SetExecutorChoice(TExecutorChoice::kDfa);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kDfa);
   EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), "match 0:2+1 1:2+1");
   EXPECT_STREQ(re.LastExecutor(), "nfa-backtrack");
 }

@@ -11,6 +11,8 @@
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 std::string Repeat(const std::string& unit, int times) {
@@ -139,7 +141,7 @@ TEST(Fallback, ForcedExecutorsAnswerAlike) {
   };
   for (const Case& c : cases) {
     TRegex re;
-    re.SetExecutorChoice(c.choice);
+    TRegexTestAccess::SetExecutorChoice(re, c.choice);
     re.SetExpression(c.pattern);
     re.SetInputString(c.subject);
     const bool found = re.Exec();
@@ -156,7 +158,7 @@ TEST(Fallback, TheAutomatonGoesWithTheProgram) {
   // A new pattern, a new modifier or a new separator pair discards the program, and with it
   // the NFA and the executors over it: the next search builds them for the new program.
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kPikeVM);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kPikeVM);
   re.SetExpression("(a|b)+");
   re.SetInputString("xab");
   ASSERT_TRUE(re.Exec());
@@ -181,7 +183,7 @@ TEST(Fallback, ExecutorsAreMadePerProgramNotPerSearch) {
   // A find-all over a long subject: the executors' storage after the first search is all the
   // later ones use.
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kPikeVM);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kPikeVM);
   re.SetExpression("(a|b)+c");
   re.SetInputString(Repeat("abc", 20000));
   ASSERT_TRUE(re.Exec());

@@ -14,6 +14,8 @@
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_planner::Row;
@@ -29,8 +31,8 @@ tvf_test::Outcome Planned(const Row& r, std::string& who) {
 
 tvf_test::Outcome Backtracked(const Row& r) {
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
-  re.SetSearchShortcuts(false);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetSearchShortcuts(re, false);
   re.SetExpression(r.pattern);
   re.SetInputString(r.subject);
   return tvf_test::Run(re, r.offset, tvf_test::kSlots);
@@ -183,8 +185,8 @@ TEST(InnerLiteralDifferential, EveryStartGivesTheBacktrackersMatch) {
     TShapes gen(seed);
     const std::string pattern = gen.Pattern();
     TRegex planned, alone;
-    alone.SetExecutorChoice(TExecutorChoice::kBacktrack);
-    alone.SetSearchShortcuts(false);
+    TRegexTestAccess::SetExecutorChoice(alone, TExecutorChoice::kBacktrack);
+    TRegexTestAccess::SetSearchShortcuts(alone, false);
     try {
       planned.SetExpression(pattern);
       alone.SetExpression(pattern);

@@ -12,6 +12,8 @@
 #include "SearchOutcome.h"
 #include "StressSupport.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_stress::kSanitized;

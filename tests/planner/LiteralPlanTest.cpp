@@ -11,6 +11,8 @@
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_test::RunTRegex;
@@ -99,7 +101,7 @@ char SwapAX(char c, const void*) { return c == 'a' ? 'x' : c == 'x' ? 'a' : c; }
 TEST(LiteralPlan, FollowsTheObjectsWordCharactersAndCaseCompanion) {
   for (const TExecutorChoice choice : {TExecutorChoice::kPlanned, TExecutorChoice::kBacktrack}) {
     TRegex re;
-    re.SetExecutorChoice(choice);
+    TRegexTestAccess::SetExecutorChoice(re, choice);
     TRegexTestAccess::WordChars(re) = "ab";
     re.SetExpression("\\b(ab|abc)\\b");
     re.SetInputString("abc abx");

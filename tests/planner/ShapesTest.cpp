@@ -12,6 +12,8 @@
 #include "Regex.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 std::string Repeat(const std::string& unit, int times) {

@@ -18,6 +18,8 @@
 
 namespace prefiltercases {
 
+using namespace tregex;
+
 // splitmix64: the same numbers on every platform and standard library.
 class TRandom {
  public:

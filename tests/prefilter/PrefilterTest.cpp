@@ -13,6 +13,8 @@
 #include "Regex.h"
 #include "prefilter/TwoWay.h"
 
+using namespace tregex;
+
 namespace {
 
 using prefiltercases::CpuLevels;

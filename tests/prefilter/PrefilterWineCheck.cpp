@@ -7,6 +7,9 @@
 
 #include "PrefilterCases.h"
 #include "Regex.h"
+#include "RegexTestAccess.h"
+
+using namespace tregex;
 
 namespace {
 
@@ -29,8 +32,8 @@ std::string LiteralPlanDisagreement() {
       "CAF\xc9 \xe9T\xc9 ete na\xcfve NA\xcf Mr. SHERLOCK HOLMES Street \xc0 LA Holmes";
   for (const char* pattern : patterns) {
     TRegex planned, alone;
-    alone.SetExecutorChoice(TExecutorChoice::kBacktrack);
-    alone.SetSearchShortcuts(false);
+    TRegexTestAccess::SetExecutorChoice(alone, TExecutorChoice::kBacktrack);
+    TRegexTestAccess::SetSearchShortcuts(alone, false);
     for (TRegex* re : {&planned, &alone}) {
       re->SetExpression(pattern);
       re->SetInputString(subject);

@@ -17,6 +17,8 @@
 
 #include "PrefilterCases.h"
 
+using namespace tregex;
+
 namespace {
 
 const std::string kBinDir = TVF_WIN32_BIN_DIR;

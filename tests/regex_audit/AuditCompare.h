@@ -10,6 +10,8 @@
 
 namespace tvf_audit {
 
+using namespace tregex;
+
 inline std::string Describe(bool matched, const int32_t* pos, const int32_t* len) {
   if (!matched) return "no match";
   std::string s = "match";

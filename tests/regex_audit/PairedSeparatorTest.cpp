@@ -7,6 +7,8 @@
 
 #include "Regex.h"
 
+using namespace tregex;
+
 namespace {
 
 struct PairRow {

@@ -13,6 +13,8 @@
 #include "AuditCompare.h"
 #include "ReferenceMatcher.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_audit::EngineAndReference;
@@ -180,8 +182,8 @@ TEST_P(ReferenceDifferential, EngineAgreesWithTheRecursiveReference) {
       ProgramView re;
       re.SetModifiers(config.modifiers);
       re.SetLinePairedSeparator(config.pair);
-      re.SetSearchShortcuts(shortcuts);
-      re.SetExecutorChoice(run.executor);
+      TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
+      TRegexTestAccess::SetExecutorChoice(re, run.executor);
       re.SetExpression(pattern);
       re.SetInputString(subject);
       try {

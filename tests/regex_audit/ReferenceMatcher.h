@@ -24,10 +24,12 @@
 
 namespace tvf_audit {
 
+using namespace tregex;
+
 // The object state the reference needs, read from a TRegex that has compiled its pattern.
 class ProgramView : public TRegex {
  public:
-  const uint8_t* Bytes() const { return ProgramBytes(); }
+  const uint8_t* Bytes() const { return TRegexTestAccess::ProgramBytes(*this); }
   int32_t Size() const { return ProgramSize(); }
   char Head() const { return TRegexTestAccess::PairedSeparatorHead(*this); }
   char Tail() const { return TRegexTestAccess::PairedSeparatorTail(*this); }

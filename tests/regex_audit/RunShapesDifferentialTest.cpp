@@ -12,6 +12,8 @@
 #include "AuditCompare.h"
 #include "ReferenceMatcher.h"
 
+using namespace tregex;
+
 namespace {
 
 using tvf_audit::EngineAndReference;
@@ -135,7 +137,7 @@ TEST(RunShapesDifferential, EngineAgreesWithTheRecursiveReference) {
         ProgramView re;
         TRegexTestAccess::LineSeparators(re) = config.separators;
         re.SetLinePairedSeparator(config.pair);
-        re.SetSearchShortcuts(shortcuts);
+        TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
         re.SetExpression(pattern);
         re.SetInputString(subject);
         try {

@@ -5,6 +5,8 @@
 
 #include "CompileFixture.h"
 
+using namespace tregex;
+
 namespace {
 
 // The set node a one-atom pattern compiles to: it follows the first opBranch at offset 6.
@@ -19,7 +21,7 @@ SetNode CompileSet(const std::string& pattern, const std::string& mods = "") {
   ApplyMods(re, mods);
   re.SetExpression(pattern);
   re.Compile();
-  const uint8_t* node = re.ProgramBytes() + 6;
+  const uint8_t* node = TRegexTestAccess::ProgramBytes(re) + 6;
   SetNode s;
   s.op = node[0];
   if (s.op == opAnyOfTiny || s.op == opAnyButTiny) {
@@ -155,7 +157,7 @@ TEST(Classes, CyrillicRangeRule) {
     re.SetExpression(c.pattern);
     re.Compile();
     // The set node is the last node before opEnd; find it from the end.
-    const uint8_t* p = re.ProgramBytes();
+    const uint8_t* p = TRegexTestAccess::ProgramBytes(re);
     const int32_t n = re.ProgramSize();
     const uint8_t* node = p + n - 5 - 37;
     ASSERT_EQ(node[0], opAnyOfSet);

@@ -8,6 +8,8 @@
 #include "RegexTestAccess.h"
 #include "program/ByteFormat.h"
 
+namespace tregex {
+
 // Reads the inner state the tests check; changes nothing in behaviour.
 class InspectRegex : public TRegex {
  public:
@@ -44,5 +46,7 @@ inline std::string CompiledHex(const std::string& pattern, const std::string& mo
   ApplyMods(re, mods);
   re.SetExpression(pattern);
   re.Compile();
-  return Hex(re.ProgramBytes(), re.ProgramSize());
+  return Hex(TRegexTestAccess::ProgramBytes(re), re.ProgramSize());
 }
+
+}  // namespace tregex

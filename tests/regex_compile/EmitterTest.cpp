@@ -8,6 +8,8 @@
 #include "PatternGenerator.h"
 #include "program/Dump.h"
 
+using namespace tregex;
+
 namespace {
 
 // Bytes of each node in address order; a container's operand nodes follow its header.

@@ -7,6 +7,8 @@
 #include "CompileFixture.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 struct ErrorCase {
@@ -87,7 +89,7 @@ TEST(CompileErrors, CodeMessageAndPosition) {
     }
     EXPECT_EQ(re.LastError(), c.code);
     // A failed compilation leaves no program and no position behind.
-    EXPECT_EQ(re.ProgramBytes(), nullptr);
+    EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
     EXPECT_FALSE(re.ExpressionCompiled());
     EXPECT_EQ(re.ErrorPosition(), 0);
     // A search meets the same error, and so does the next one: nothing half-built is run.
@@ -96,7 +98,7 @@ TEST(CompileErrors, CodeMessageAndPosition) {
       const tvf_test::Outcome o = tvf_test::Run(re);
       EXPECT_EQ(o, tvf_test::Outcome::Error(c.code)) << "search " << search;
       EXPECT_EQ(o.message, c.message) << "search " << search;
-      EXPECT_EQ(re.ProgramBytes(), nullptr) << "search " << search;
+      EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr) << "search " << search;
     }
   }
 }
@@ -113,7 +115,7 @@ TEST(CompileErrors, NearMissesCompile) {
     TRegex re;
     re.SetExpression(p);
     EXPECT_NO_THROW(re.Compile());
-    EXPECT_NE(re.ProgramBytes(), nullptr);
+    EXPECT_NE(TRegexTestAccess::ProgramBytes(re), nullptr);
   }
   TRegex re;
   re.SetExpression(fourteen);
@@ -138,7 +140,7 @@ TEST(CompileErrors, NullArgument) {
   }
   EXPECT_EQ(re.LastError(), 100);
   EXPECT_FALSE(re.Compiled());
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
 }
 
 TEST(SettingErrors, CodeMessageAndPosition) {
@@ -292,7 +294,7 @@ TEST(SetBuilderChecks, ThrowInternalErrorNotERegex) {
   } catch (const ERegexInternal& e) {
     EXPECT_STREQ(e.what(), "TRegex.ParseAtom(subroutine EmitRangeC): empty range");
   }
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "CompileFixture.h"
 
+using namespace tregex;
+
 namespace {
 
 // Spoils the compiled program's magic byte: if the next Compile() keeps the program it
@@ -68,7 +70,7 @@ TEST_F(ProgramLifecycle, ModifierChangeRecompilesAtTheNextSearch) {
   re.SetModifierFlag(1, true);
   EXPECT_NE(re.Program(), nullptr);  // discarded only when the next search starts
   EXPECT_FALSE(ProgramWasKept());
-  EXPECT_EQ(re.ProgramBytes()[6], opLiteralCI);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re)[6], opLiteralCI);
 }
 
 TEST_F(ProgramLifecycle, ModifierSetAndSetBackKeepsTheProgram) {
@@ -92,14 +94,14 @@ TEST_F(ProgramLifecycle, PairedSeparator) {
   EXPECT_TRUE(ProgramWasKept());
 
   re.SetLinePairedSeparator("ab");
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
   EXPECT_EQ(re.PairHead(), 'a');
   EXPECT_EQ(re.PairTail(), 'b');
 
   CompileAndMark();
   re.SetLinePairedSeparator("");
   EXPECT_FALSE(re.PairOn());
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
 
   CompileAndMark();
   re.SetLinePairedSeparator("");  // already off: nothing changes
@@ -111,7 +113,7 @@ TEST_F(ProgramLifecycle, EmptyPatternRaises1003) {
   re.SetExpression("abc");
   re.Compile();
   re.SetExpression("");
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
   try {
     re.Compile();
     ADD_FAILURE() << "compiled without a pattern";
@@ -121,10 +123,10 @@ TEST_F(ProgramLifecycle, EmptyPatternRaises1003) {
   // A pattern that is empty before its NUL is a pattern: it compiles and matches empty text.
   re.SetExpression(std::string("\0abc", 4));
   EXPECT_NO_THROW(re.Compile());
-  EXPECT_NE(re.ProgramBytes(), nullptr);
+  EXPECT_NE(TRegexTestAccess::ProgramBytes(re), nullptr);
   // ...and the empty text after it still leaves nothing to run.
   re.SetExpression("");
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
   EXPECT_THROW(re.Compile(), ERegex);
   EXPECT_EQ(re.LastError(), 1003);
 }
@@ -137,7 +139,7 @@ TEST(Settings, Defaults) {
   EXPECT_TRUE(re.PairOn());
   EXPECT_EQ(re.LastError(), 0);
   EXPECT_EQ(re.ErrorPosition(), 0);
-  EXPECT_EQ(re.ProgramBytes(), nullptr);
+  EXPECT_EQ(TRegexTestAccess::ProgramBytes(re), nullptr);
   EXPECT_EQ(re.ProgramSize(), 0);
   for (int32_t n : {-1, 0, 14, 15}) {
     EXPECT_EQ(re.MatchPosition(n), -1) << n;

@@ -3,6 +3,8 @@
 
 #include "CompileFixture.h"
 
+using namespace tregex;
+
 namespace {
 
 struct BytesCase {
@@ -163,11 +165,11 @@ TEST(ProgramBytes, LineAnchorsNeedASeparator) {
   re.SetModifierFlag(5, true);
   re.SetExpression("^$");
   re.Compile();
-  EXPECT_EQ(Hex(re.ProgramBytes(), re.ProgramSize()),
+  EXPECT_EQ(Hex(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()),
             "D8 06 0F 00 00 00 22 05 00 00 00 23 05 00 00 00 00 00 00 00 00");
   re.SetLinePairedSeparator("");
   re.Compile();
-  EXPECT_EQ(Hex(re.ProgramBytes(), re.ProgramSize()),
+  EXPECT_EQ(Hex(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()),
             "D8 06 0F 00 00 00 01 05 00 00 00 02 05 00 00 00 00 00 00 00 00");
 }
 

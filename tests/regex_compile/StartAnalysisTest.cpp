@@ -6,6 +6,8 @@
 #include "CompileFixture.h"
 #include "PatternGenerator.h"
 
+using namespace tregex;
+
 namespace {
 
 // A set written out: "*" for the complete set, "^xyz" for every code but x, y, z,
@@ -98,10 +100,10 @@ TEST(StartAnalysis, ListedPatterns) {
     ApplyMods(re, c.mods);
     re.SetExpression(c.pattern);
     re.Compile();
-    EXPECT_EQ(re.FirstChar(), c.firstChar);
-    EXPECT_EQ(re.AnchoredStart(), c.anchored);
-    EXPECT_EQ(re.MustLiteral(), c.mustLiteral);
-    EXPECT_EQ(Members(re.FirstCharSet()), c.firstChars);
+    EXPECT_EQ(TRegexTestAccess::FirstChar(re), c.firstChar);
+    EXPECT_EQ(TRegexTestAccess::AnchoredStart(re), c.anchored);
+    EXPECT_EQ(TRegexTestAccess::MustLiteral(re), c.mustLiteral);
+    EXPECT_EQ(Members(TRegexTestAccess::FirstCharSet(re)), c.firstChars);
   }
 }
 
@@ -110,12 +112,12 @@ TEST(StartAnalysis, GoesWithTheProgram) {
   TRegex re;
   re.SetExpression("x*abc");
   re.Compile();
-  ASSERT_EQ(re.MustLiteral(), "abc");
+  ASSERT_EQ(TRegexTestAccess::MustLiteral(re), "abc");
   re.SetExpression("(");
   EXPECT_THROW(re.Compile(), ERegex);
-  EXPECT_EQ(re.MustLiteral(), "");
-  EXPECT_EQ(re.FirstChar(), 0);
-  EXPECT_EQ(re.FirstCharSet().Count(), 0);
+  EXPECT_EQ(TRegexTestAccess::MustLiteral(re), "");
+  EXPECT_EQ(TRegexTestAccess::FirstChar(re), 0);
+  EXPECT_EQ(TRegexTestAccess::FirstCharSet(re).Count(), 0);
 }
 
 // The shortcuts only skip positions where no match can begin: every search gives the same
@@ -133,7 +135,7 @@ TEST(StartAnalysis, ShortcutsNeverChangeResults) {
       ApplyMods(*re, mods);
       re->SetExpression(pattern);
     }
-    without.SetSearchShortcuts(false);
+    TRegexTestAccess::SetSearchShortcuts(without, false);
     try {
       with.Compile();
     } catch (const ERegex&) {

@@ -6,6 +6,8 @@
 
 #include "CompileFixture.h"
 
+using namespace tregex;
+
 namespace {
 
 enum class Setter { kCopy, kView };

@@ -11,6 +11,8 @@
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 // The code of the ERegex that `re.ExecPos(offset)` raises; 0 for a match, -1 for none.
@@ -24,7 +26,7 @@ int32_t SearchCode(TRegex& re, int32_t offset = 1) {
 
 TEST(Bounds, ExponentialBacktrackingEndsWithTheStepError) {
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
   re.SetExpression("(a+)+b");
   re.SetInputString(std::string(30, 'a') + "!b");
   try {
@@ -42,18 +44,18 @@ TEST(Bounds, HugeSubjectEndsWithoutCrash) {
   // before the end of the subject; with the shortcuts on, the missing "c" ends it at once.
   const std::string subject(std::size_t(100) << 20, 'a');
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
   re.SetExpression("(a|b)*c");
   re.SetInputString(subject);
   EXPECT_EQ(SearchCode(re), -1);
-  re.SetSearchShortcuts(false);
+  TRegexTestAccess::SetSearchShortcuts(re, false);
   const int32_t code = SearchCode(re);
   EXPECT_EQ(code, 1016);
 }
 
 TEST(Bounds, StackBoundIsTheSetting) {
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
   re.SetExpression("(a|b)*c");
   re.SetInputString(std::string(2000, 'a') + "c");
   EXPECT_EQ(SearchCode(re), 0);
@@ -72,7 +74,7 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   // Every failed attempt of "[ab]*[ab]*c" on the run of "a" costs about the square of the
   // run's rest, the whole search about its cube: the bound of one attempt lets it through.
   TRegex re;
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
   re.SetExpression("[ab]*[ab]*c");
   re.SetInputString(std::string(60, 'a') + "!ac");
   re.SetStepLimit(20000);
@@ -83,7 +85,7 @@ TEST(Bounds, StepBoundIsPerAttempt) {
   EXPECT_EQ(SearchCode(re), 1017);
   // One attempt that never backtracks far but takes more steps than the bound allows.
   TRegex longRun;
-  longRun.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(longRun, TExecutorChoice::kBacktrack);
   longRun.SetStepLimit(1000);
   longRun.SetExpression("(a|b)*c");
   longRun.SetInputString(std::string(10000, 'a') + "c");
@@ -139,7 +141,7 @@ TEST_P(BacktrackRange, TriesTheRangeAndResumesWhereItGaveUp) {
   TRegex re;
   re.SetExpression(r.pattern);
   re.SetInputString(r.subject);
-  re.SetSearchShortcuts(r.shortcuts);
+  TRegexTestAccess::SetSearchShortcuts(re, r.shortcuts);
   re.SetSearchStepLimit(r.searchSteps);
   re.SetStepLimit(r.attemptSteps);
   if (r.stackBytes) re.SetBacktrackLimit(r.stackBytes);

@@ -9,6 +9,8 @@
 #include "RegexTestAccess.h"
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace {
 
 // Reaches the program block, which only the engine itself may change.
@@ -43,7 +45,7 @@ class DamagedProgram : public ::testing::TestWithParam<DamageRow> {
     re.SetInputString(r.subject);
     re.Compile();
     r.damage(re);
-    re.SetSearchShortcuts(shortcuts);
+    TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
     return tvf_test::Run(re);
   }
 };
@@ -96,7 +98,7 @@ TEST(DamagedProgramRun, NodesLinkedIntoACircleEndAtTheFirstOtherCharacter) {
     re.SetInputString("12345x12");
     re.Compile();
     re.PokeLink(11, -5);
-    re.SetSearchShortcuts(shortcuts);
+    TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
     EXPECT_EQ(tvf_test::Run(re), tvf_test::Outcome::NoMatch()) << shortcuts;
   }
 }

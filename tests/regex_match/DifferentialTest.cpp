@@ -24,6 +24,8 @@
 
 #include "Oracle.h"
 
+using namespace tregex;
+
 namespace {
 
 struct Tally {

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 #include "SearchOutcome.h"
+
+using namespace tregex;
 
 namespace {
 

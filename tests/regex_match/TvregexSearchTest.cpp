@@ -64,6 +64,24 @@ INSTANTIATE_TEST_SUITE_P(Commands, TvregexSearch, ::testing::Values(
     ToolRow{"count 'a*'", "ab\r\nab", 0, "7\n"},               // empty matches step one on
     ToolRow{"count -m i 'ab'", "abABaB", 0, "3\n"},
     ToolRow{"count z", "abc", 0, "0\n"},
+    ToolRow{"match -i BOB", "a Bob", 0, "match 3 3\n"},
+    ToolRow{"count -i -m m '^b'", "Bo\nbo", 0, "2\n"},
+    ToolRow{"match -i -m -i BOB", "a Bob", 1, "no match\n"},  // -i leads, MODS clear it
+    ToolRow{"match --all '(a)|b'", "ab!a", 0,
+            "match 1 1\ngroup 1 1 1\nmatch 2 1\nmatch 4 1\ngroup 1 4 1\n"},
+    ToolRow{"match --all --offset 3 'x*'", "xxab", 0, "match 3 0\nmatch 4 0\nmatch 5 0\n"},
+    ToolRow{"match --all z", "abc", 1, "no match\n"},
+    ToolRow{"match --all --explain Holmes", "Holmes, Holmes", 0,
+            "match 1 6\nexecutor literal\nmatch 9 6\nexecutor literal\n"},
+    ToolRow{"count --all a", "a", 2, ""},
+    // The text quoted: escapes for what a terminal would not show, other bytes as they are.
+    ToolRow{"match --text '(\"\\w+\")(\\s+)(x)?'", "say \"hi\"\t\r\n!", 0,
+            "match 5 7 \"\\\"hi\\\"\\t\\r\\n\"\ngroup 1 5 4 \"\\\"hi\\\"\"\n"
+            "group 2 9 3 \"\\t\\r\\n\"\n"},
+    ToolRow{"match --all --text '(a*)[^a]'", "\x01" "caf\xE9\\", 0,
+            "match 1 1 \"\\x01\"\ngroup 1 1 0 \"\"\nmatch 2 1 \"c\"\ngroup 1 2 0 \"\"\n"
+            "match 3 2 \"af\"\ngroup 1 3 1 \"a\"\nmatch 5 1 \"\xE9\"\ngroup 1 5 0 \"\"\n"
+            "match 6 1 \"\\\\\"\ngroup 1 6 0 \"\"\n"},
     ToolRow{"batch",
             "2861297c62 6262 1 -\n"      // "(a)|b" on "bb"
             "61 6262 1 -\n"              // "a" on "bb"

@@ -270,4 +270,23 @@ TEST_F(FindMemory, NoRoomForTheCopiesShowsTheMemoryBox) {
   EXPECT_EQ(Fake().selEnd, 14);
 }
 
+// A pattern whose program has no room, on a document that has: the box names the pattern, since
+// that is what the user can change; the selection stays, and the next Find works.
+TEST_F(FindMemory, NoRoomForTheProgramNamesThePattern) {
+  // Each \w compiles to a class of 32 bytes and more, so the program is over 16 times the
+  // phrase: the phrase's copies fit in the budget, its program does not.
+  std::string classes;
+  for (int i = 0; i < 65536; ++i) classes += "\\w";
+  Fake().Reset("a small needle", 5, 9);
+  Press(classes, true, kMiB);
+  EXPECT_EQ(dialog, "Not enough memory to compile this regular expression.");
+  EXPECT_EQ(Fake().selStart, 5);
+  EXPECT_EQ(Fake().selEnd, 9);
+  EXPECT_FALSE(Fake().selectionRemoved);
+  dialog.clear();
+  Press("ne+dle", true, 2 * kMiB);
+  EXPECT_EQ(dialog, "");
+  EXPECT_EQ(Fake().selStart, 8);
+}
+
 }  // namespace

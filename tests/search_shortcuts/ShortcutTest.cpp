@@ -6,7 +6,10 @@
 #include <string>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 #include "SearchOutcome.h"
+
+using namespace tregex;
 
 namespace {
 

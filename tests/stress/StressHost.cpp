@@ -18,6 +18,8 @@
 #include "search/SearchWindow.h"
 #include "ui/headless/HeadlessBackend.h"
 
+using namespace tregex;
+
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

@@ -11,6 +11,8 @@
 
 #include "StressSupport.h"
 
+using namespace tregex;
+
 using tvf_stress::Outcome;
 
 namespace {
@@ -134,7 +136,7 @@ TEST(StressLarge, SmallBoundsStillEndEverySearch) {
   const std::string subject = Make(Subject::kABThenC);
   for (const char* pattern : {"(a|b)*c", "(ab)*?c", "(ab){2,}c", "(b|a)+?c", "(ab|c)(\\1)*c"}) {
     TRegex re;
-    re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+    TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
     re.SetBacktrackLimit(1 << 16);
     re.SetStepLimit(100000);
     re.SetExpression(pattern);
@@ -233,14 +235,14 @@ TEST(StressLarge, LinearAttemptsAtEveryStartReachTheSearchBound) {
   for (const Row& r : rows) {
     for (const bool shortcuts : {true, false}) {
       TRegex planned;
-      planned.SetSearchShortcuts(shortcuts);
+      TRegexTestAccess::SetSearchShortcuts(planned, shortcuts);
       planned.SetSearchStepLimit(5000000);
       planned.SetExpression(r.pattern);
       planned.SetInputString(Make(r.subject).substr(0, 200000));
       EXPECT_EQ(tvf_stress::Run(planned), r.planned) << r.pattern << " shortcuts " << shortcuts;
       TRegex re;
-      re.SetExecutorChoice(TExecutorChoice::kBacktrack);
-      re.SetSearchShortcuts(shortcuts);
+      TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+      TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
       re.SetSearchStepLimit(5000000);
       re.SetExpression(r.pattern);
       re.SetInputString(Make(r.subject).substr(0, 200000));
@@ -263,7 +265,7 @@ TEST(StressLarge, LinearAttemptsAtEveryStartReachTheDefaultBoundOnMegabytes) {
     re.SetExpression(pattern);
     re.SetInputString(subject);
     EXPECT_EQ(tvf_stress::Run(re), Outcome::NoMatch()) << pattern;
-    re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+    TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
     EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017)) << pattern;
   }
 }
@@ -282,7 +284,7 @@ TEST(StressLarge, TheSearchBoundIsSpentPerSearchNotPerObject) {
   EXPECT_EQ(found, 2000);
 
   re.SetExpression("[ab]*[xy]");
-  re.SetExecutorChoice(TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
   EXPECT_EQ(tvf_stress::Run(re), Outcome::Error(1017));
   re.SetExpression("a*b");
   EXPECT_EQ(tvf_stress::Run(re, 3999), Outcome::Match(3999, 2));

@@ -9,6 +9,8 @@
 
 #include "StressSupport.h"
 
+using namespace tregex;
+
 using tvf_stress::Outcome;
 using tvf_stress::Search;
 
@@ -213,7 +215,7 @@ TEST(StressOffsets, EdgesOfTheSubjectAndOfInt32) {
   for (const auto& c : cases) {
     for (bool shortcuts : {true, false}) {
       TRegex re;
-      re.SetSearchShortcuts(shortcuts);
+      TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
       EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)
@@ -280,7 +282,7 @@ TEST(StressFound, LoopBodiesThatPassEmptyDoNotHideMatchStarts) {
   for (const auto& c : cases) {
     for (bool shortcuts : {true, false}) {
       TRegex re;
-      re.SetSearchShortcuts(shortcuts);
+      TRegexTestAccess::SetSearchShortcuts(re, shortcuts);
       re.SetExpression(c.pattern);
       re.SetInputString(c.subject);
       EXPECT_EQ(tvf_stress::Run(re, c.offset), c.expected)

@@ -1,6 +1,8 @@
 // One search's result as a value, and the searches that produce it.
 #include "SearchOutcome.h"
 
+using namespace tregex;
+
 namespace tvf_test {
 
 Outcome::Outcome() {
@@ -82,8 +84,8 @@ Outcome RunTRegex(const std::string& pattern, uint32_t modifiers, const std::str
   TRegex re;
   try {
     re.SetModifiers(modifiers);
-    re.SetSearchShortcuts(searchShortcuts);
-    re.SetExecutorChoice(executor);
+    TRegexTestAccess::SetSearchShortcuts(re, searchShortcuts);
+    TRegexTestAccess::SetExecutorChoice(re, executor);
     re.SetExpression(pattern);
     re.SetInputString(subject);
   } catch (const ERegex& e) {

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "Regex.h"
+#include "RegexTestAccess.h"
 
 namespace tvf_test {
+
+using namespace tregex;
 
 // Group 0 (the whole match) and the kMaxGroups groups a pattern may open.
 constexpr int kSlots = kGroupSlots;

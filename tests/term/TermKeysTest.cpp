@@ -155,6 +155,34 @@ TEST_F(TermKeys, FocusStartsAtTheFirstTabStopAndCyclesBothWays) {
   }
 }
 
+// What the host's hints follow: the focused control's kind, an open message box over it, and
+// no window at all once it is hidden.
+TEST_F(TermKeys, TheFocusKindFollowsTheFocusAndTheMessageBox) {
+  const int forward[] = {TVTERM_FOCUS_CHECK, TVTERM_FOCUS_CHECK, TVTERM_FOCUS_TEXT,
+                         TVTERM_FOCUS_BUTTON};
+  EXPECT_EQ(tvtermFocus(), TVTERM_FOCUS_BUTTON);
+  for (int want : forward) {
+    tvtermKey('\t');
+    EXPECT_EQ(tvtermFocus(), want);
+  }
+  int duringTheBox = -1;
+  form.onFind = [&] { ui::ShowMessage("Could not find match"); };
+  script.keys = {'x', '\r'};
+  // The box asks the host for keys; the host asks where they go meanwhile.
+  TvTermHost host{Paint,
+                  [](void* seen) {
+                    *static_cast<int*>(seen) = tvtermFocus();
+                    return ReadKey(nullptr);
+                  },
+                  &duringTheBox};
+  tvtermAttach(&host);
+  tvtermKey('\r');
+  EXPECT_EQ(duringTheBox, TVTERM_FOCUS_BOX);
+  EXPECT_EQ(tvtermFocus(), TVTERM_FOCUS_BUTTON);
+  tvtermKey(27);
+  EXPECT_EQ(tvtermFocus(), TVTERM_FOCUS_NONE);
+}
+
 TEST_F(TermKeys, TypingEditsThePhraseAndEnterBreaksTheLine) {
   tvtermKey(KEY_BTAB);  // to the phrase box
   Type("a(b");

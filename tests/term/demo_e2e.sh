@@ -71,8 +71,9 @@ until_ok() {
     sleep 0.1
   done
 }
-# Reverse video switched on before TEXT, colour codes in between allowed.
-highlighted() { screen_attrs | grep -qE $'\e\\[7m(\e\\[[0-9;]*m)*'"$1"; }
+# Reverse video switched on before TEXT (alone or with bold: 7, 1;7), colour codes in between
+# allowed.
+highlighted() { screen_attrs | grep -qE $'\e\\[([0-9]+;)*7m(\e\\[[0-9;]*m)*'"$1"; }
 status_has() { status | grep -qF -- "$1"; }
 # The status line ends in TEXT and is no wider than the screen: nothing cut off at the edge.
 status_ends_with() {
@@ -81,6 +82,28 @@ status_ends_with() {
   line=${line%"${line##*[! ]}"}
   width=$(tm display-message -p -t demo '#{window_width}')
   [[ $line == *"$1" ]] && [ "${#line}" -le "$width" ]
+}
+# The terminal's cursor, and the cell where TEXT starts on the screen (its first occurrence),
+# as "COLUMN,ROW" from 0.
+cursor() { tm display-message -p -t demo '#{cursor_x},#{cursor_y}'; }
+cell_of() {
+  local row=0 line
+  while IFS= read -r line; do
+    if [[ $line == *"$1"* ]]; then
+      line=${line%%"$1"*}
+      echo "${#line},$row"
+      return
+    fi
+    row=$((row + 1))
+  done < <(screen)
+  echo "none"
+}
+# cursor_at TEXT RIGHT [DOWN]: the cursor stands RIGHT cells right of where TEXT starts, and
+# DOWN rows below it.
+cursor_at() {
+  local at
+  at=$(cell_of "$1")
+  [ "$at" != none ] && [ "$(cursor)" = "$((${at%,*} + $2)),$((${at#*,} + ${3:-0}))" ]
 }
 keys() { tm send-keys -t demo "$@"; }
 typed() { tm send-keys -t demo -l "$1"; }
@@ -129,17 +152,32 @@ start_demo 120 30 screen-256color
 
 wait_for "Search:"
 wait_for "[ Find ]"
-wait_for "[x] Wrap at end of file"
-wait_for "[ ] Regex"
+# The check boxes read apart, though the second starts where the first one's pixels end.
+wait_for "[x] Wrap at end of file [ ] Regex"
 status | grep -qF "Sel 0-0" || fail "a fresh document has no selection"
 # 120 columns are 600 pixels: the window's 291 pixels end 10 pixels left of the right edge,
 # at x = 299, the cell 60.
 [ "$(window_column)" = 60 ] || fail "the window is not at the top right: $(window_column)"
 
-# --- A regular expression: typed, Regex ticked, Find pressed -------------------------------
+# --- The first screen says where typing goes: the focus on Find, the cursor on its caption,
+# and the hints name the key to the phrase box; they follow the focus from there ------------
+until_ok "the cursor on Find" cursor_at "[ Find ]" 2
+until_ok "the first hint" \
+  status_ends_with "Shift-Tab to the phrase box  Enter find  Tab next  Esc close  Ctrl-Q quit"
+until_ok "Find in reverse video" highlighted '\[ '
 keys BTab                     # from the Find button back to the phrase box
+until_ok "the hints for the phrase box" \
+  status_ends_with "type the phrase  Alt-F find  Enter new line  Tab next  Esc close  Ctrl-Q quit"
+until_ok "the caret at the phrase box's start" cursor_at "│Search:" 1 1
+highlighted '\[ ' && fail "Find still shows the focus"
+
+# --- A regular expression: typed, Regex ticked, Find pressed -------------------------------
 typed '[0-9]+'
-keys Tab Tab Tab Space        # Find, Wrap, Regex: tick it
+keys Tab Tab Tab              # Find, Wrap, Regex
+until_ok "the hints for a check box" \
+  status_ends_with "Space tick  Tab next  Enter find  Esc close  Ctrl-Q quit"
+until_ok "the cursor on Regex's mark" cursor_at "[ ] Regex" 1
+keys Space                    # tick it
 wait_for "[x] Regex"
 keys BTab BTab Enter          # back to the button and press it
 wait_for 'Sel 39-43  "4711"'
@@ -151,6 +189,7 @@ clear_phrase
 typed 'zebra'
 keys M-f
 wait_for "Could not find match"
+until_ok "the hints for the message box" status_ends_with "Enter close the message"
 keys Enter
 wait_gone "Could not find match"
 wait_for "Sel 43-43"          # the selection was removed, the caret stays
@@ -202,18 +241,34 @@ keys M-f
 wait_for 'Ln 204, Col 308'
 
 # --- Esc closes the search window, F2 brings it back as it was; the key hints follow ------
-# At 80 columns the hints fit whole at the status line's right end.
-until_ok "the hints for the shown window" status_ends_with "Alt-F find  Esc close  Ctrl-Q quit"
+# At 80 columns the phrase box's shorter hints fit whole at the status line's right end,
+# beside the text found.
+until_ok "the hints for the phrase box at 80 columns" \
+  status_ends_with '"Needle"     Alt-F find  Tab next  Ctrl-Q quit'
 keys Escape
 wait_gone "Search:"
 until_ok "the hints for the hidden window" \
-  status_ends_with "F2 search  arrows scroll  Ctrl-Q quit"
+  status_ends_with '"Needle"       F2 search  Ctrl-Q quit'
 status_has "Esc close" && fail "the hints still offer Esc with the window hidden"
 keys F2
 wait_for "Search:"
 wait_for "Ne+dle"
 wait_for "[x] Regex"
-until_ok "the hints for the shown window again" status_ends_with "Esc close  Ctrl-Q quit"
+until_ok "the hints for the shown window again" status_ends_with "Alt-F find  Tab next  Ctrl-Q quit"
+
+# --- PgDn stops where End does, the last line on the last row, never past the document's end -
+keys Escape
+wait_gone "Search:"
+keys End
+until_ok "End shows the last line" eval 'screen | grep -qF "Caf"'
+at_end=$(screen)
+keys Home
+wait_gone "Caf"
+for i in $(seq 1 30); do keys NPage; done
+until_ok "PgDn as far as End" eval '[ "$(screen)" = "$at_end" ]'
+keys NPage Down
+sleep 0.3
+[ "$(screen)" = "$at_end" ] || fail "PgDn or Down moved past the end"
 
 # --- Ctrl-Q quits ---------------------------------------------------------------------------
 quit_demo
@@ -241,6 +296,6 @@ wait_for 'Sel 48-55  "shipped"'
 # "shipped" takes the columns 15 to 21 of the second line; the window starts at 20.
 until_ok "the line scrolled sideways" eval 'screen | sed -n 2p | grep -q "^der 4711 was shipped"'
 until_ok "the hit highlighted beside the window" highlighted shipped
-until_ok "the hints whole at 80 columns" status_ends_with "Alt-F find  Esc close  Ctrl-Q quit"
+until_ok "the hints whole at 80 columns" status_ends_with "Alt-F find  Tab next  Ctrl-Q quit"
 quit_demo
 echo "PASS"

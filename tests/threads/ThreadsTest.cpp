@@ -13,6 +13,8 @@
 
 #include "Regex.h"
 
+using namespace tregex;
+
 namespace {
 
 struct Probe {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,6 +102,63 @@ TEST_F(InputText, AFifoIsRead) {
     EXPECT_FALSE(text.Mapped());
     ExpectHolds(text, bytes);
   }
+}
+
+// Read to its first NUL, a stream keeps only the text before it, however long the rest; the
+// rest still counts towards the limit, as it counts for a file of known size. A mapped file is
+// held whole either way.
+TEST_F(InputText, ReadUpToTheFirstNulKeepsTheTextBeforeIt) {
+  // The reader stops at the limit, before the writer is done.
+  signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string before = Contents(MakeFile("before", 5000));
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t limit;
+    bool ok;
+    std::string kept;  // with TInputEnd::kFirstNul; kWhole keeps `bytes`
+  } cases[] = {
+      {"no NUL", before, kMaxTextLength, true, before},
+      {"a NUL, then 3 MiB", before + '\0' + std::string(std::size_t(3) << 20, 'z'), kMaxTextLength,
+       true, before},
+      {"a NUL first", std::string(std::size_t(1) << 20, '\0'), kMaxTextLength, true, ""},
+      {"a NUL, then past the limit", before + '\0' + std::string(1 << 16, 'z'), 50000, false, ""},
+  };
+  for (const auto& c : cases) {
+    for (const TInputEnd end : {TInputEnd::kFirstNul, TInputEnd::kWhole}) {
+      SCOPED_TRACE(std::string(c.name) + (end == TInputEnd::kWhole ? ", whole" : ", to the NUL"));
+      std::thread writer([&] {
+        FILE* f = std::fopen(fifo.c_str(), "wb");
+        if (!f) return;
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+      });
+      TInputText text;
+      std::string error;
+      const bool ok = OpenInputText(fifo, text, error, c.limit, end);
+      writer.join();
+      ASSERT_EQ(ok, c.ok) << error;
+      if (!ok) {
+        EXPECT_EQ(error, fifo +
+                             " is too large: over 50000 bytes, more than the 50000 that "
+                             "32-bit positions can address");
+        continue;
+      }
+      ExpectHolds(text, end == TInputEnd::kWhole ? c.bytes : c.kept);
+    }
+  }
+  const std::string path = dir + "/with-nul";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite("ab\0cd", 1, 5, f);
+  std::fclose(f);
+  TInputText text;
+  std::string error;
+  ASSERT_TRUE(OpenInputText(path, text, error, kMaxTextLength, TInputEnd::kFirstNul)) << error;
+  EXPECT_TRUE(text.Mapped());
+  EXPECT_EQ(text.Size(), 5u);
 }
 
 // Standard input from a file a reader before has partly read, at an offset inside a page: what

@@ -112,6 +112,22 @@ check 0 "match 1 4" "" sh -c '{ dd bs=6 count=1 status=none >/dev/null; "$1" mat
   _ "$tvregex" "$dir/doc"
 check 0 "select 6 10" "" sh -c '"$1" --phrase beta - <"$2"' _ "$tvfind" "$dir/doc"
 
+# --- Several FILEs: every line of an answer led by the file's name; a file that cannot be read
+# is said and the others are still searched, and the exit status is the worst one -------------
+check 0 "$dir/doc:match 7 4
+$dir/doc:group 1 8 1
+$dir/notes:no match" "" "$tvregex" match 'b(e)ta' "$dir/doc" "$dir/notes"
+check 0 "$dir/doc:2
+standard input:0" "" sh -c '"$1" count -i BETA "$2" - <"$3"' _ "$tvregex" "$dir/doc" "$dir/notes"
+check 1 "$dir/notes:no match
+$dir/notes:no match" "" "$tvregex" match beta "$dir/notes" "$dir/notes"
+check 2 "$dir/doc:match 1 5" "tvregex: cannot read $missing: $nofile" \
+  "$tvregex" match alpha "$missing" "$dir/doc"
+check 2 "" "error 103 2: TRegex(comp): ParseReg Unmatched () (pos 2)" \
+  "$tvregex" match '(a' "$dir/doc" "$missing"
+check 2 "" $'tvregex: standard input cannot hold both the pattern and the subject\n...' \
+  "$tvregex" match -f - "$dir/doc" -
+
 # --- tvregex batch: one answer per line; an unreadable line also says which field is wrong ------
 batch_in='6 61 1 -
 61 6g 1 -

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Running out of memory is said as such (exit 2), never an abort or an error box's text: under
-# ulimit -v, an input larger than the memory left, and a 64 MiB text that is mapped but whose
-# copies for the Find command do not fit. tvregex searches the mapped text in place, so there the
-# same text fits.
+# ulimit -v, an input larger than the memory left, a 64 MiB text that is mapped but whose
+# copies for the Find command do not fit (tvregex searches the mapped text in place, so there
+# the same text fits), and a pattern whose program does not fit, which is named as the cause.
 #   out-of-memory.sh TVREGEX TVFIND SANITIZED
 set -uo pipefail
 tvregex=$1 tvfind=$2 sanitized=$3
@@ -17,6 +17,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"; rm -rf "$check_dir"' EXIT
 head -c $((64 << 20)) /dev/zero | tr '\0' a >"$dir/text"
 truncate -s 300M "$dir/large"
+# 8 MiB of "\w": each compiles to a class of 32 bytes and more, a program of over 128 MiB.
+head -c $((4 << 20)) /dev/zero | tr '\0' w | sed 's/w/\\w/g' >"$dir/classes"
+printf 'one small line\n' >"$dir/small"
 
 # limited KB COMMAND...: COMMAND with its address space limited to KB kilobytes.
 limited() {
@@ -34,8 +37,22 @@ check 2 "" "tvregex: out of memory reading standard input" \
   limited 100000 sh -c 'cat "$1" | "$2" count b' _ "$dir/text" "$tvregex"
 check 2 "" "tvfind: out of memory reading $dir/large (314572800 bytes)" \
   limited 100000 "$tvfind" --regex --phrase b "$dir/large"
-check 2 "" "tvfind: out of memory reading /dev/zero" \
-  limited 100000 "$tvfind" --phrase x /dev/zero
+check 2 "" "tvfind: out of memory reading standard input" \
+  limited 100000 sh -c 'tr "\\0" a </dev/zero | "$1" --phrase x -' _ "$tvfind"
+# Past its first NUL, where the text ends, a stream is only counted: /dev/zero is refused as too
+# long once it passes the bound, with no memory spent on it.
+too_long="is too large: over 2147483646 bytes, more than the 2147483646 that 32-bit positions can address"
+check 2 "" "tvfind: /dev/zero $too_long" limited 100000 "$tvfind" --phrase x /dev/zero
+check 2 "" "tvregex: standard input $too_long" \
+  limited 100000 sh -c '"$1" count x </dev/zero' _ "$tvregex"
+# A pattern that exhausts memory as it compiles is named, not the text it was to search.
+check 2 "" "tvregex: out of memory compiling the pattern (8388608 bytes)" \
+  limited 100000 "$tvregex" count -f "$dir/classes" "$dir/small"
+check 2 "" "tvregex: out of memory compiling the pattern (8388608 bytes)" \
+  limited 100000 "$tvregex" dump -f "$dir/classes"
+check 2 "error: Not enough memory to compile this regular expression." \
+  "tvfind: out of memory compiling the phrase (8388608 bytes)" \
+  limited 100000 "$tvfind" --regex --phrase-file "$dir/classes" "$dir/small"
 # Inside the Find command the plug-in may word the failure in its error box, which tvfind then
 # prints as it prints any box: standard output is left open, the verdict is the status.
 for mode in --regex ""; do

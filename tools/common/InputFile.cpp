@@ -25,17 +25,21 @@ std::string TooLarge(const std::string& path, unsigned long long size, std::size
          ", more than the " + std::to_string(limit) + " that 32-bit positions can address";
 }
 
+// One read(2), tried again when a signal interrupted it: the bytes read, 0 at the end, or -1
+// on a read error with errno set.
+ssize_t ReadSome(int fd, char* into, std::size_t want) {
+  ssize_t got;
+  do got = read(fd, into, want);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
 // Reads into text[used..size) until that is full or the input ends; false on a read error,
 // with errno set. `used` is advanced by what was read.
 bool ReadInto(int fd, std::string& text, std::size_t& used) {
   while (used < text.size()) {
-    const std::size_t want = std::min(text.size() - used, kBlock);
-    const ssize_t got = read(fd, &text[used], want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
+    const ssize_t got = ReadSome(fd, &text[used], std::min(text.size() - used, kBlock));
+    if (got <= 0) return got == 0;
     used += static_cast<std::size_t>(got);
   }
   return true;
@@ -78,13 +82,33 @@ bool SizeOfRest(int fd, const std::string& path, const struct stat& st, std::siz
   return true;
 }
 
+// Reads the rest of the input in blocks it does not keep, until it ends or `used` passes
+// `limit`; false on a read error, with errno set.
+bool SkipRest(int fd, std::size_t& used, std::size_t limit) {
+  char scratch[1 << 16];
+  while (used <= limit) {
+    const ssize_t got = ReadSome(fd, scratch, sizeof scratch);
+    if (got <= 0) return got == 0;
+    used += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::string& text,
-              std::string& error, std::size_t limit) {
+              std::string& error, std::size_t limit, TInputEnd end) {
   // A file of known size is read into a buffer of exactly that size.
   off_t from;
   std::size_t expected;
   if (!SizeOfRest(fd, path, st, limit, from, expected, error)) return false;
   std::size_t used = 0;
+  // Where the text ends, for TInputEnd::kFirstNul: at its first NUL, once one was read.
+  std::size_t kept = std::string::npos, searched = 0;
+  auto findNul = [&] {
+    if (end != TInputEnd::kFirstNul || kept != std::string::npos) return;
+    const void* nul = std::memchr(text.data() + searched, 0, used - searched);
+    searched = used;
+    if (nul) kept = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+  };
   try {
     text.clear();
     text.resize(expected);
@@ -94,9 +118,7 @@ bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::strin
     bool more = false;
     if (ok && used == expected) {
       char probe[1 << 16];
-      ssize_t got;
-      do got = read(fd, probe, sizeof probe);
-      while (got < 0 && errno == EINTR);
+      const ssize_t got = ReadSome(fd, probe, sizeof probe);
       ok = got >= 0;
       if (got > 0) {
         text.append(probe, static_cast<std::size_t>(got));
@@ -105,23 +127,31 @@ bool ReadOpen(int fd, const std::string& path, const struct stat& st, std::strin
       }
     }
     // From here the buffer doubles until the input ends; one byte past the limit tells that
-    // the input is too long.
+    // the input is too long. Past a NUL that ends the text nothing more is kept: the rest is
+    // only counted, so that an endless device such as /dev/zero costs no memory.
     while (ok && more) {
-      if (used > limit) {
-        error = TooLarge(path, 0, limit);
-        text = std::string();
-        return false;
+      findNul();
+      if (kept != std::string::npos) {
+        ok = SkipRest(fd, used, limit);
+        break;
       }
+      if (used > limit) break;
       text.resize(std::min(std::max(kFirstBuffer, used * 2), limit + 1));
       ok = ReadInto(fd, text, used);
       more = ok && used == text.size();
+    }
+    if (ok && used > limit) {
+      error = TooLarge(path, 0, limit);
+      text = std::string();
+      return false;
     }
     if (!ok) {
       error = "cannot read " + InputName(path) + ": " + std::strerror(errno);
       text = std::string();
       return false;
     }
-    text.resize(used);
+    findNul();
+    text.resize(std::min(used, kept));
   } catch (const std::bad_alloc&) {
     text = std::string();
     error = OutOfMemory(path, expected);
@@ -199,7 +229,7 @@ std::string InputName(const std::string& path) {
 bool ReadInputFile(const std::string& path, std::string& text, std::string& error,
                    std::size_t limit) {
   return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
-    return ReadOpen(fd, path, st, text, error, limit);
+    return ReadOpen(fd, path, st, text, error, limit, TInputEnd::kWhole);
   });
 }
 
@@ -212,8 +242,8 @@ void TInputText::Release() {
   size = 0;
 }
 
-bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
-                   std::size_t limit) {
+bool OpenInputText(const std::string& path, TInputText& text, std::string& error, std::size_t limit,
+                   TInputEnd end) {
   text.Release();
   return WithOpenInput(path, error, [&](int fd, const struct stat& st) {
     off_t from;
@@ -234,7 +264,7 @@ bool OpenInputText(const std::string& path, TInputText& text, std::string& error
       }
       // A file system that cannot map its files still reads them.
     }
-    if (!ReadOpen(fd, path, st, text.read, error, limit)) return false;
+    if (!ReadOpen(fd, path, st, text.read, error, limit, end)) return false;
     text.data = text.read.data();
     text.size = text.read.size();
     return true;

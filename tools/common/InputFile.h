@@ -9,6 +9,12 @@
 // that position must fit as well.
 constexpr std::size_t kMaxTextLength = 2147483646;
 
+// How much of an input that is read (not mapped) is kept: all of it, or the text up to its
+// first NUL, where the engine's subject ends anyway. Past that NUL the input is still read to
+// its end, and refused as too long as any other, but its bytes are not held: /dev/zero costs
+// a moment and no memory.
+enum class TInputEnd { kWhole, kFirstNul };
+
 // Reads all of `path` into `text`: "-" is standard input. A regular file is sized first and
 // read into one buffer of exactly its size, in large blocks; a pipe or a device is read in
 // large blocks into a buffer that grows. Answers false with a one-line `error` that names the
@@ -42,7 +48,7 @@ class TInputText {
 
  private:
   friend bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
-                            std::size_t limit);
+                            std::size_t limit, TInputEnd end);
   void Release();
 
   void* mapping = nullptr;
@@ -55,8 +61,9 @@ class TInputText {
 // All of `path` ("-": standard input) into `text`, mapped where it can be and read otherwise,
 // with the errors of ReadInputFile worded as it words them. Standard input redirected from a
 // file is mapped from where a reader before left it, and left at its end, as reading leaves it.
+// A mapped file is held whole; what is read is held as `end` says.
 bool OpenInputText(const std::string& path, TInputText& text, std::string& error,
-                   std::size_t limit = kMaxTextLength);
+                   std::size_t limit = kMaxTextLength, TInputEnd end = TInputEnd::kWhole);
 
 // How the messages name an input: the path, or "standard input" for "-".
 std::string InputName(const std::string& path);

@@ -144,11 +144,12 @@ int Run(int argc, char** argv) {
   // The file is the editor's document, served where it lies: a mapped file costs the Find
   // command's own copies and nothing more.
   TInputText document;
-  if (!OpenInputText(file, document, error, kMaxTextLength)) return Failure(error);
+  if (!OpenInputText(file, document, error, kMaxTextLength, TInputEnd::kFirstNul))
+    return Failure(error);
   Fake().Reset(std::string(), static_cast<int32_t>(selEnd), static_cast<int32_t>(selEnd));
   Fake().borrowedText = std::string_view(document.Data(), document.Size());
 
-  bool selected = false, errorBox = false, outOfMemory = false;
+  bool selected = false, errorBox = false, outOfMemory = false, patternMemory = false;
   Fake().onCall = [&](const std::string& call) {
     if (call.rfind("tvSetActiveEdSelEnd ", 0) == 0) {
       std::cout << "select " << Fake().selStart << " " << Fake().selEnd << "\n";
@@ -160,6 +161,7 @@ int Run(int argc, char** argv) {
   ui::headless::SetDialogResponder([&](const ui::headless::TDialogRecord& d) {
     const bool isError = d.kind == ui::headless::TDialogKind::Error;
     errorBox = errorBox || isError;
+    patternMemory = patternMemory || (isError && d.text == kPatternMemoryMessage);
     std::cout << (isError ? "error: " : "message: ") << OneLine(d.text) << "\n";
   });
   TForm1 form(nullptr);
@@ -182,6 +184,10 @@ int Run(int argc, char** argv) {
   ui::headless::Click(form.bFind->Handle());
   std::set_new_handler(nullptr);
   std::cout.flush();
+  // The phrase is named where its compile ran out of memory; anything else is the document's.
+  if (patternMemory && allocationFailed)
+    return Failure("out of memory compiling the phrase (" + std::to_string(phrase.size()) +
+                   " bytes)");
   if (outOfMemory || (errorBox && allocationFailed))
     return Failure("out of memory running the Find command over " + InputName(file) + " (" +
                    std::to_string(document.Size()) + " bytes)");

@@ -1,4 +1,5 @@
 // tvregex: command-line parsing, the shared helpers and the dump subcommand.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,23 +14,27 @@
 #include "Regex.h"
 #include "program/Dump.h"
 
+using tregex::DumpProgram;
+using tregex::DumpStartAnalysis;
+
 namespace {
 
 const char Usage[] =
-    "usage: tvregex match [-m MODS] [--offset N] [--explain] [--executor E]\n"
-    "                     (PATTERN | -f PATTERN_FILE) [FILE]\n"
-    "       tvregex count [-m MODS] [--executor E] (PATTERN | -f PATTERN_FILE) [FILE]\n"
-    "       tvregex dump [-m MODS] [--hex] (PATTERN | -f PATTERN_FILE)\n"
+    "usage: tvregex match [-m MODS] [-i] [--offset N] [--all] [--text] [--explain]\n"
+    "                     [--executor E] (PATTERN | -f PATTERN_FILE) [FILE...]\n"
+    "       tvregex count [-m MODS] [-i] [--executor E] (PATTERN | -f PATTERN_FILE) [FILE...]\n"
+    "       tvregex dump [-m MODS] [-i] [--hex] (PATTERN | -f PATTERN_FILE)\n"
     "       tvregex batch\n"
     "       tvregex --help | --version\n";
 
 const char Help[] =
-    "The TRegex engine from the shell. The subject is FILE, or standard input when FILE is\n"
-    "absent or \"-\"; positions are 1-based.\n"
+    "The TRegex engine from the shell. The subject is each FILE in turn, or standard input when\n"
+    "there is none or FILE is \"-\"; with several, each line of an answer starts with the\n"
+    "FILE's name and \":\". Positions are 1-based.\n"
     "  match   the first match at or after offset N (default 1): \"match POS LEN\", then\n"
-    "          \"group N POS LEN\" for each group that took part\n"
-    "  count   the number of successive matches (each search starts where the last ended,\n"
-    "          one further after an empty match)\n"
+    "          \"group N POS LEN\" for each group that took part; \"no match\" when none\n"
+    "  count   the number of successive matches, not of lines (each search starts where the\n"
+    "          last ended, one further after an empty match); 0 when none\n"
     "  dump    the compiled program, node by node, its start analysis and the planner's view\n"
     "          (which executor a search starts on, the NFA's size or why there is none,\n"
     "          the lazy DFA's byte classes where a search starts on it);\n"
@@ -38,6 +43,11 @@ const char Help[] =
     "          line out each: \"M\" and 15 pairs POS LEN, \"N\", or \"E CODE POS\"\n"
     "options:\n"
     "  -m MODS       modifier letters applied as an inline group applies them: i, m, -s, ix-g\n"
+    "  -i            letters match in either case: -m i\n"
+    "  --all         match prints every match from N on (those count counts), each as it\n"
+    "                prints the first\n"
+    "  --text        match also prints the text of the match and of each group, quoted, at\n"
+    "                the end of its line: match 1 8 \"ann@home\"\n"
     "  -f FILE       the pattern is FILE's bytes, less the line break that ends its last line\n"
     "  --offset N    where match starts (1-based)\n"
     "  --explain     match also prints \"executor NAME\": what answered the search\n"
@@ -47,9 +57,10 @@ const char Help[] =
     "                nfa-backtrack, dfa) instead of the planner's choice; answers are the same\n"
     "  --            ends the options, so that a PATTERN may begin with \"-\"\n"
     "  -h, --help    this text;  --version  the version\n"
-    "exit status: 0 a match (or done), 1 no match, 2 an error: a usage error, a file that\n"
-    "cannot be read, a malformed pattern or another engine error (\"error CODE POS: MESSAGE\"),\n"
-    "or out of memory.\n";
+    "exit status: 0 a match (in any FILE), or done (count, dump, batch: count says 0 and exits\n"
+    "0 when there is none); 1 no match; 2 an error, whatever was found: a usage error, a file\n"
+    "that cannot be read, a malformed pattern or another engine error (\"error CODE POS:\n"
+    "MESSAGE\"), or out of memory.\n";
 
 int UsageError(const std::string& why) { return ::UsageError("tvregex", why, Usage); }
 
@@ -90,17 +101,12 @@ std::string HexBytes(const uint8_t* bytes, int32_t size) {
 int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex) {
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return UsageError("bad modifier letters: " + mods);
-  try {
-    re.SetExpression(pattern);
-    re.Compile();
-  } catch (const ERegex& e) {
-    return ReportEngineError(e);
-  }
+  if (const int failed = CompilePattern(re, pattern)) return failed;
   if (hex) {
-    std::cout << HexBytes(re.ProgramBytes(), re.ProgramSize()) << "\n";
+    std::cout << HexBytes(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()) << "\n";
   } else {
-    std::cout << DumpProgram(re.ProgramBytes(), re.ProgramSize()) << DumpStartAnalysis(re)
-              << re.DescribePlan();
+    std::cout << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
+              << DumpStartAnalysis(TRegexTestAccess::StartAnalysis(re)) << re.DescribePlan();
   }
   return 0;
 }
@@ -127,6 +133,7 @@ int Run(int argc, char** argv) {
     return UsageError("unknown command " + command);
 
   std::string mods;
+  bool caseInsensitive = false;
   int32_t offset = 1;
   bool hex = false;
   TSearchOptions search;
@@ -144,6 +151,12 @@ int Run(int argc, char** argv) {
     } else if (arg == "-m") {
       if (++i == argc) return UsageError("-m needs MODS");
       mods = argv[i];
+    } else if (arg == "-i") {
+      caseInsensitive = true;
+    } else if (arg == "--all" && command == "match") {
+      search.all = true;
+    } else if (arg == "--text" && command == "match") {
+      search.text = true;
     } else if (arg == "-f") {
       if (++i == argc) return UsageError("-f needs a PATTERN_FILE");
       if (havePatternFile) return UsageError("one -f");
@@ -163,6 +176,8 @@ int Run(int argc, char** argv) {
       return UsageError("unknown option " + arg);
     }
   }
+  // -i after MODS: letters after a "-" in MODS clear, so the i leads.
+  if (caseInsensitive) mods = "i" + mods;
   std::string pattern;
   if (havePatternFile) {
     std::string content, error;
@@ -177,22 +192,48 @@ int Run(int argc, char** argv) {
     if (!positional.empty()) return UsageError("dump takes no FILE");
     return RunDumpCommand(pattern, mods, hex);
   }
-  if (positional.size() > 1) return UsageError("too many arguments");
-  const std::string file = positional.empty() ? "-" : positional.front();
-  if (havePatternFile && patternFile == "-" && file == "-")
+  if (positional.empty()) positional.push_back("-");
+  if (havePatternFile && patternFile == "-" &&
+      std::find(positional.begin(), positional.end(), "-") != positional.end())
     return UsageError("standard input cannot hold both the pattern and the subject");
-  // The engine searches the file's bytes where they lie: a mapped file costs no copy.
-  TInputText subject;
-  std::string error;
-  if (!OpenInputText(file, subject, error)) return InputError(error);
-  try {
-    if (command == "match")
-      return RunMatchCommand(pattern, mods, offset, subject.Data(), subject.Size(), search);
-    return RunCountCommand(pattern, mods, subject.Data(), subject.Size(), search);
-  } catch (const std::bad_alloc&) {
-    return InputError("out of memory searching " + InputName(file) + " (" +
-                      std::to_string(subject.Size()) + " bytes)");
+  TRegex re;
+  if (!ApplyModifierLetters(re, mods)) {
+    std::cerr << "tvregex: bad modifier letters: " << mods << "\n";
+    return 2;
   }
+  // Compiled once, before any file is read: a pattern that cannot be compiled is said once,
+  // and memory it exhausts is not taken for a file's.
+  if (const int failed = CompilePattern(re, pattern)) return failed;
+  const bool named = positional.size() > 1;
+  // The worst outcome wins: 2 for any error, else 0 when any file had a match.
+  int status = 1;
+  auto merge = [&status](int code) {
+    if (code == 2 || status == 2)
+      status = 2;
+    else
+      status = std::min(status, code);
+  };
+  for (const std::string& file : positional) {
+    const std::string prefix = named ? InputName(file) + ":" : std::string();
+    // The engine searches the file's bytes where they lie: a mapped file costs no copy.
+    TInputText subject;
+    std::string error;
+    if (!OpenInputText(file, subject, error, kMaxTextLength, TInputEnd::kFirstNul)) {
+      std::cout.flush();
+      merge(InputError(error));
+      continue;
+    }
+    try {
+      merge(command == "match"
+                ? RunMatchCommand(re, offset, subject.Data(), subject.Size(), search, prefix)
+                : RunCountCommand(re, subject.Data(), subject.Size(), search, prefix));
+    } catch (const std::bad_alloc&) {
+      std::cout.flush();
+      merge(InputError("out of memory searching " + InputName(file) + " (" +
+                       std::to_string(subject.Size()) + " bytes)"));
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -222,8 +263,8 @@ bool ParseExecutorChoice(const std::string& name, TExecutorChoice& choice) {
   return false;
 }
 
-int ReportEngineError(const ERegex& e) {
-  std::cerr << "error " << e.code << " " << e.patternPosition << ": " << e.what() << "\n";
+int ReportEngineError(const ERegex& e, const std::string& prefix) {
+  std::cerr << prefix << "error " << e.code << " " << e.patternPosition << ": " << e.what() << "\n";
   return 2;
 }
 

@@ -1,6 +1,7 @@
 // The tvregex subcommands that search: match, count and batch.
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,12 +9,10 @@
 #include "Commands.h"
 #include "Regex.h"
 
-namespace {
+using tregex::kGroupSlots;
+using tregex::kMaxGroups;
 
-int BadModifiers(const std::string& mods) {
-  std::cerr << "tvregex: bad modifier letters: " << mods << "\n";
-  return 2;
-}
+namespace {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -86,40 +85,63 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
 
 }  // namespace
 
-int RunMatchCommand(const std::string& pattern, const std::string& mods, int32_t offset,
-                    const char* subject, std::size_t length, const TSearchOptions& options) {
-  TRegex re;
-  if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
-  re.SetExecutorChoice(options.executor);
-  bool found = false;
+int CompilePattern(TRegex& re, const std::string& pattern) {
   try {
     re.SetExpression(pattern);
-    re.SetInputView(subject, length);
-    found = re.ExecPos(offset);
+    re.Compile();
   } catch (const ERegex& e) {
     return ReportEngineError(e);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "tvregex: out of memory compiling the pattern (" << pattern.size() << " bytes)\n";
+    return 2;
   }
-  if (!found) {
-    std::cout << "no match\n";
-  } else {
-    std::cout << "match " << re.MatchPosition(0) << " " << re.MatchLength(0) << "\n";
-    for (int32_t n = 1; n <= kMaxGroups; ++n) {
-      if (re.MatchPosition(n) < 0) continue;
-      std::cout << "group " << n << " " << re.MatchPosition(n) << " " << re.MatchLength(n) << "\n";
-    }
-  }
-  if (options.explain) std::cout << "executor " << re.LastExecutor() << "\n";
-  return found ? 0 : 1;
+  return 0;
 }
 
-int RunCountCommand(const std::string& pattern, const std::string& mods, const char* subject,
-                    std::size_t length, const TSearchOptions& options) {
-  TRegex re;
-  if (!ApplyModifierLetters(re, mods)) return BadModifiers(mods);
-  re.SetExecutorChoice(options.executor);
+int RunMatchCommand(TRegex& re, int32_t offset, const char* subject, std::size_t length,
+                    const TSearchOptions& options, const std::string& prefix) {
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
+  // The position and length of a match or a group, and with --text its text, quoted.
+  auto span = [&](int32_t n) {
+    std::string s = std::to_string(re.MatchPosition(n)) + " " + std::to_string(re.MatchLength(n));
+    if (options.text)
+      s += " " + QuotedText(subject + re.MatchPosition(n) - 1,
+                            static_cast<std::size_t>(re.MatchLength(n)));
+    return s;
+  };
+  bool any = false;
+  try {
+    re.SetInputView(subject, length);
+    for (;;) {
+      const bool found = re.ExecPos(offset);
+      if (!found && any) break;
+      if (!found) {
+        std::cout << prefix << "no match\n";
+      } else {
+        any = true;
+        std::cout << prefix << "match " << span(0) << "\n";
+        for (int32_t n = 1; n <= kMaxGroups; ++n) {
+          if (re.MatchPosition(n) < 0) continue;
+          std::cout << prefix << "group " << n << " " << span(n) << "\n";
+        }
+      }
+      if (options.explain) std::cout << prefix << "executor " << re.LastExecutor() << "\n";
+      if (!found || !options.all) break;
+      // An empty match would be found again at the same place: step over one character.
+      offset = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
+    }
+  } catch (const ERegex& e) {
+    std::cout.flush();
+    return ReportEngineError(e, prefix);
+  }
+  return any ? 0 : 1;
+}
+
+int RunCountCommand(TRegex& re, const char* subject, std::size_t length,
+                    const TSearchOptions& options, const std::string& prefix) {
+  TRegexTestAccess::SetExecutorChoice(re, options.executor);
   long long count = 0;
   try {
-    re.SetExpression(pattern);
     re.SetInputView(subject, length);
     int32_t offset = 1;
     while (re.ExecPos(offset)) {
@@ -130,9 +152,10 @@ int RunCountCommand(const std::string& pattern, const std::string& mods, const c
       offset = position + (length > 0 ? length : 1);
     }
   } catch (const ERegex& e) {
-    return ReportEngineError(e);
+    std::cout.flush();
+    return ReportEngineError(e, prefix);
   }
-  std::cout << count << "\n";
+  std::cout << prefix << count << "\n";
   return 0;
 }
 
@@ -146,4 +169,38 @@ int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnosti
     if (!why.empty()) diagnostics << "tvregex: batch line " << number << ": " << why << "\n";
   }
   return 0;
+}
+
+std::string QuotedText(const char* bytes, std::size_t length) {
+  std::string s = "\"";
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (c) {
+      case '"':
+        s += "\\\"";
+        break;
+      case '\\':
+        s += "\\\\";
+        break;
+      case '\r':
+        s += "\\r";
+        break;
+      case '\n':
+        s += "\\n";
+        break;
+      case '\t':
+        s += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          static const char kHex[] = "0123456789ABCDEF";
+          s += "\\x";
+          s += kHex[c >> 4];
+          s += kHex[c & 15];
+        } else {
+          s += static_cast<char>(c);
+        }
+    }
+  }
+  return s + "\"";
 }

@@ -229,6 +229,23 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
     return false;
   }
 
+  int FocusKind() {
+    if (modal_ > 0) return TVTERM_FOCUS_BOX;
+    NativeWindow* w = Front();
+    if (!w) return TVTERM_FOCUS_NONE;
+    if (!w->focus) return TVTERM_FOCUS_OTHER;
+    switch (w->focus->Kind()) {
+      case TControlKind::Memo:
+        return TVTERM_FOCUS_TEXT;
+      case TControlKind::CheckBox:
+        return TVTERM_FOCUS_CHECK;
+      case TControlKind::Button:
+        return TVTERM_FOCUS_BUTTON;
+      default:
+        return TVTERM_FOCUS_OTHER;
+    }
+  }
+
   TControl* Focus(THandle window) {
     auto it = windows_.find(window);
     return it == windows_.end() ? nullptr : it->second.focus;
@@ -410,7 +427,7 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
       PutText(top.Clip(screen), outer.row, outer.column + outer.columns - 5, "[x]", face);
     }
     cursorRow_ = cursorColumn_ = -1;
-    for (auto& child : form.Children()) PaintControl(w, *child, client, face);
+    PaintChildren(w, form, client, face);
     if (cursorRow_ >= 0) {
       move(cursorRow_, cursorColumn_);
       return true;
@@ -418,9 +435,44 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
     return false;
   }
 
-  void PaintControl(NativeWindow& w, TControl& c, const Cells& client, attr_t face) {
-    if (!c.Visible()) return;
-    Cells cells = ControlCells(client, c);
+  // The cells a control's drawing takes from its left edge: a caption in cells is wider than in
+  // the pixels of a proportional font, so a check box may fill its control to the last cell.
+  static int DrawnColumns(const TControl& c, const Cells& cells) {
+    switch (c.Kind()) {
+      case TControlKind::Label:
+        return static_cast<int>(DisplayCaption(c.Caption()).size());
+      case TControlKind::CheckBox:
+        return 4 + static_cast<int>(DisplayCaption(c.Caption()).size());
+      default:
+        return cells.columns;
+    }
+  }
+
+  // Draws the children of `parent` in order. A control that would start where its left
+  // neighbour's drawing ends, or inside it, is drawn one cell past it, where the client area has
+  // room, so that the two read apart: "[x] Wrap at end of file [ ] Regex", not "file[ ] Regex".
+  void PaintChildren(NativeWindow& w, TControl& parent, const Cells& client, attr_t face) {
+    bool havePrevious = false;
+    Cells previousCells;
+    int previousEnd = 0;
+    for (auto& child : parent.Children()) {
+      if (!child->Visible()) continue;
+      Cells cells = ControlCells(client, *child);
+      const int drawn = DrawnColumns(*child, cells);
+      const bool sameRows = havePrevious && cells.row < previousCells.row + previousCells.rows &&
+                            previousCells.row < cells.row + cells.rows;
+      const int gap = previousEnd + 1 - cells.column;
+      if (sameRows && gap > 0 && cells.column + gap + drawn <= client.column + client.columns)
+        cells.column += gap;
+      PaintControl(w, *child, cells, client, face);
+      previousCells = cells;
+      havePrevious = true;
+      previousEnd = cells.column + drawn;
+    }
+  }
+
+  void PaintControl(NativeWindow& w, TControl& c, const Cells& cells, const Cells& client,
+                    attr_t face) {
     Cells clip = cells.Clip(client);
     bool focused = w.focus == &c;
     std::string caption = DisplayCaption(c.Caption());
@@ -443,6 +495,7 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
         PutText(clip, cells.row, cells.column, checked ? "[x] " : "[ ] ", face);
         PutText(clip, cells.row, cells.column + 4, caption, focused ? face | A_REVERSE : face,
                 accessAt);
+        if (focused) PlaceCursor(clip, cells.row, cells.column + 1);  // on the mark
         break;
       }
       case TControlKind::Button: {
@@ -452,6 +505,7 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
             face | (static_cast<TButton&>(c).isDefault ? A_BOLD : 0) | (focused ? A_REVERSE : 0);
         PutText(clip, cells.row, cells.column + pad, text, attr,
                 accessAt == std::string::npos ? accessAt : accessAt + 2);
+        if (focused) PlaceCursor(clip, cells.row, cells.column + pad + 2);  // on the caption
         break;
       }
       case TControlKind::Memo:
@@ -460,7 +514,15 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
       default:
         break;
     }
-    for (auto& child : c.Children()) PaintControl(w, *child, client, face);
+    PaintChildren(w, c, client, face);
+  }
+
+  // Where the terminal's cursor stands after the paint: at the focused control, so that the
+  // user sees where keys go, a button or a check box as much as the phrase box.
+  void PlaceCursor(const Cells& clip, int row, int column) {
+    if (!clip.Has(row, column)) return;
+    cursorRow_ = row;
+    cursorColumn_ = column;
   }
 
   void PaintMemo(TermMemo& memo, const Cells& cells, const Cells& clip, bool focused) {
@@ -478,12 +540,8 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
     if (!focused) return;
     std::size_t row = 0, column = 0;
     memo.CaretCell(width, row, column);
-    int cr = cells.row + static_cast<int>(row - first);
-    int cc = cells.column + static_cast<int>(std::min(column, width - 1));
-    if (clip.Has(cr, cc)) {
-      cursorRow_ = cr;
-      cursorColumn_ = cc;
-    }
+    PlaceCursor(clip, cells.row + static_cast<int>(row - first),
+                cells.column + static_cast<int>(std::min(column, width - 1)));
   }
 
   // --- Modal boxes ------------------------------------------------------------------------
@@ -491,6 +549,12 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
   // screen and the windows are repainted under it (a resize included) until it is closed.
   void RunModal(const std::string& title, const std::string& text, bool error) {
     if (!attached_ || !host_.readKey) return;
+    // While the box is open the host's hints are the box's.
+    struct TModal {
+      int& depth;
+      explicit TModal(int& d) : depth(d) { ++depth; }
+      ~TModal() { --depth; }
+    } modal(modal_);
     for (;;) {
       if (Terminal()) {
         if (host_.paint) host_.paint(host_.context);
@@ -537,6 +601,7 @@ class TerminalBackend : public TRecordedWindowsBackend<NativeWindow> {
   TvTermHost host_{};
   bool attached_ = false;
   int cursorRow_ = -1, cursorColumn_ = -1;
+  int modal_ = 0;  // message boxes open, one inside another's click at most in practice
 };
 
 TerminalBackend& Instance() {
@@ -576,6 +641,14 @@ TVTERM_EXPORT int tvtermPaint(void) {
     return ui::Instance().Paint() ? 1 : 0;
   } catch (...) {
     return 0;
+  }
+}
+
+TVTERM_EXPORT int tvtermFocus(void) {
+  try {
+    return ui::Instance().FocusKind();
+  } catch (...) {
+    return TVTERM_FOCUS_NONE;
   }
 }
 

@@ -55,9 +55,19 @@ void tvtermAttach(const TvTermHost* host);
 int tvtermKey(int key);
 
 /* Draws the visible plug-in windows over what the host drew, the one with the focus last.
- * Returns 1 and leaves the terminal's cursor at the focused control when a window wants a
- * visible cursor (the phrase box has the focus), 0 otherwise. */
+ * Returns 1 and leaves the terminal's cursor at the focused control (the caret in the phrase
+ * box, the mark of a check box, the caption of a button), 0 when no window is shown, or its
+ * focused control is off the screen. */
 int tvtermPaint(void);
+
+/* Where the keys go now, so that the host's key hints can follow it. */
+#define TVTERM_FOCUS_NONE 0   /* no plug-in window is shown: every key is the host's */
+#define TVTERM_FOCUS_TEXT 1   /* a text box (the phrase box): typing edits it */
+#define TVTERM_FOCUS_CHECK 2  /* a check box: Space ticks it */
+#define TVTERM_FOCUS_BUTTON 3 /* a button: Enter or Space presses it */
+#define TVTERM_FOCUS_OTHER 4  /* a window is shown, its focus on none of those */
+#define TVTERM_FOCUS_BOX 5    /* a message box is open: Enter, Esc or Space closes it */
+int tvtermFocus(void);
 
 /* 1 when a visible plug-in window covers the screen cell, 0 otherwise: the host scrolls a
  * hit to where the search window does not hide it. */
