@@ -24,6 +24,14 @@ int64_t TRegexTestAccess::BacktrackSteps(const TRegex& re) {
   return re.searcher ? re.searcher->BacktrackSteps() : 0;
 }
 
+int64_t TRegexTestAccess::AttemptStepBound(const TRegex& re) {
+  return re.searcher ? re.searcher->BacktrackBounds().attemptSteps : 0;
+}
+
+int64_t TRegexTestAccess::SearchStepBound(const TRegex& re) {
+  return re.searcher ? re.searcher->BacktrackBounds().searchSteps : 0;
+}
+
 std::size_t TRegexTestAccess::PatternBytes(TRegex& re) {
   if (!re.ProgramReady()) return 0;
   re.Searcher().PlanOnly(*re.program);

@@ -98,6 +98,10 @@ struct TRegexTestAccess {
   // The steps the backtracker spent in the last search (0 before any), so that a test can show
   // how far a search stays below the bounds that would hand it over.
   static int64_t BacktrackSteps(const TRegex& re);
+  // The step bounds the backtracker was given for the last search that ran it: one attempt's
+  // and the whole search's; 0 and 0 before any.
+  static int64_t AttemptStepBound(const TRegex& re);
+  static int64_t SearchStepBound(const TRegex& re);
   // The bytes the object holds for its pattern before any executor over an automaton runs: the
   // pattern's copy, the program and its start analysis, the node tables, the search plan with
   // its literal scans, and what binding the program to the backtracker made. Compiles and

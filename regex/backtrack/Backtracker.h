@@ -61,6 +61,7 @@ class TBacktracker final : public TExecutor {
   void Unbind();
   // The bounds of the searches that follow.
   void SetBounds(const TBacktrackBounds& searchBounds) { bounds = searchBounds; }
+  const TBacktrackBounds& Bounds() const { return bounds; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // After kGaveUp: the error code of the bound that was met.
   int32_t GaveUpCode() const { return gaveUpCode; }

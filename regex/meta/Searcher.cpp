@@ -22,15 +22,18 @@ constexpr int64_t kHandOverAttemptStepsPerCharacter = 4;
 constexpr int64_t kHandOverSearchSteps = 4000000;
 constexpr int64_t kHandOverSearchStepsPerCharacter = 8;
 
-// The bounds of a program without an NFA, where meeting one ends the search with its error. A
-// search whose cost is linear in the subject spends a number of steps per character that grows
-// with the pattern (a long alternation is tried at every start), so both bounds grow with the
-// program's size, but only up to kMaxStepsPerCharacter: a pattern of a megabyte must not buy a
-// search of minutes. The whole search gets several times what a single attempt may spend, so
-// that a linear attempt at a late start still fits after the attempts before it.
+// The bounds of a program without an NFA, where meeting one ends the search with its error.
+// They stand for time: a step (a node tried, a way resumed, a character counted, so many
+// characters compared) takes 3 to 5.5 ns on the machine the engine is measured on, so the
+// search's bound, 10,000,000 + 160 a character, is some 0.05 s plus 0.9 s a megabyte at the
+// slowest, under the second a megabyte plus a second an editor's user waits at most. One
+// attempt may spend a number of steps per character that grows with the program's size (a
+// long alternation is tried at every start), up to kMaxStepsPerCharacter, so that a start that
+// runs away ends early; the one attempt of a program that can match only at the search's
+// start may spend what the whole search may.
 constexpr int64_t kAttemptBaseSteps = 1000000;
 constexpr int64_t kSearchBaseSteps = 10000000;
-constexpr int64_t kSearchStepsFactor = 8;
+constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
@@ -112,8 +115,8 @@ inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool 
   } else {
     const int64_t perCharacter =
         std::min(kMaxStepsPerCharacter, std::max<int64_t>(kMinStepsPerCharacter, program_->Size()));
-    attempt = kAttemptBaseSteps + perCharacter * positions;
-    search = kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
+    search = kSearchBaseSteps + kSearchStepsPerCharacter * positions;
+    attempt = program_->start.anchoredStart ? search : kAttemptBaseSteps + perCharacter * positions;
   }
   bounds.attemptSteps = limits_.attemptSteps > 0 ? limits_.attemptSteps : attempt;
   bounds.searchSteps = limits_.searchSteps > 0 ? limits_.searchSteps : search;

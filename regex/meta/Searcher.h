@@ -85,6 +85,7 @@ class TSearcher {
   // What binding the program to the backtracker made; the work of the last search's linear
   // executors (the NFA backtracker's visits and the Pike VM's steps); the states of the NFA.
   std::size_t BoundBytes() const { return backtracker_.BoundBytes(); }
+  const TBacktrackBounds& BacktrackBounds() const { return backtracker_.Bounds(); }
   int64_t LinearWork() const { return linearWork_; }
   int32_t NfaStates() const { return nfa_.Built() ? nfa_.Built()->StateCount() : 0; }
   // The program planned, as its first search would, and nothing run.

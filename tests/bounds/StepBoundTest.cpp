@@ -47,4 +47,33 @@ TEST(StepBound, ComparingChargesForTheCharactersCompared) {
   }
 }
 
+// The default bounds of one attempt and of the whole search, by the program's kind, on a
+// subject of 999 characters (1,000 positions): a program without an NFA gets 10,000,000 + 160
+// steps a position for the search, whatever its size, and for one attempt 1,000,000 + P steps
+// a position, P its size held between 16 and 64; one that can match only at the search's start
+// makes one attempt, which gets the search's. A program with an NFA gets the bounds that hand
+// the search over.
+TEST(StepBound, DefaultBoundsByTheProgram) {
+  struct Row {
+    const char* pattern;
+    int32_t size;  // the program's bytes
+    int64_t attempt, search;
+  };
+  const Row rows[] = {
+      {"(a)\\1", 39, 1039000, 10160000},
+      {"(a|ab)(c|bcd)(d*)\\3\\2\\1", 127, 1064000, 10160000},
+      {"^(a)\\1", 44, 10160000, 10160000},
+      {"a+b", 30, 1004000, 4008000},
+  };
+  for (const Row& row : rows) {
+    TRegex re;
+    re.SetExpression(row.pattern);
+    re.SetInputString(std::string(999, 'b'));
+    EXPECT_EQ(tvf_test::Run(re), tvf_test::Outcome::NoMatch()) << row.pattern;
+    EXPECT_EQ(re.ProgramSize(), row.size) << row.pattern;
+    EXPECT_EQ(TRegexTestAccess::AttemptStepBound(re), row.attempt) << row.pattern;
+    EXPECT_EQ(TRegexTestAccess::SearchStepBound(re), row.search) << row.pattern;
+  }
+}
+
 }  // namespace
