@@ -55,6 +55,10 @@ std::size_t TRegexTestAccess::ExecutorBytes(const TRegex& re) {
   return re.searcher ? re.searcher->EngineBytes() : 0;
 }
 
+void TRegexTestAccess::SetAutomatonWork(TRegex& re, int64_t units) {
+  re.Searcher().SetAutomatonWork(units);
+}
+
 void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
   re.Searcher().SetDfaCacheBytes(bytes);
 }

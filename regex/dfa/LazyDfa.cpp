@@ -438,7 +438,9 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
   }
   // A new start has the lowest priority of all; a match seen cuts it too.
   if (!matched && restart) matched = walk(nfa_.Start());
-  cache.AddWork(visited + static_cast<int64_t>(kernelIn_.size() + kernelOut_.size()), visited);
+  const int64_t work = visited + static_cast<int64_t>(kernelIn_.size() + kernelOut_.size());
+  cache.AddWork(work, visited);
+  if (Spend(work)) return TDfaCache::kGiveUp;
   int32_t target;
   bool cleared = false;
   if (edge || (kernelOut_.empty() && (matched || !restart))) {
@@ -501,7 +503,9 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
     }
   }
   const auto alive = static_cast<int64_t>(stack_.size());
-  cache.AddWork(alive + static_cast<int64_t>(kernelOut_.size()), alive);
+  const int64_t work = alive + static_cast<int64_t>(kernelOut_.size());
+  cache.AddWork(work, alive);
+  if (Spend(work)) return TDfaCache::kGiveUp;
   int32_t target;
   bool cleared = false;
   if (kernelOut_.empty()) {
@@ -631,7 +635,9 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
   lastScanned_ = p - origin;
   *undecided = clean;
   if (gaveUp) {
-    cache.Reset();
+    // A cache that thrashed starts afresh; one whose search ran out of work is as good as it
+    // was.
+    if (!overBudget_) cache.Reset();
     ++gaveUp_;
     return TExecResult::kGaveUp;
   }
@@ -697,7 +703,9 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
   }
   cache.EndSearch(matchEnd - q);
   if (gaveUp) {
-    cache.Reset();
+    // A cache that thrashed starts afresh; one whose search ran out of work is as good as it
+    // was.
+    if (!overBudget_) cache.Reset();
     ++gaveUp_;
     return TExecResult::kGaveUp;
   }

@@ -96,6 +96,17 @@ class TLazyDfa {
   // The bytes the last forward run (any of the first four calls) read from its first start.
   int64_t LastScanned() const { return lastScanned_; }
 
+  // The work a search may spend on making transitions (the units of TDfaCache::AddWork, 2.3 to
+  // 4 ns each where measured), over every run until the next BeginSearch; none is counted
+  // against reading what the cache holds. A run that would spend more gives up (kGaveUp, with
+  // the first start not decided as ever) with OverBudget set, and the cache stays as it was.
+  // No bound until the first BeginSearch.
+  void BeginSearch(int64_t work) {
+    workLeft_ = work;
+    overBudget_ = false;
+  }
+  bool OverBudget() const { return overBudget_; }
+
   // The byte classes: their number, and the class of a byte (0-based).
   int32_t ClassCount() const { return classCount_; }
   int32_t ClassOf(uint8_t c) const { return column_[c] - 1; }
@@ -144,6 +155,13 @@ class TLazyDfa {
   // making it; the entry.
   static int32_t Enter(TDfaCache& cache, int32_t row, int32_t column, int32_t target, bool cleared);
   void NextStamp();
+  // Takes `work` from what the search may spend: true where that runs out.
+  bool Spend(int64_t work) {
+    workLeft_ -= work;
+    if (workLeft_ >= 0) return false;
+    overBudget_ = true;
+    return true;
+  }
 
   const TNfa& nfa_;
   // What the assertions need, so that classes and contexts keep only what tells states apart.
@@ -203,6 +221,8 @@ class TLazyDfa {
   TStartRows reverseStarts_;   // the reverse run from a match's end
   int64_t gaveUp_ = 0;
   int64_t lastScanned_ = 0;
+  int64_t workLeft_ = INT64_MAX;
+  bool overBudget_ = false;
 
   // Scratch space for the transitions: visit stamps per NFA state, a stack, the kernel being
   // read (copied: making the new state may clear the pool it came from) and the one made.

@@ -37,6 +37,18 @@ constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
+// The work the automata of one search may spend: the lazy DFA (and the inner literal's) on
+// making transitions, the Pike VM on stepping its ways. Reading what a DFA's cache holds costs
+// none of it, so a search that goes round states it has made never meets the bound; one that
+// makes a state at nearly every byte on an automaton of thousands of states would take
+// minutes on megabytes. Measured: a unit of the DFA's work takes 2.3 to 4 ns, a step of the
+// Pike VM 6.6 to 8.4 ns, so each bound is about a second plus a second a megabyte; beyond it
+// the search ends with errStepLimit, as the backtracker's does.
+constexpr int64_t kAutomatonWorkBase = 250000000;
+constexpr int64_t kAutomatonWorkPerCharacter = 250;
+constexpr int64_t kPikeStepsBase = 125000000;
+constexpr int64_t kPikeStepsPerCharacter = 125;
+
 // A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
 // a literal's place costs three steps, one per node.
 bool FitsLiteralAttempt(int64_t limit) { return limit <= 0 || limit >= 8; }
@@ -102,6 +114,18 @@ void TSearcher::SetDfaCacheBytes(std::size_t bytes) {
   dfaCacheCap_ = bytes;
   inner_.Reset();
   dfa_.Reset();
+}
+
+int64_t TSearcher::AutomatonWork(const TSearchRange& range) const {
+  if (automatonWork_ > 0) return automatonWork_;
+  return kAutomatonWorkBase + kAutomatonWorkPerCharacter *
+                                  (static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1);
+}
+
+int64_t TSearcher::PikeSteps(const TSearchRange& range) const {
+  if (automatonWork_ > 0) return automatonWork_ / 2;
+  return kPikeStepsBase +
+         kPikeStepsPerCharacter * (static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1);
 }
 
 inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool handsOver) const {
@@ -231,7 +255,12 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       !FindLiteral(start, end, plan.mustScan))
     return false;
   const TSearchRange range{subject, end, start, end};
-  switch (Begin()) {
+  const TStrategy strategy = Begin();
+  // The automata's work is counted over the whole search, hand-overs between them included.
+  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(AutomatonWork(range));
+  if (strategy == TStrategy::kInner || strategy == TStrategy::kDfa)
+    dfa_.Built()->BeginSearch(AutomatonWork(range));
+  switch (strategy) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
     case TStrategy::kLiterals:
@@ -287,9 +316,13 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
     if (!linear) {
       TPikeVM* pike = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
       if (!pike) raiser_.Raise(errBacktrackStack);
+      pike->SetStepBudget(PikeSteps(range));
       result = pike->Search(range, groups_, nullptr);
       linearWork_ += pike->LastSteps();
       linear = pike;
+      // No executor is left that would take less: the search ends as the backtracker's does
+      // where it meets its bound.
+      if (result == TExecResult::kGaveUp) raiser_.Raise(errStepLimit);
     }
   } catch (const std::bad_alloc&) {
     raiser_.Raise(errBacktrackStack);
@@ -346,6 +379,9 @@ TExecResult TSearcher::RunDfa(const TSearchRange& range) {
   }
   answeredBy_.Add(TEngine::kDfa);
   if (r == TExecResult::kGaveUp) {
+    // Out of work, the search ends: the Pike VM would need more. A cache that thrashed hands
+    // the search over, and the program's later searches begin without the DFA.
+    if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
     dfa_.GiveUp();
     TSearchRange rest = range;
     rest.from = resumeAt;

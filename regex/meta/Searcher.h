@@ -74,6 +74,9 @@ class TSearcher {
   void SetChoice(TExecutorChoice choice) { choice_ = choice; }
   TExecutorChoice Choice() const { return choice_; }
   void SetDfaCacheBytes(std::size_t bytes);
+  // The work the automata of each search may spend (the DFA's units; the Pike VM takes half as
+  // many steps), in place of the bounds that grow with the subject; 0 for those.
+  void SetAutomatonWork(int64_t units) { automatonWork_ = units; }
   // Test-only reads: one search on the backtracker alone over the starts [start, lastStart],
   // under the bounds of a program without an NFA; the code of the bound it last met; the
   // steps it last spent; the bytes the engines over the NFA hold.
@@ -100,8 +103,10 @@ class TSearcher {
     if (!program.planned) Plan(program);
   }
   void Plan(TProgram& program);
-  // The bounds of this search on the backtracker.
+  // The bounds of this search on the backtracker, and on the automata.
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
+  int64_t AutomatonWork(const TSearchRange& range) const;
+  int64_t PikeSteps(const TSearchRange& range) const;
   // The strategy this search begins on.
   TStrategy Begin();
   TStrategy Forced();
@@ -126,6 +131,7 @@ class TSearcher {
   // Each direction of the DFA's cache begins at dfaCacheBytes_ and may grow to dfaCacheCap_.
   std::size_t dfaCacheBytes_ = TLazyDfa::kDefaultCacheBytes;
   std::size_t dfaCacheCap_ = TLazyDfa::kDefaultCacheCap;
+  int64_t automatonWork_ = 0;
 
   // The program of the search under way, planned; none once dropped.
   TProgram* program_ = nullptr;

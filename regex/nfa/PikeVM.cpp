@@ -189,6 +189,10 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
       continue;
     }
     steps_ += now->size;
+    if (steps_ > stepBudget_) {
+      if (resumeAt) *resumeAt = range.from;
+      return TExecResult::kGaveUp;
+    }
     next->size = 0;
     const int32_t* const dense = now->dense.data();
     const char* const* const rows = now->slots.data();
