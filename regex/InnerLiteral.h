@@ -53,7 +53,7 @@ class TInnerLiteral {
   TExecResult PrefixStart(const TSearchRange& range, const char* at, const char** begin);
   // The work the reverse runs of a search may spend, and whether they ran out of it
   // (TLazyDfa::BeginSearch).
-  void BeginSearch(int64_t work) { dfa_->BeginSearch(work); }
+  void BeginSearch(int64_t* workLeft) { dfa_->BeginSearch(workLeft); }
   bool OverBudget() const { return dfa_->OverBudget(); }
 
   int32_t Node() const { return node_; }

@@ -118,9 +118,9 @@ struct TRegexTestAccess {
   // Each direction's cache of the lazy DFA, for the program's next automaton (the one it has
   // is dropped): a tiny budget makes the cache thrash, and the search hand over.
   static void SetDfaCacheBytes(TRegex& re, std::size_t bytes);
-  // The work the automata of each search may spend before it ends with 1017 (the lazy DFA's
-  // units of transition work; the Pike VM's steps, half as many), so that a test meets the
-  // bound on a small subject; 0 restores the bounds that grow with the subject.
+  // The work the automata of each search may spend together before it ends with 1017 (the
+  // lazy DFA's units of transition work; a step of the Pike VM costs three), so that a test
+  // meets the bound on a small subject; 0 restores the bound that grows with the subject.
   static void SetAutomatonWork(TRegex& re, int64_t units);
 };
 

@@ -477,8 +477,10 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
   // without consuming, with the assertions on the way holding there.
   cache.Kernel(row, stack_);
   for (const int32_t v : stack_) seen_[static_cast<std::size_t>(v)] = stamp_;
+  int64_t edges = 0;  // the edges the walk looks at, for the transition's work
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     const auto v = static_cast<std::size_t>(stack_[i]);
+    edges += emptyFirst_[v + 1] - emptyFirst_[v];
     for (int32_t e = emptyFirst_[v]; e < emptyFirst_[v + 1]; ++e) {
       const int32_t u = emptyFrom_[static_cast<std::size_t>(e)];
       if (seen_[static_cast<std::size_t>(u)] == stamp_) continue;
@@ -493,6 +495,7 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
   if (!edge) {
     for (const int32_t v : stack_) {
       const auto w = static_cast<std::size_t>(v);
+      edges += byteFirst_[w + 1] - byteFirst_[w];
       for (int32_t e = byteFirst_[w]; e < byteFirst_[w + 1]; ++e) {
         const int32_t u = byteFrom_[static_cast<std::size_t>(e)];
         if (taken_[static_cast<std::size_t>(u)] == stamp_) continue;
@@ -502,8 +505,11 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
       }
     }
   }
+  // The kernel is sorted, at some log2(n) steps an entry.
   const auto alive = static_cast<int64_t>(stack_.size());
-  const int64_t work = alive + static_cast<int64_t>(kernelOut_.size());
+  int64_t sortSteps = 1;
+  for (std::size_t n = kernelOut_.size(); n > 1; n >>= 1) ++sortSteps;
+  const int64_t work = alive + edges + static_cast<int64_t>(kernelOut_.size()) * sortSteps;
   cache.AddWork(work, alive);
   if (Spend(work)) return TDfaCache::kGiveUp;
   int32_t target;

@@ -96,13 +96,14 @@ class TLazyDfa {
   // The bytes the last forward run (any of the first four calls) read from its first start.
   int64_t LastScanned() const { return lastScanned_; }
 
-  // The work a search may spend on making transitions (the units of TDfaCache::AddWork, 2.3 to
-  // 4 ns each where measured), over every run until the next BeginSearch; none is counted
-  // against reading what the cache holds. A run that would spend more gives up (kGaveUp, with
-  // the first start not decided as ever) with OverBudget set, and the cache stays as it was.
-  // No bound until the first BeginSearch.
-  void BeginSearch(int64_t work) {
-    workLeft_ = work;
+  // The work a search may spend on making transitions (the units of TDfaCache::AddWork, 2 to
+  // 4 ns each where measured), taken from `*workLeft` by every run until the next
+  // BeginSearch, which the caller may share with its other engines; none is counted against
+  // reading what the cache holds. A run that would spend more than is left gives up (kGaveUp,
+  // with the first start not decided as ever) with OverBudget set, and the cache stays as it
+  // was. No bound until the first BeginSearch, nor with nullptr.
+  void BeginSearch(int64_t* workLeft) {
+    workLeft_ = workLeft;
     overBudget_ = false;
   }
   bool OverBudget() const { return overBudget_; }
@@ -157,8 +158,9 @@ class TLazyDfa {
   void NextStamp();
   // Takes `work` from what the search may spend: true where that runs out.
   bool Spend(int64_t work) {
-    workLeft_ -= work;
-    if (workLeft_ >= 0) return false;
+    if (!workLeft_) return false;
+    *workLeft_ -= work;
+    if (*workLeft_ >= 0) return false;
     overBudget_ = true;
     return true;
   }
@@ -221,7 +223,7 @@ class TLazyDfa {
   TStartRows reverseStarts_;   // the reverse run from a match's end
   int64_t gaveUp_ = 0;
   int64_t lastScanned_ = 0;
-  int64_t workLeft_ = INT64_MAX;
+  int64_t* workLeft_ = nullptr;
   bool overBudget_ = false;
 
   // Scratch space for the transitions: visit stamps per NFA state, a stack, the kernel being

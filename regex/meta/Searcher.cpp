@@ -37,17 +37,18 @@ constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
-// The work the automata of one search may spend: the lazy DFA (and the inner literal's) on
-// making transitions, the Pike VM on stepping its ways. Reading what a DFA's cache holds costs
-// none of it, so a search that goes round states it has made never meets the bound; one that
-// makes a state at nearly every byte on an automaton of thousands of states would take
-// minutes on megabytes. Measured: a unit of the DFA's work takes 2.3 to 4 ns, a step of the
-// Pike VM 6.6 to 8.4 ns, so each bound is about a second plus a second a megabyte; beyond it
-// the search ends with errStepLimit, as the backtracker's does.
+// The work the automata of one search may spend together: the lazy DFAs (the program's and the
+// inner literal's) on making transitions, the Pike VM on stepping its ways, in the units of the
+// DFA's work (TDfaCache::AddWork). Reading what a DFA's cache holds costs none of it, so a
+// search that goes round states it has made never meets the bound; one that makes a state at
+// nearly every byte on an automaton of thousands of states, or takes the groups of a match of
+// megabytes on one, would take minutes. Measured: a unit of the DFA's work takes 2 to 4 ns, a
+// step of the Pike VM 6.6 to 8.6 ns, which is kPikeStepUnits units, so the bound is about a
+// second plus a second a megabyte; beyond it the search ends with errStepLimit, as the
+// backtracker's does.
 constexpr int64_t kAutomatonWorkBase = 250000000;
 constexpr int64_t kAutomatonWorkPerCharacter = 250;
-constexpr int64_t kPikeStepsBase = 125000000;
-constexpr int64_t kPikeStepsPerCharacter = 125;
+constexpr int64_t kPikeStepUnits = 3;
 
 // A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
 // a literal's place costs three steps, one per node.
@@ -120,12 +121,6 @@ int64_t TSearcher::AutomatonWork(const TSearchRange& range) const {
   if (automatonWork_ > 0) return automatonWork_;
   return kAutomatonWorkBase + kAutomatonWorkPerCharacter *
                                   (static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1);
-}
-
-int64_t TSearcher::PikeSteps(const TSearchRange& range) const {
-  if (automatonWork_ > 0) return automatonWork_ / 2;
-  return kPikeStepsBase +
-         kPikeStepsPerCharacter * (static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1);
 }
 
 inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool handsOver) const {
@@ -257,9 +252,10 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
   const TSearchRange range{subject, end, start, end};
   const TStrategy strategy = Begin();
   // The automata's work is counted over the whole search, hand-overs between them included.
-  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(AutomatonWork(range));
+  workLeft_ = AutomatonWork(range);
+  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(&workLeft_);
   if (strategy == TStrategy::kInner || strategy == TStrategy::kDfa)
-    dfa_.Built()->BeginSearch(AutomatonWork(range));
+    dfa_.Built()->BeginSearch(&workLeft_);
   switch (strategy) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
@@ -316,9 +312,10 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
     if (!linear) {
       TPikeVM* pike = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
       if (!pike) raiser_.Raise(errBacktrackStack);
-      pike->SetStepBudget(PikeSteps(range));
+      pike->SetStepBudget(std::max<int64_t>(workLeft_, 0) / kPikeStepUnits);
       result = pike->Search(range, groups_, nullptr);
       linearWork_ += pike->LastSteps();
+      workLeft_ -= pike->LastSteps() * kPikeStepUnits;
       linear = pike;
       // No executor is left that would take less: the search ends as the backtracker's does
       // where it meets its bound.

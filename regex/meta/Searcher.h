@@ -74,8 +74,8 @@ class TSearcher {
   void SetChoice(TExecutorChoice choice) { choice_ = choice; }
   TExecutorChoice Choice() const { return choice_; }
   void SetDfaCacheBytes(std::size_t bytes);
-  // The work the automata of each search may spend (the DFA's units; the Pike VM takes half as
-  // many steps), in place of the bounds that grow with the subject; 0 for those.
+  // The work the automata of each search may spend together (the DFA's units; a step of the
+  // Pike VM costs three), in place of the bound that grows with the subject; 0 for that.
   void SetAutomatonWork(int64_t units) { automatonWork_ = units; }
   // Test-only reads: one search on the backtracker alone over the starts [start, lastStart],
   // under the bounds of a program without an NFA; the code of the bound it last met; the
@@ -106,7 +106,6 @@ class TSearcher {
   // The bounds of this search on the backtracker, and on the automata.
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
   int64_t AutomatonWork(const TSearchRange& range) const;
-  int64_t PikeSteps(const TSearchRange& range) const;
   // The strategy this search begins on.
   TStrategy Begin();
   TStrategy Forced();
@@ -138,6 +137,8 @@ class TSearcher {
   TGroupSlots groups_ = {};
   TAnsweredBy answeredBy_;
   int64_t linearWork_ = 0;
+  // What the automata of the search under way may still spend (AutomatonWork).
+  int64_t workLeft_ = 0;
   // The backtracker, bound to each program as it is planned, and the engines derived from the
   // program, in the order they depend on each other: the NFA, the executors over it, its lazy
   // DFA, and the automaton of the part before the inner literal.
