@@ -127,10 +127,10 @@ class TBacktracker final : public TExecutor {
   // a search keep measuring its time when its texts are long (a literal of megabytes tried at
   // every start, a group's text of megabytes copied again and again). Measured on the matcher:
   // a step is 3 to 5.5 ns; a plain compare takes about 0.3 ns a character, one through the case
-  // companion (a call where the cases differ) up to 1 ns, memcmp of a copy about 0.01 ns.
+  // companion (a call where the cases differ) up to 1 ns, memcmp of a copy about 0.03 ns.
   static constexpr int64_t kComparedPerStep = 16;
   static constexpr int64_t kFoldedPerStep = 4;
-  static constexpr int64_t kCopiedPerStep = 512;
+  static constexpr int64_t kCopiedPerStep = 128;
   static int64_t CopyCost(bool folded, std::ptrdiff_t length) {
     return length / (folded ? kFoldedPerStep : kCopiedPerStep);
   }

@@ -310,9 +310,11 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   int32_t count;
   if (rop == opBackRef || rop == opBackRefCI) {
     // Copies of a text that the way sets: counted afresh every time, each compared whole, and
-    // the one after the last as far as it goes.
+    // the one after the last, where the subject has room for it, as far as it goes.
     count = RegRepeat(repeated, start, counts.max);
-    stepsLeft -= count + (int64_t{count} + 1) * CopyCost(rop != opBackRef, step);
+    const bool comparedOneMore =
+        count < counts.max && inputEnd - (start + int64_t{count} * step) >= step;
+    stepsLeft -= count + (int64_t{count} + comparedOneMore) * CopyCost(rop != opBackRef, step);
   } else {
     count = CountRun(facts, start, counts.max, stepsLeft,
                      [&](int32_t limit) { return RegRepeat(repeated, start, limit); });

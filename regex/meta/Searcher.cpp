@@ -25,14 +25,14 @@ constexpr int64_t kHandOverSearchStepsPerCharacter = 8;
 // The bounds of a program without an NFA, where meeting one ends the search with its error.
 // They stand for time: a step (a node tried, a way resumed, a character counted, so many
 // characters compared) takes 3 to 5.5 ns on the machine the engine is measured on, so the
-// search's bound, 10,000,000 + 160 a character, is some 0.05 s plus 0.9 s a megabyte at the
+// search's bound, 100,000,000 + 160 a character, is some 0.5 s plus 0.9 s a megabyte at the
 // slowest, under the second a megabyte plus a second an editor's user waits at most. One
 // attempt may spend a number of steps per character that grows with the program's size (a
 // long alternation is tried at every start), up to kMaxStepsPerCharacter, so that a start that
 // runs away ends early; the one attempt of a program that can match only at the search's
 // start may spend what the whole search may.
 constexpr int64_t kAttemptBaseSteps = 1000000;
-constexpr int64_t kSearchBaseSteps = 10000000;
+constexpr int64_t kSearchBaseSteps = 100000000;
 constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;

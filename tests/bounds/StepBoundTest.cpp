@@ -26,10 +26,11 @@ struct StepRow {
 TEST(StepBound, ComparingChargesForTheCharactersCompared) {
   const int64_t n = 20000, m = 100000;
   const StepRow rows[] = {
-      // Every count k of the group leaves (m - k) / k copies of k characters, each compared
-      // whole: about m * m / 2 characters in all.
-      {"copies of a group's text", "^(a+)\\1*$", std::string(m, 'a') + "!b", m * m / 2, 512},
-      {"the same, case-insensitive", "(?i)^(a+)\\1*$", std::string(n, 'a') + "!b", n * n / 2, 4},
+      // Every count k of the group is followed by the copies of its k characters that fit
+      // before the "!", each compared whole, and one more compared where there is room: more
+      // than m * m / 4 characters in all.
+      {"copies of a group's text", "^(a+)\\1*$", std::string(m, 'a') + "!b", m * m / 4, 128},
+      {"the same, case-insensitive", "(?i)^(a+)\\1*$", std::string(n, 'a') + "!b", n * n / 4, 4},
       // A literal of 500 characters tried at each of the n - 500 starts before its own.
       {"a long literal at every start", "x?" + std::string(500, 'a') + "b", std::string(n, 'a'),
        (n - 500) * 500, 16},
@@ -48,7 +49,7 @@ TEST(StepBound, ComparingChargesForTheCharactersCompared) {
 }
 
 // The default bounds of one attempt and of the whole search, by the program's kind, on a
-// subject of 999 characters (1,000 positions): a program without an NFA gets 10,000,000 + 160
+// subject of 999 characters (1,000 positions): a program without an NFA gets 100,000,000 + 160
 // steps a position for the search, whatever its size, and for one attempt 1,000,000 + P steps
 // a position, P its size held between 16 and 64; one that can match only at the search's start
 // makes one attempt, which gets the search's. A program with an NFA gets the bounds that hand
@@ -60,9 +61,9 @@ TEST(StepBound, DefaultBoundsByTheProgram) {
     int64_t attempt, search;
   };
   const Row rows[] = {
-      {"(a)\\1", 39, 1039000, 10160000},
-      {"(a|ab)(c|bcd)(d*)\\3\\2\\1", 127, 1064000, 10160000},
-      {"^(a)\\1", 44, 10160000, 10160000},
+      {"(a)\\1", 39, 1039000, 100160000},
+      {"(a|ab)(c|bcd)(d*)\\3\\2\\1", 127, 1064000, 100160000},
+      {"^(a)\\1", 44, 100160000, 100160000},
       {"a+b", 30, 1004000, 4008000},
   };
   for (const Row& row : rows) {
