@@ -1,6 +1,7 @@
 // tvf_bounds_check: the time bounds checked at size, outside ./run test (a run takes minutes).
 //
-//   build/default/tests/bounds/tvf_bounds_check [--quick] [--full] [--seed N] [--patterns N]
+//   build/default/tests/bounds/tvf_bounds_check [--quick] [--full] [--part N] [--seed N]
+//                                               [--patterns N]
 //
 // Every search must end within about a second per megabyte of subject plus a second, end in
 // 1016 or 1017 only for a pattern with a back-reference or where the README says, and give
@@ -36,6 +37,7 @@ namespace {
 
 struct TOptions {
   bool quick = false;
+  int part = 0;  // --part N: that part alone (1 to 5), 0 for all
   uint64_t seed = 1;
   int patterns = 600;
 };
@@ -204,10 +206,12 @@ void Check(TPart& part, const std::string& pattern, uint32_t modifiers, const st
   if (!ok) return;
   if (theirs.position != mine.position || theirs.length != mine.length) {
     ++part.disagreements;
+    const int64_t from = std::max<int64_t>(0, std::min(theirs.position, mine.position));
     part.notes.push_back("PCRE2 has " + std::to_string(theirs.position) + "+" +
                          std::to_string(theirs.length) + ", TRegex " +
-                         std::to_string(mine.position) + "+" + std::to_string(mine.length) + ": " +
-                         line);
+                         std::to_string(mine.position) + "+" + std::to_string(mine.length) +
+                         " in \"" + Shown(subject.substr(static_cast<std::size_t>(from), 24)) +
+                         "\" (modifiers " + std::to_string(modifiers) + "): " + line);
   }
 }
 
@@ -219,6 +223,7 @@ void Report(const TPart& part) {
       part.disagreements);
   if (!part.worst.empty()) std::printf("    slowest: %s\n", part.worst.c_str());
   for (const std::string& n : part.notes) std::printf("    %s\n", n.c_str());
+  std::fflush(stdout);
 }
 
 std::string Pumped(const std::string& prefix, const std::string& pump, const std::string& suffix,
@@ -456,29 +461,31 @@ int main(int argc, char** argv) {
     } else if (a == "--quick") {
       options.quick = true;
       options.patterns = 100;
+    } else if (a == "--part" && i + 1 < argc) {
+      options.part = std::atoi(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
       options.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--patterns" && i + 1 < argc) {
       options.patterns = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: tvf_bounds_check [--quick] [--full] [--seed N] [--patterns N]\n");
+                   "usage: tvf_bounds_check [--quick] [--full] [--part N] [--seed N] "
+                   "[--patterns N]\n");
       return 2;
     }
   }
   TPart parts[] = {TPart("ReDoS shapes, 100 KB and 10 MB"), TPart("generated patterns, 1 MB"),
                    TPart("automata of 5,000-20,000 states"), TPart("back-references, 1/3/10 MB"),
                    TPart("the editor's worst cases, x10")};
-  CheckShapes(parts[0], options.quick);
-  Report(parts[0]);
-  CheckGenerated(parts[1], options);
-  Report(parts[1]);
-  CheckAutomata(parts[2], options);
-  Report(parts[2]);
-  CheckBackReferences(parts[3], options.quick);
-  Report(parts[3]);
-  CheckEditorShapes(parts[4], options.quick);
-  Report(parts[4]);
+  const auto wanted = [&](int n) { return options.part == 0 || options.part == n; };
+  if (wanted(1)) CheckShapes(parts[0], options.quick);
+  if (wanted(2)) CheckGenerated(parts[1], options);
+  if (wanted(3)) CheckAutomata(parts[2], options);
+  if (wanted(4)) CheckBackReferences(parts[3], options.quick);
+  if (wanted(5)) CheckEditorShapes(parts[4], options.quick);
+  for (int n = 1; n <= 5; ++n) {
+    if (wanted(n)) Report(parts[n - 1]);
+  }
   bool held = true;
   for (const TPart& part : parts)
     held = held && part.overAllowance == 0 && part.boundsWithout == 0 && part.disagreements == 0;
