@@ -169,9 +169,10 @@ std::string Shown(const std::string& pattern) {
 
 // Runs one search, checks its time and its answer, and keeps what it found in `part`.
 // `reference` false: PCRE2 is not asked (a shape it gives up on, or a syntax it reads another
-// way).
+// way). `pcrePattern`, where not empty, is the pattern as PCRE2 spells it (the generator's
+// cases: a lazy mark under PCRE2's ungreedy option makes a quantifier greedy).
 void Check(TPart& part, const std::string& pattern, uint32_t modifiers, const std::string& subject,
-           bool reference, const std::string& label) {
+           bool reference, const std::string& label, const std::string& pcrePattern = "") {
   const TAnswer mine = SearchTRegex(pattern, modifiers, subject);
   if (mine.code != 0 && mine.code < 1000) return;  // a pattern TRegex refuses
   ++part.searches;
@@ -202,7 +203,8 @@ void Check(TPart& part, const std::string& pattern, uint32_t modifiers, const st
   }
   if (!reference) return;
   bool ok = false;
-  const TAnswer theirs = SearchPcre2(pattern, modifiers, subject, ok);
+  const TAnswer theirs =
+      SearchPcre2(pcrePattern.empty() ? pattern : pcrePattern, modifiers, subject, ok);
   if (!ok) return;
   if (theirs.position != mine.position || theirs.length != mine.length) {
     ++part.disagreements;
@@ -302,14 +304,15 @@ void CheckGenerated(TPart& part, const TOptions& options) {
     if (alphabet.empty()) alphabet = "ab";
     std::string even(bytes, ' ');
     for (char& ch : even) ch = alphabet[random.Below(static_cast<uint32_t>(alphabet.size()))];
-    Check(part, c.pattern, c.modifiers, even, true, "1 MB of its characters");
+    Check(part, c.pattern, c.modifiers, even, true, "1 MB of its characters", c.pcrePattern);
     std::string copies;
     std::string piece = c.subject;
     piece.erase(std::remove(piece.begin(), piece.end(), '\r'), piece.end());
     piece.erase(std::remove(piece.begin(), piece.end(), '\0'), piece.end());
     if (piece.empty()) continue;
     while (copies.size() < bytes) copies += piece;
-    Check(part, c.pattern, c.modifiers, copies, true, "1 MB of copies of its subject");
+    Check(part, c.pattern, c.modifiers, copies, true, "1 MB of copies of its subject",
+          c.pcrePattern);
   }
 }
 
