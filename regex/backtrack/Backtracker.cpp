@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "LiteralPlan.h"
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 
 namespace tregex {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "Common.h"
 #include "Executor.h"
-#include "InnerLiteral.h"
 #include "Planner.h"
 #include "backtrack/Backtracker.h"
 #include "dfa/LazyDfa.h"
 #include "meta/AnsweredBy.h"
+#include "meta/InnerLiteral.h"
 #include "meta/LazyEngine.h"
 #include "nfa/Nfa.h"
 #include "nfa/NfaBacktracker.h"

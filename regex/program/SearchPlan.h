@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "prefilter/StartScans.h"
+
 namespace tregex {
 
 class TLiteralPlan;
@@ -16,17 +18,6 @@ class TLiteralPlan;
 // needs none of the prefilters.
 struct TLiteralPlanDeleter {
   void operator()(TLiteralPlan* plan) const;
-};
-
-// A literal that a search looks for in the subject, and how.
-struct TLiteralScan {
-  const char* text = nullptr;  // inside the program; nullptr for none
-  std::size_t length = 0;
-  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
-  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
-  // sixteen starts are tested at once.
-  std::size_t pick1 = 0;
-  std::size_t pick2 = 1;
 };
 
 // The ways a search can run, in the order the searcher tries them. A plan allows some, each with
@@ -124,5 +115,10 @@ struct TSearchPlan {
   // they find the starts of kStartLeadLiterals.
   std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
 };
+
+// kStartLeadLiterals: the first place in [scan, end) where the plan's leading case-insensitive
+// literal, or one of the literals its alternatives begin with, stands; nullptr for none. Out of
+// line (LiteralPlan.cpp), so that the backtracker needs none of the literal plans' scans.
+const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end);
 
 }  // namespace tregex
