@@ -18,7 +18,6 @@
 // owning TRegex (TRaiser).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -163,8 +162,8 @@ class TBacktracker final : public TExecutor {
   // The fixed runs (below): found once per program (FixedRuns.cpp), and one run tried at the
   // cursor.
   void BindFixedRuns(const TProgram& bound);
-  void AddFixedRun(const TProgram& bound, int64_t first,
-                   std::vector<std::array<uint8_t, 256>>& tables);
+  struct TFixedRunScratch;
+  void AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch);
   struct TFixedRun;
   const TFixedRun* FixedRunAt(const uint8_t* node) const {
     const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];

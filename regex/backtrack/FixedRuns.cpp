@@ -24,7 +24,7 @@ struct TMember {
 };
 
 // Whether the node at `at` is a member of a run, and what it takes.
-bool MemberAt(const TProgram& bound, int64_t at, TMember& member) {
+inline bool MemberAt(const TProgram& bound, int64_t at, TMember& member) {
   const uint8_t* bytes = bound.Bytes();
   const int32_t size = bound.Size();
   member.taken.clear();
@@ -73,12 +73,12 @@ int64_t LinkedNext(const TProgram& bound, int64_t at) {
 
 // The members in address order, walked as the node tables walk the nodes, and which nodes a
 // member leads to: a run begins only at a member that none leads to.
-std::vector<int64_t> Members(const TProgram& bound, std::vector<bool>& followsMember) {
+std::vector<int64_t> Members(const TProgram& bound, std::vector<bool>& followsMember,
+                             TMember& member) {
   const uint8_t* bytes = bound.Bytes();
   const int32_t size = bound.Size();
   std::vector<int64_t> members;
   followsMember.assign(static_cast<std::size_t>(size), false);
-  TMember member;
   for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
     const uint8_t* node = bytes + offset;
     const uint8_t op = OpCode(node);
@@ -108,6 +108,13 @@ uint32_t TableOf(const TCharSet& set, std::vector<std::array<uint8_t, 256>>& tab
 
 }  // namespace
 
+// What the runs of one program are made with: the distinct tables, and one member's sets, kept
+// from node to node so that their storage is reused.
+struct TBacktracker::TFixedRunScratch {
+  std::vector<std::array<uint8_t, 256>> tables;
+  TMember member;
+};
+
 // The fixed runs of the bound program (Backtracker.h). A run is followed by links, each one
 // checked to lead inside the program: a damaged link ends the run before its node, which the
 // matcher then reaches on its own and raises its error for.
@@ -117,25 +124,24 @@ void TBacktracker::BindFixedRuns(const TProgram& bound) {
   fixedRunChars.clear();
   fixedRunBytes.clear();
   std::vector<bool> followsMember;
-  std::vector<std::array<uint8_t, 256>> tables;
-  for (const int64_t first : Members(bound, followsMember)) {
-    if (!followsMember[static_cast<std::size_t>(first)]) AddFixedRun(bound, first, tables);
+  TFixedRunScratch scratch;
+  for (const int64_t first : Members(bound, followsMember, scratch.member)) {
+    if (!followsMember[static_cast<std::size_t>(first)]) AddFixedRun(bound, first, scratch);
   }
-  for (const auto& table : tables)
+  for (const auto& table : scratch.tables)
     fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
 }
 
 // The run that begins at the member `first`: its members' characters as far as the chain goes
 // (up to its last node that is no fixed count, and kMaxWidth characters), each with the steps
 // that failing there costs; none where fewer than two nodes make it.
-void TBacktracker::AddFixedRun(const TProgram& bound, int64_t first,
-                               std::vector<std::array<uint8_t, 256>>& tables) {
+void TBacktracker::AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch) {
+  TMember& member = scratch.member;
   const auto begin = static_cast<int32_t>(fixedRunChars.size());
   TFixedRun run{begin, 0, 0, -1};
   int32_t runNodes = 0;
   int32_t nodes = 0, counted = 0;  // nodes and counted characters so far
   bool afterCount = false;
-  TMember member;
   for (int64_t at = first; MemberAt(bound, at, member);) {
     const int64_t next = LinkedNext(bound, at);
     if (next < 0) break;  // the matcher raises its error at this node
@@ -145,8 +151,8 @@ void TBacktracker::AddFixedRun(const TProgram& bound, int64_t first,
       break;
     const int32_t count = member.count;
     for (std::size_t m = 0; m < member.taken.size(); ++m) {
-      TFixedChar ch{TableOf(member.taken[m], tables) * 256, nodes + counted, nodes + counted,
-                    static_cast<int32_t>(m), count};
+      TFixedChar ch{TableOf(member.taken[m], scratch.tables) * 256, nodes + counted,
+                    nodes + counted, static_cast<int32_t>(m), count};
       if (count) ch.failSteps += static_cast<int32_t>(m);
       if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
       fixedRunChars.push_back(ch);

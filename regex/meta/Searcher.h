@@ -96,7 +96,7 @@ class TSearcher {
   // The bounds of this search on the backtracker.
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
   // The strategy this search begins on.
-  TStrategy Begin();
+  TStrategy Begin(bool forSearch);
   TStrategy Forced();
   bool LiteralScanAnswers() const;
   // The engines, built at the first call; nullptr where refused.

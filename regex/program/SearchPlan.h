@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Executor.h"
 #include "prefilter/StartScans.h"
 
 namespace tregex {
@@ -19,22 +20,6 @@ class TLiteralPlan;
 struct TLiteralPlanDeleter {
   void operator()(TLiteralPlan* plan) const;
 };
-
-// The ways a search can run, in the order the searcher tries them. A plan allows some, each with
-// its reason; a search begins on the first allowed one that can take it (a test's forced
-// executor, a shortcut switched off, a bound too small, or an automaton refused or given up on
-// rule some out), and the backtracker, always allowed, takes what none of the others can. Each
-// hands the search on where it gives up part-way (meta/Searcher.h).
-enum class TStrategy : uint8_t {
-  kLiteral,    // the program is one literal: its scan is the whole search
-  kLiterals,   // an alternation of literals: the literal-set scan answers alone
-  kInner,      // a literal inside the program, found by its scan, then the part before it run
-               // backwards to the match's start and the lazy DFA forwards from there
-  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
-  kLinear,     // a linear executor over the NFA from the first start
-  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
-};
-constexpr int32_t kStrategyCount = 6;
 
 // The strategies a plan allows, each with why; the backtracker is always among them.
 class TStrategies {
