@@ -50,7 +50,7 @@ Slice PickSlice(Engine& engine, const std::string& hay, const SlicePlan& plan) {
     const auto t0 = Clock::now();
     s.probeCount = engine.CountAll(why);
     s.probeSize = n;
-    s.probeSeconds = std::max(Seconds(t0, Clock::now()), 1e-7);
+    s.probeSeconds = std::max(engine.SearchSeconds(Seconds(t0, Clock::now())), 1e-7);
     return s.probeSeconds;
   };
   const std::size_t cap = std::min(hay.size(), plan.probeMax);
@@ -60,6 +60,13 @@ Slice PickSlice(Engine& engine, const std::string& hay, const SlicePlan& plan) {
   // The first run may pay for warming up (RE2 builds its DFA as it goes): where that alone
   // could call for a slice, it is run again.
   if (t >= plan.probeSeconds && t < plan.allowedSeconds) t = std::min(t, timeOn(n));
+  if (t >= plan.allowedSeconds / 8 && n < hay.size()) {
+    // Far too slow on the smallest probe already: one probe tells nothing of how the cost
+    // grows, and a slice projected from it may never end. That probe is the slice.
+    s.size = n;
+    s.projectedSeconds = t * static_cast<double>(hay.size()) / static_cast<double>(n);
+    return s;
+  }
   while (t < plan.probeSeconds && n < cap) {
     before = n;
     tBefore = t;
@@ -101,7 +108,7 @@ Measure MeasureAlone(Engine& engine, const std::string& pattern, const std::stri
        round < std::max(1, budget.reps) && (times.empty() || spent <= budget.capSeconds); ++round) {
     const auto t0 = Clock::now();
     m.count = engine.CountAll(m.failure);
-    const double t = Seconds(t0, Clock::now());
+    const double t = engine.SearchSeconds(Seconds(t0, Clock::now()));
     if (m.count < 0) break;
     times.push_back(t);
     spent += t;

@@ -37,6 +37,7 @@ struct Measure {
   std::size_t slice = 0;        // nonzero: timed on the first `slice` bytes only
   double exponent = 1;          // how the slice probes' time grew with their size (1 = linear)
   double projectedSeconds = 0;  // one run over the whole haystack, from the probes
+  bool countDiffers = false;    // it answered, but its count is not the row's
   Failure failure;              // why no count, when it ran and gave none
   std::string executor;         // which of the engine's executors answered, if it has several
 };
