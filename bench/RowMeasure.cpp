@@ -75,6 +75,8 @@ void PrepareCells(const Options& opt, const Budget& budget, const std::string& h
                          : opt.check ? 1
                          : opt.quick ? 10
                                      : 60;
+  // Under --check only the counts matter: a row's children run at once.
+  std::vector<TChild> children(kEngines);
   for (std::size_t e = 0; e < kEngines; ++e) {
     Engine& engine = *engines[e];
     Measure& m = res.cells[e];
@@ -84,7 +86,10 @@ void PrepareCells(const Options& opt, const Budget& budget, const std::string& h
       if (o.Covers(engine.Name())) pattern = o.pattern;
     const SlicePlan plan = PlanFor(e, opt, row);
     if (row.givesUp || row.isolated || e == kStd) {
-      m = MeasureInChild(engine, pattern, hay, row.givesUp, plan, budget, timeout);
+      if (opt.check)
+        children[e] = StartInChild(engine, pattern, hay, row.givesUp, plan, budget, timeout);
+      else
+        m = MeasureInChild(engine, pattern, hay, row.givesUp, plan, budget, timeout);
       continue;
     }
     m.ran = true;
@@ -104,6 +109,9 @@ void PrepareCells(const Options& opt, const Budget& budget, const std::string& h
       m.projectedSeconds = slice.projectedSeconds;
     }
   }
+  for (std::size_t e = 0; e < kEngines; ++e)
+    if (children[e].pid > 0 || !children[e].failure.cell.empty())
+      res.cells[e] = FinishChild(children[e]);
   for (const Override& o : row.overrides) res.notes.push_back(o.note);
 }
 
