@@ -117,6 +117,7 @@ class RustEngine : public Engine {
       // It goes when the process that uses it goes, even by SIGKILL.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(127);
+      signal(SIGPIPE, SIG_DFL);
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
       execl(path_.c_str(), path_.c_str(), static_cast<char*>(nullptr));

@@ -1,6 +1,7 @@
 // Timing whole processes: fork, exec, wait4 for the exit and the child's own resource use.
 #include "ProcessRow.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +35,10 @@ TLaunched Launch(const std::string& launcher, const std::vector<std::string>& ar
     dup2(fds[1], 2);
     close(fds[0]);
     close(fds[1]);
-    // The same byte semantics for every tool, whatever the caller's locale.
+    // The same byte semantics for every tool, whatever the caller's locale, and the default
+    // answer to a closed pipe (the runner ignores SIGPIPE for its Rust peer's sake).
     setenv("LC_ALL", "C", 1);
+    signal(SIGPIPE, SIG_DFL);
     const std::string timeout = std::to_string(timeoutSeconds);
     std::vector<char*> args{const_cast<char*>(launcher.c_str())};
     if (timeoutSeconds > 0) {
