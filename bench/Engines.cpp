@@ -472,6 +472,34 @@ bool ModifierGroupAt(const std::string& pattern, std::size_t at, std::size_t& en
   return false;
 }
 
+// The pattern from `from` on, with each `c` that stands outside a class and unescaped written
+// as `with`.
+std::string ReplaceOutsideClasses(const std::string& pattern, std::size_t from, char c,
+                                  const std::string& with) {
+  std::string out;
+  bool inClass = false;
+  for (std::size_t i = from; i < pattern.size(); ++i) {
+    const char p = pattern[i];
+    if (p == '\\' && i + 1 < pattern.size()) {
+      out += p;
+      out += pattern[++i];
+      continue;
+    }
+    if (inClass) {
+      // A "]" right after "[" or "[^" is a member, not the end.
+      if (p == ']' && pattern[i - 1] != '[' && !(pattern[i - 1] == '^' && pattern[i - 2] == '['))
+        inClass = false;
+    } else if (p == '[') {
+      inClass = true;
+    } else if (p == c) {
+      out += with;
+      continue;
+    }
+    out += p;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool TurnsOnMultiLine(const std::string& pattern) {
@@ -506,26 +534,8 @@ StdRegexForm TranslateForStdRegex(const std::string& pattern) {
       if (c == 's') form.dotAll = false;
     }
   }
-  bool inClass = false;
-  for (; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\' && i + 1 < pattern.size()) {
-      form.pattern += c;
-      form.pattern += pattern[++i];
-      continue;
-    }
-    if (inClass) {
-      // A "]" right after "[" or "[^" is a member, not the end.
-      if (c == ']' && pattern[i - 1] != '[' && !(pattern[i - 1] == '^' && pattern[i - 2] == '['))
-        inClass = false;
-    } else if (c == '[') {
-      inClass = true;
-    } else if (c == '.' && form.dotAll) {
-      form.pattern += "[\\s\\S]";
-      continue;
-    }
-    form.pattern += c;
-  }
+  form.pattern =
+      form.dotAll ? ReplaceOutsideClasses(pattern, i, '.', "[\\s\\S]") : pattern.substr(i);
   return form;
 }
 
@@ -564,27 +574,7 @@ std::string EscapeHighBytes(const std::string& pattern) {
 }
 
 std::string DollarAsEnd(const std::string& pattern) {
-  std::string out;
-  bool inClass = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\' && i + 1 < pattern.size()) {
-      out += c;
-      out += pattern[++i];
-      continue;
-    }
-    if (inClass) {
-      if (c == ']' && pattern[i - 1] != '[' && !(pattern[i - 1] == '^' && pattern[i - 2] == '['))
-        inClass = false;
-    } else if (c == '[') {
-      inClass = true;
-    } else if (c == '$') {
-      out += "\\z";
-      continue;
-    }
-    out += c;
-  }
-  return out;
+  return ReplaceOutsideClasses(pattern, 0, '$', "\\z");
 }
 
 std::unique_ptr<Engine> MakeTRegex() { return std::make_unique<TRegexEngine>(); }
