@@ -180,9 +180,10 @@ int RunWorstCase(const std::string& name) {
         ++count;
         offset = re.MatchPosition(0) + std::max(re.MatchLength(0), 1);
       }
-      std::printf("worst search %.6f\nworst answer %lld matches\n", Seconds(t0, Clock::now()),
-                  static_cast<long long>(count));
+      std::printf("worst search %.6f\nworst answer %lld %s\n", Seconds(t0, Clock::now()),
+                  static_cast<long long>(count), count == 1 ? "match" : "matches");
     } catch (const ERegex& e) {
+      NoteExecutor(re.LastExecutor(), executors);  // the one that met its bound
       std::printf("worst search %.6f\nworst answer error %d\n", Seconds(t0, Clock::now()), e.code);
     } catch (const std::bad_alloc&) {
       std::printf("worst answer out of memory\n");
