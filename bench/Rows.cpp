@@ -98,8 +98,9 @@ std::string Dictionary(const std::vector<std::string>& words, std::size_t count,
 
 // Faults of the peers as Debian builds them, each seen on a row's count and shown on a small
 // case: RE2 in its Latin-1 mode finds nothing for `\xD0\xA8|\xD0\xA5` in "\xD0\xA5"; Rust's
-// regex 1.7 runs its reverse-suffix search from the first occurrence of the suffix, so that a
-// match that starts earlier and ends at a later one is found from a later start.
+// regex 1.7 counts two matches of `([ACGT]{3}){2,6}TAG` in "TGACCTGATAGCGACTTCTAGTCG", where the
+// leftmost-first find-all has one, over the first 21 bytes (its reverse-suffix search starts from
+// the suffix's first occurrence).
 const char* const kRe2HighAlternation =
     "this RE2 misses alternations of literals with bytes above 0x7F in Latin-1 mode";
 const char* const kRustReverseSuffix =
