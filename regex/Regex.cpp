@@ -1,4 +1,5 @@
-// TRegex construction, settings, lifecycle of the program, the searches and the results.
+// TRegex construction, settings, lifecycle of the program, the searches and the results;
+// the exact text search.
 #include "Regex.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "compile/Compiler.h"
 #include "compile/Modifiers.h"
 #include "meta/Searcher.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
@@ -292,5 +294,17 @@ bool TRegex::ProgramReady() {
 void TRegex::Compile() { ProgramReady(); }
 
 int32_t TRegex::ProgramSize() const { return program ? program->Size() : 0; }
+
+const char* FindLiteralText(const char* from, const char* end, const char* literal,
+                            std::size_t length) {
+  if (length == 0) return from;
+  // The quick scans' characters are chosen among the first few hundred: a long phrase has
+  // rare ones there as likely as further on, and planning the whole of a phrase of megabytes
+  // for each call would cost more than the search.
+  constexpr std::size_t kPlanned = 256;
+  TLiteralScan scan = PlanLiteralScan(literal, std::min(length, kPlanned));
+  scan.length = length;
+  return FindLiteral(from, end, scan);
+}
 
 }  // namespace tregex

@@ -61,6 +61,15 @@ class TREGEX_API ERegex : public std::runtime_error {
   int32_t patternPosition;
 };
 
+// Exact search for a text without a pattern (the plug-in's plain Find): the first occurrence of
+// the `length` characters at `literal` in [from, end), every character compared as it is (a NUL
+// included), or nullptr; `from` for an empty literal. The scan the engine runs for a pattern
+// that is one literal: quick scans on the literal's rarest characters, and where a text that
+// repeats the literal in part makes their compares too costly, the two-way search, so the time
+// stays linear in the two lengths.
+TREGEX_API const char* FindLiteralText(const char* from, const char* end, const char* literal,
+                                       std::size_t length);
+
 class TCompiler;
 class TProgram;
 class TSearcher;

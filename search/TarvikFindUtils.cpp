@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "regex/Regex.h"
+
+using tregex::FindLiteralText;
+
 int32_t PosFrom(const std::string& phrase, std::string_view text, int32_t start) {
   if (phrase.empty()) return 0;
   if (start < 1) start = 1;
   std::size_t from = static_cast<std::size_t>(start) - 1;
   if (from >= text.size()) return 0;
-  std::size_t q = text.find(phrase, from);
-  if (q == std::string_view::npos) return 0;
-  return static_cast<int32_t>(q + 1);
+  const char* q =
+      FindLiteralText(text.data() + from, text.data() + text.size(), phrase.data(), phrase.size());
+  if (!q) return 0;
+  return static_cast<int32_t>(q - text.data() + 1);
 }
 
 int32_t PosFromStart(const std::string& phrase, std::string_view text) {
@@ -25,8 +30,11 @@ int32_t PosFromBeforeNul(const std::string& phrase, const char* chars, std::size
   if (start < 1) start = 1;
   const std::size_t from = static_cast<std::size_t>(start) - 1;
   const std::size_t m = phrase.size();
-  for (std::size_t at = 0; at < extent; at += kScanBlock) {
-    const std::size_t blockEnd = std::min(at + kScanBlock, extent);
+  // Each block's search reads the phrase's length back into the block before: blocks at least
+  // that long keep the whole search linear for a phrase longer than kScanBlock.
+  const std::size_t block = std::max(kScanBlock, m);
+  for (std::size_t at = 0; at < extent; at += block) {
+    const std::size_t blockEnd = std::min(at + block, extent);
     const void* nul = std::memchr(chars + at, 0, blockEnd - at);
     const std::size_t textEnd =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - chars) : blockEnd;
@@ -36,8 +44,8 @@ int32_t PosFromBeforeNul(const std::string& phrase, const char* chars, std::size
     // leftmost, all being of one length.
     const std::size_t lo = std::max(from, at >= m - 1 ? at - (m - 1) : 0);
     if (textEnd >= lo + m) {
-      const std::size_t q = std::string_view(chars + lo, textEnd - lo).find(phrase);
-      if (q != std::string_view::npos) return static_cast<int32_t>(lo + q + 1);
+      const char* q = FindLiteralText(chars + lo, chars + textEnd, phrase.data(), m);
+      if (q) return static_cast<int32_t>(q - chars + 1);
     }
     if (nul) break;
   }

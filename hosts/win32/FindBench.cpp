@@ -7,6 +7,7 @@
 //   tvf_find_bench compare LIST DLL_REPORT LINUX_REPORT   the Markdown table of medians and ratios
 //
 // A report may hold several rounds: the times of a row are pooled before the median is taken.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,7 +60,13 @@ int Run(const std::string& library, const std::string& list, const std::string& 
       documentOf = wanted;
     }
     lib.SetChecked(regex, r.regex ? 1 : 0);
-    lib.SetMemoText(memo, r.phrase.c_str());
+    if (r.tailMebibytes) {
+      const std::string_view text = Fake().Text();
+      const std::size_t n = std::min(text.size(), static_cast<std::size_t>(r.tailMebibytes) << 20);
+      lib.SetMemoText(memo, PastedPhrase(r, std::string(text.substr(text.size() - n))).c_str());
+    } else {
+      lib.SetMemoText(memo, r.phrase.c_str());
+    }
     std::string line = "bench " + std::to_string(i);
     std::string times, phases = "phases " + std::to_string(i);
     using Clock = std::chrono::steady_clock;

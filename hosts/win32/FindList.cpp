@@ -38,6 +38,18 @@ bool ReadFindList(const std::string& path, std::vector<TFindRow>& rows, std::str
       error = where + "no phrase";
       return false;
     }
+    if (row.phrase.front() == '{' && row.phrase.back() == '}') {
+      std::istringstream words(row.phrase.substr(1, row.phrase.size() - 2));
+      std::string last, unit, changed, more;
+      words >> last >> row.tailMebibytes >> unit >> changed >> more;
+      row.tailChanged = changed == "changed";
+      if (last != "last" || unit != "MiB" || (!changed.empty() && !row.tailChanged) ||
+          !more.empty() || row.tailMebibytes < 1 || row.tailMebibytes > mib || row.regex) {
+        error = where + "a pasted phrase is {last N MiB} or {last N MiB changed}, N at most" +
+                " the document's size, for a plain Find";
+        return false;
+      }
+    }
     row.mebibytes = static_cast<int>(mib);
     row.regex = kind == "regex";
     rows.push_back(row);
@@ -49,15 +61,26 @@ bool ReadFindList(const std::string& path, std::vector<TFindRow>& rows, std::str
   return true;
 }
 
+std::string PastedPhrase(const TFindRow& row, std::string tail) {
+  if (row.tailChanged && !tail.empty()) tail.back() = tail.back() == '~' ? '!' : '~';
+  return tail;
+}
+
 bool BuildBenchDocument(const std::string& haystackPath, int mebibytes, std::string& document,
                         std::string& error) {
-  std::ifstream in(haystackPath, std::ios::binary);
-  std::ostringstream bytes;
-  if (!in || !(bytes << in.rdbuf())) {
-    error = "cannot read the haystack " + haystackPath;
-    return false;
+  const std::size_t slash = haystackPath.find_last_of("/\\");
+  std::string base;
+  if (haystackPath.substr(slash == std::string::npos ? 0 : slash + 1) == kFoxLines) {
+    base = kFoxLine;
+  } else {
+    std::ifstream in(haystackPath, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+      error = "cannot read the haystack " + haystackPath;
+      return false;
+    }
+    base = bytes.str();
   }
-  const std::string base = bytes.str();
   const std::size_t size = static_cast<std::size_t>(mebibytes) << 20;
   if (base.empty() || size < kBenchHitFromEnd + sizeof kBenchHit) {
     error = "the haystack " + haystackPath + " is empty or the document too small";

@@ -51,6 +51,18 @@ struct MemoryDocument {
     size = text.size();
     pieces.push_back(std::move(text));
   }
+  // The last n characters (n <= size).
+  std::string Tail(std::size_t n) const {
+    std::string tail;
+    tail.reserve(n);
+    std::size_t skip = size - n;
+    for (const std::string& piece : pieces) {
+      const std::size_t from = std::min(skip, piece.size());
+      tail.append(piece, from, std::string::npos);
+      skip -= from;
+    }
+    return tail;
+  }
   // The first n characters (n <= size) into buffer.
   void CopyOut(char* buffer, std::size_t n) const {
     for (const std::string& piece : pieces) {
@@ -70,6 +82,7 @@ struct Host {
   PluginExports plugin;
   std::string pluginPath;
   std::string loadError;        // why the plug-in is not loaded, empty when it is
+  bool unicodeLoop = false;     // the message loop: GetMessageW and DispatchMessageW
   bool logCalls = false;        // only the scripted mode reads the log
   std::vector<HostCall> calls;  // since the script last asked for them
 };

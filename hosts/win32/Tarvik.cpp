@@ -1,13 +1,15 @@
 // tarvik.exe: a small Win32 editor that loads tvfind.dll and exports the eight host functions.
 //
-//   tarvik.exe [--plugin PATH] [--script FILE [--watchdog SECONDS] --out FILE]
-//   tarvik.exe [--plugin PATH] --bench LIST --data DIR [--repeat N] --out FILE
+//   tarvik.exe [--plugin PATH] [--loop L] [--script FILE [--watchdog SECONDS] --out FILE]
+//   tarvik.exe [--plugin PATH] [--loop L] --bench LIST --data DIR [--repeat N] --out FILE
 //
 // The active editor is one multi-line edit control filling the main window. "Plug-ins > Find"
-// calls plgSetId and plgShow. With --script the scripted driver (ScriptDriver.cpp) runs the
-// commands of FILE from the message loop and writes what it saw to the --out file. With --bench
-// it runs the list of Finds (FindList.h) over documents held in memory and reports the time of
-// each press of "&Find".
+// calls plgSetId and plgShow. The message loop is an ANSI one (GetMessageA, DispatchMessageA),
+// or with --loop unicode the Unicode one (--loop ansi is the default): an editor may be built
+// either way, and the plug-in's window must take typed characters from both. With --script the
+// scripted driver (ScriptDriver.cpp) runs the commands of FILE from the message loop and writes
+// what it saw to the --out file. With --bench it runs the list of Finds (FindList.h) over
+// documents held in memory and reports the time of each press of "&Find".
 #include <windows.h>
 
 #include <algorithm>
@@ -298,6 +300,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       benchData = __argv[++i];
     } else if (arg == "--repeat" && hasValue) {
       benchRepeats = std::max(1, std::atoi(__argv[++i]));
+    } else if (arg == "--loop" && hasValue &&
+               (std::strcmp(__argv[i + 1], "ansi") == 0 ||
+                std::strcmp(__argv[i + 1], "unicode") == 0)) {
+      g_host.unicodeLoop = std::strcmp(__argv[++i], "unicode") == 0;
     } else {
       MessageBoxA(nullptr, ("Unknown argument: " + arg).c_str(), "Tarvik", MB_OK | MB_ICONERROR);
       return 2;
@@ -338,9 +344,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   }
 
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+  if (g_host.unicodeLoop) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  } else {
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
   }
   return static_cast<int>(msg.wParam);
 }

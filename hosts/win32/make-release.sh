@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows release: OUT_DIR/tvfind-VERSION-win32.zip with the stripped DLL, the install
-# text and the licence. VERSION is the top CMakeLists.txt's project version.
+# text and the licence (both with CR LF line ends). VERSION is the top CMakeLists.txt's project
+# version.
 #
 #   make-release.sh TOP BIN_DIR OUT_DIR [LICENSE]     (LICENSE defaults to TOP/LICENSE)
 set -euo pipefail
@@ -26,8 +27,10 @@ mkdir -p "$stage/$name"
 # The debug sections are most of the 5 MB; the exports live in the export table, not among the
 # symbols, so stripping everything keeps them.
 "$strip" --strip-all -o "$stage/$name/tvfind.dll" "$bin/tvfind.dll"
-cp "$licence" "$stage/$name/LICENSE"
-sed "s/@VERSION@/$version/" "$top/hosts/win32/INSTALL.txt" | sed 's/$/\r/' >"$stage/$name/INSTALL.txt"
+# The text files with CR LF line ends, as Notepad before Windows 10 needs them; a line that
+# already ends in CR keeps one.
+sed 's/\r$//; s/$/\r/' "$licence" >"$stage/$name/LICENSE"
+sed "s/@VERSION@/$version/; s/\r$//; s/$/\r/" "$top/hosts/win32/INSTALL.txt" >"$stage/$name/INSTALL.txt"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/$name.zip"

@@ -9,6 +9,9 @@
 # SCRIPT is a list of Finds for tarvik.exe's bench mode, each pressed N times. The Wine prefix is
 # $TVF_WINEPREFIX or BIN_DIR/../wineprefix; it is created on first use, which takes a while.
 # Runs on one prefix are serialised, since each ends by stopping the prefix's wineserver.
+# TVF_TARVIK_CODEPAGE=1251 runs Windows with the ANSI code page 1251 (default 1252), which Wine
+# takes from the Unix locale ru_RU.CP1251; TVF_TARVIK_LOOP=unicode gives tarvik.exe its Unicode
+# message loop (default ansi).
 set -euo pipefail
 
 if [ "${1:-}" = --inner ]; then
@@ -19,13 +22,14 @@ if [ "${1:-}" = --inner ]; then
   # tarvik.exe ends a stuck script itself (after two minutes, or TVF_TARVIK_TIMEOUT seconds);
   # this is for a Wine that never gets that far.
   limit=${TVF_TARVIK_TIMEOUT:-120}
+  loop=(--loop "${TVF_TARVIK_LOOP:-ansi}")
   if [ -n "${TVF_TARVIK_BENCH_REPEAT:-}" ]; then
     # The bench mode: SCRIPT is the list of Finds, its haystacks in the same folder.
-    timeout 7200 wine "$bin/tarvik.exe" --bench "$script" --data . \
+    timeout 7200 wine "$bin/tarvik.exe" "${loop[@]}" --bench "$script" --data . \
       --repeat "$TVF_TARVIK_BENCH_REPEAT" --out "$out" &
   else
-    timeout $((limit + 180)) wine "$bin/tarvik.exe" --script "$script" --watchdog "$limit" \
-      --out "$out" &
+    timeout $((limit + 180)) wine "$bin/tarvik.exe" "${loop[@]}" --script "$script" \
+      --watchdog "$limit" --out "$out" &
   fi
   pid=$!
   if [ -n "$shot" ]; then
@@ -57,8 +61,29 @@ export WINEPREFIX=${TVF_WINEPREFIX:-$(dirname "$bin")/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=-all
 # Wine takes the ANSI code page from the locale: the C locale gives Windows-1252 whatever the
-# machine's language, so 8-bit text means the same in every run.
-export LC_ALL=C.UTF-8
+# machine's language, so 8-bit text means the same in every run; ru_RU.CP1251 gives 1251.
+case ${TVF_TARVIK_CODEPAGE:-1252} in
+  1252) export LC_ALL=C.UTF-8 ;;
+  1251)
+    if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.cp1251'; then
+      echo "tarvik-wine: code page 1251 needs the locale ru_RU.CP1251 (./run test generates it;" \
+        "or: sudo localedef -i ru_RU -f CP1251 ru_RU.CP1251)" >&2
+      exit 2
+    fi
+    export LC_ALL=ru_RU.CP1251
+    ;;
+  *)
+    echo "tarvik-wine: TVF_TARVIK_CODEPAGE is 1252 or 1251" >&2
+    exit 2
+    ;;
+esac
+case ${TVF_TARVIK_LOOP:-ansi} in
+  ansi | unicode) ;;
+  *)
+    echo "tarvik-wine: TVF_TARVIK_LOOP is ansi or unicode" >&2
+    exit 2
+    ;;
+esac
 # No Mono or Gecko installer dialogs while the prefix is being made: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 

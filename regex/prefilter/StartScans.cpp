@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <utility>
+
+#include "prefilter/TwoWay.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,13 +66,15 @@ namespace {
 #if defined(__SSE2__)
 // The first occurrence in [scan, end) of a literal of two or more characters with no rare
 // byte, or nullptr. Sixteen starts are tested at once on its two picked characters, and only
-// where both stand is the whole literal compared; memmem, which stops at every place its first
+// where both stand is the literal compared; memmem, which stops at every place its first
 // character stands, or hashes each pair of bytes, does more work per byte on ordinary text.
+// Where the compares cost too much (TLiteralCheck), the two-way search takes the rest.
 const char* FindCommonLiteral(const char* scan, const char* end, const TLiteralScan& literal) {
   const std::size_t n = literal.length, i1 = literal.pick1, i2 = literal.pick2;
   const __m128i c1 = _mm_set1_epi8(literal.text[i1]);
   const __m128i c2 = _mm_set1_epi8(literal.text[i2]);
   const char* last = end - n;  // the last place where the literal still fits
+  TLiteralCheck check(scan, literal.text, n);
   // Sixteen starts from scan on all fit while scan + 15 <= last; the loads then stay inside
   // [scan, end).
   while (last - scan >= 15) {
@@ -80,13 +84,16 @@ const char* FindCommonLiteral(const char* scan, const char* end, const TLiteralS
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, c1), _mm_cmpeq_epi8(b, c2))));
     while (mask != 0) {
       const char* at = scan + __builtin_ctz(mask);
-      if (std::memcmp(at, literal.text, n) == 0) return at;
+      if (Seldom(check.Exhausted(at))) return FindLiteralTwoWay(at, end, literal.text, n);
+      if (check.Matches(at)) return at;
       mask &= mask - 1;
     }
     scan += 16;
   }
   for (; scan <= last; ++scan) {
-    if (scan[i1] == literal.text[i1] && std::memcmp(scan, literal.text, n) == 0) return scan;
+    if (scan[i1] != literal.text[i1]) continue;
+    if (Seldom(check.Exhausted(scan))) return FindLiteralTwoWay(scan, end, literal.text, n);
+    if (check.Matches(scan)) return scan;
   }
   return nullptr;
 }
@@ -109,11 +116,13 @@ const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& l
 #endif
   const std::size_t at = literal.rare < 0 ? 0 : static_cast<std::size_t>(literal.rare);
   const char* last = end - n;  // the last place where the literal still fits
+  TLiteralCheck check(scan, text, n);
   while (scan <= last) {
     const void* hit = std::memchr(scan + at, text[at], static_cast<std::size_t>(last - scan) + 1);
     if (!hit) return nullptr;
     scan = static_cast<const char*>(hit) - at;
-    if (std::memcmp(scan, text, n) == 0) return scan;
+    if (Seldom(check.Exhausted(scan))) return FindLiteralTwoWay(scan, end, text, n);
+    if (check.Matches(scan)) return scan;
     ++scan;
   }
   return nullptr;

@@ -32,7 +32,8 @@ inline bool SameLiteral(const TLiteralScan& a, const TLiteralScan& b) {
   return a.text && b.text && a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
 
-// The first occurrence of the literal in [scan, end), or nullptr.
+// The first occurrence of the literal in [scan, end), or nullptr; in time linear in the two
+// lengths whatever they repeat (prefilter/TwoWay.h).
 const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& literal);
 
 // The first place in [scan, end) where a first character of `firsts` (a byte per code) stands

@@ -42,10 +42,10 @@ grep -qx '#define TREGEX_VERSION_STRING "1.0.0"' "$prefix/include/tregex/TRegexV
   fail "TRegexVersion.h does not say 1.0.0"
 
 # The shared library exports the public API and nothing else: every symbol it defines is the
-# engine's own (TRegex, ERegex, ERegexInternal, SwapCaseAnsi, with their vtables and type
-# information), none of its inside and none of the standard library's template code.
+# engine's own (TRegex, ERegex, ERegexInternal, SwapCaseAnsi, FindLiteralText, with their vtables
+# and type information), none of its inside and none of the standard library's template code.
 exported=$(nm -D --defined-only -C "$prefix/lib/libtregex.so" | cut -d' ' -f3-)
-public='^((typeinfo|typeinfo name|vtable) for )?tregex::(TRegex|ERegex|ERegexInternal|SwapCaseAnsi)\b'
+public='^((typeinfo|typeinfo name|vtable) for )?tregex::(TRegex|ERegex|ERegexInternal|SwapCaseAnsi|FindLiteralText)\b'
 others=$(grep -Ev "$public" <<<"$exported" || true)
 [ -z "$others" ] || fail "libtregex.so exports more than the public API:
 $others"

@@ -273,6 +273,52 @@ inline std::vector<TScanUnderTest> MultiLiteralScans() {
   return multi;
 }
 
+// A text of one unit repeated and a literal made of it too (changed in one place, with a tail of
+// its own, its last character changed, or as it is), planted in the text now and then: a quick
+// literal scan meets a candidate at every unit and must hand over to the two-way search.
+struct TRepetitive {
+  std::string unit, literal, text;
+  std::vector<std::size_t> froms;  // where searches start
+};
+
+inline TRepetitive GenerateRepetitive(TRandom& rnd, int k) {
+  // Units with capitals (a scan anchored on a rare byte), without (sixteen starts at once on
+  // two picked bytes), with a NUL and high bytes.
+  const std::string alphabets[] = {
+      "ab", "abc", "The quick", std::string("a\0b", 3), "\xE0\xFF\x01", "lazy dog.\r\n"};
+  const std::string& alphabet = alphabets[k % 6];
+  TRepetitive r;
+  for (uint32_t n = 1 + rnd.Below(12); n > 0; --n)
+    r.unit += alphabet[rnd.Below(static_cast<uint32_t>(alphabet.size()))];
+  const auto repeated = [&](std::size_t length, std::size_t phase) {
+    std::string s;
+    while (s.size() < length) s += r.unit[(phase + s.size()) % r.unit.size()];
+    return s;
+  };
+  r.literal = repeated(40 + rnd.Below(rnd.Chance(50) ? 600 : 3000), rnd.Below(12));
+  switch (rnd.Below(4)) {
+    case 0:
+      r.literal[rnd.Below(static_cast<uint32_t>(r.literal.size()))] ^= 0x20;
+      break;
+    case 1:
+      r.literal += "Moriarty";
+      break;
+    case 2:
+      r.literal.back() = '~';
+      break;
+    default:  // it stands wherever its phase does
+      break;
+  }
+  r.text = repeated(r.literal.size() + rnd.Below(40000), 0);
+  for (uint32_t planted = rnd.Below(3); planted > 0; --planted) {
+    const std::size_t at = rnd.Below(static_cast<uint32_t>(r.text.size() - r.literal.size() + 1));
+    r.text.replace(at, r.literal.size(), r.literal);
+  }
+  r.froms = {0, rnd.Below(static_cast<uint32_t>(r.text.size())), r.text.size() - r.literal.size(),
+             r.text.size()};
+  return r;
+}
+
 // The set a single-literal scan takes: the first literal alone, case-insensitive.
 inline TGenerated SingleFolded(const TGenerated& g) {
   TGenerated one = g;

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "PrefilterCases.h"
+#include "Regex.h"
+#include "prefilter/TwoWay.h"
 
 using namespace tregex;
 
@@ -347,6 +349,137 @@ TEST(AhoCorasick, WordListsAgreeWithReference) {
           prefiltercases::CompareWithReference(g, g.subject.data(), ansi, find, rnd);
       EXPECT_EQ(why.substr(why.rfind('\n') + 1), "") << "mode " << mode << ", " << ac->Describe();
     }
+  }
+}
+
+// --- The two-way search and the linear literal scan ---------------------------------------
+
+// Every string over `alphabet` of `length` characters.
+std::vector<std::string> AllStrings(const std::string& alphabet, std::size_t length) {
+  std::vector<std::string> all{""};
+  for (std::size_t i = 0; i < length; ++i) {
+    std::vector<std::string> longer;
+    for (const std::string& s : all)
+      for (const char c : alphabet) longer.push_back(s + c);
+    all.swap(longer);
+  }
+  return all;
+}
+
+// Every occurrence of the literal in the text, one find after another from each hit on, against
+// the standard library's find; "" when all agree.
+std::string TwoWayDisagreement(const std::string& literal, const std::string& text) {
+  const TTwoWay search(literal.data(), literal.size());
+  const char* const end = text.data() + text.size();
+  for (std::size_t from = 0;; ++from) {
+    const std::size_t want = text.find(literal, from);
+    const char* got = search.Find(text.data() + from, end);
+    const std::size_t at = got ? static_cast<std::size_t>(got - text.data()) : std::string::npos;
+    if (at != want)
+      return "\"" + prefiltercases::Hex(literal) + "\" in \"" + prefiltercases::Hex(text) +
+             "\" from " + std::to_string(from) + ": " + std::to_string(at) + " against " +
+             std::to_string(want);
+    if (want == std::string::npos) return "";
+    from = want;
+  }
+}
+
+// The critical factorization and the shifts hold for every short literal over two and over
+// three letters, in every short text: where a period, a factorization or a shift were wrong,
+// some text of this size would show an occurrence missed or one found too early.
+TEST(TwoWaySearch, EveryShortLiteralAgreesWithTheStandardFind) {
+  const struct {
+    const char* alphabet;
+    std::size_t longestLiteral, longestText;
+  } sets[] = {{"a\xE9", 8, 10}, {"abc", 5, 7}};
+  for (const auto& set : sets) {
+    std::vector<std::string> literals, texts;
+    for (std::size_t n = 1; n <= set.longestLiteral; ++n)
+      for (std::string& s : AllStrings(set.alphabet, n)) literals.push_back(std::move(s));
+    for (std::size_t n = 0; n <= set.longestText; ++n)
+      for (std::string& s : AllStrings(set.alphabet, n)) texts.push_back(std::move(s));
+    for (const std::string& literal : literals)
+      for (const std::string& text : texts) {
+        const std::string why = TwoWayDisagreement(literal, text);
+        ASSERT_EQ(why, "");
+      }
+  }
+}
+
+// Literals long enough that both parts are compared sixteen characters at a time, changed in
+// one place, each place in turn: the change is seen wherever it falls, at the edges of the
+// sixteen-character blocks too, and the literal is found right after it.
+TEST(TwoWaySearch, SeesAChangeAtEveryPlace) {
+  TRandom rnd(16);
+  for (std::size_t n = 1; n <= 80; ++n) {
+    std::string random;
+    for (std::size_t i = 0; i < n; ++i) random += "ab"[rnd.Below(2)];
+    std::string periodic;
+    for (std::size_t i = 0; i < n; ++i) periodic += "abcab"[i % 5];
+    const std::string shapes[] = {std::string(n - 1, 'a') + "b", "b" + std::string(n - 1, 'a'),
+                                  random, periodic};
+    for (const std::string& literal : shapes) {
+      for (std::size_t i = 0; i < n; ++i) {
+        std::string changed = literal;
+        changed[i] = 'c';
+        const std::string why = TwoWayDisagreement(literal, changed + literal);
+        ASSERT_EQ(why, "");
+      }
+    }
+  }
+}
+
+// Repetitive texts, where the quick scans hand over to the two-way search part-way through:
+// the public search and the two-way search alone, from the start and from a few other places,
+// against the standard library's find, the text ending at a page that may not be read.
+TEST(TwoWaySearch, RepetitiveTextsAgreeWithTheStandardFind) {
+  TGuardedBuffer guard;
+  TRandom rnd(24);
+  for (int k = 0; k < 300; ++k) {
+    const prefiltercases::TRepetitive r = prefiltercases::GenerateRepetitive(rnd, k);
+    SCOPED_TRACE("unit \"" + prefiltercases::Hex(r.unit) + "\", literal of " +
+                 std::to_string(r.literal.size()) + ", text of " + std::to_string(r.text.size()));
+    const char* placed = guard.Place(r.text);
+    ASSERT_NE(placed, nullptr);
+    const char* const end = placed + r.text.size();
+    const TTwoWay twoWay(r.literal.data(), r.literal.size());
+    for (const std::size_t from : r.froms) {
+      const std::size_t want = r.text.find(r.literal, from);
+      for (const char* got :
+           {FindLiteralText(placed + from, end, r.literal.data(), r.literal.size()),
+            twoWay.Find(placed + from, end)}) {
+        ASSERT_EQ(got ? static_cast<std::size_t>(got - placed) : std::string::npos, want)
+            << "from " << from;
+      }
+    }
+  }
+}
+
+// The public search's edges: an empty literal, a literal longer than the text, a NUL compared as
+// any character, the first of overlapping occurrences.
+TEST(LiteralText, Table) {
+  const struct {
+    std::string text, literal;
+    long at;  // -1: none
+  } cases[] = {
+      {"abc", "", 0},
+      {"", "", 0},
+      {"ab", "abc", -1},
+      {std::string("a\0b\0c", 5), std::string("b\0c", 3), 2},
+      {std::string("a\0b", 3), std::string("a\0c", 3), -1},
+      {"aaaa", "aa", 0},
+      {"xyzxyzxyw", "xyzxyw", 3},
+      {"Moriarty", "Moriarty", 0},
+      {"moriarty Moriarty", "Moriarty", 9},
+  };
+  TGuardedBuffer guard;
+  for (const auto& c : cases) {
+    const char* placed = guard.Place(c.text);
+    ASSERT_NE(placed, nullptr);
+    const char* got =
+        FindLiteralText(placed, placed + c.text.size(), c.literal.data(), c.literal.size());
+    EXPECT_EQ(got ? got - placed : -1, c.at)
+        << "\"" << prefiltercases::Hex(c.literal) << "\" in \"" << prefiltercases::Hex(c.text);
   }
 }
 

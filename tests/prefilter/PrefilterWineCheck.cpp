@@ -1,7 +1,7 @@
 // The prefilters of the Windows build against their reference: the generated agreement of the
-// unit tests as a plain program, which the Linux tests run under Wine, and the literal plans
-// that use them with the system's case companion. It prints the paths it ran and exits 1 at the
-// first disagreement.
+// unit tests as a plain program, which the Linux tests run under Wine, the literal plans that
+// use them with the system's case companion, and the literal search on repetitive texts. It
+// prints the paths it ran and exits 1 at the first disagreement.
 #include <cstdio>
 #include <string>
 
@@ -49,6 +49,26 @@ std::string LiteralPlanDisagreement() {
   return "";
 }
 
+// The literal search on repetitive texts, where its quick scans hand over to the two-way
+// search, against the standard library's find. Empty when all agree.
+std::string RepetitiveDisagreement() {
+  prefiltercases::TRandom rnd(27);
+  for (int k = 0; k < 120; ++k) {
+    const prefiltercases::TRepetitive r = prefiltercases::GenerateRepetitive(rnd, k);
+    const char* const text = r.text.data();
+    for (const std::size_t from : r.froms) {
+      const std::size_t want = r.text.find(r.literal, from);
+      const char* got =
+          FindLiteralText(text + from, text + r.text.size(), r.literal.data(), r.literal.size());
+      if ((got ? static_cast<std::size_t>(got - text) : std::string::npos) != want)
+        return "unit \"" + prefiltercases::Hex(r.unit) + "\", literal of " +
+               std::to_string(r.literal.size()) + ", text of " + std::to_string(r.text.size()) +
+               " from " + std::to_string(from);
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int main() {
@@ -80,12 +100,18 @@ int main() {
       ++failures;
     }
   }
-  const std::string why = LiteralPlanDisagreement();
-  if (why.empty()) {
-    std::printf("ok literal plan\n");
-  } else {
-    std::printf("FAILED literal plan\n%s\n", why.c_str());
-    ++failures;
+  const struct {
+    const char* name;
+    std::string why;
+  } checks[] = {{"literal plan", LiteralPlanDisagreement()},
+                {"literal on repetitive texts", RepetitiveDisagreement()}};
+  for (const auto& check : checks) {
+    if (check.why.empty()) {
+      std::printf("ok %s\n", check.name);
+    } else {
+      std::printf("FAILED %s\n%s\n", check.name, check.why.c_str());
+      ++failures;
+    }
   }
   return failures == 0 ? 0 : 1;
 }

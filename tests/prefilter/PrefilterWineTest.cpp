@@ -1,6 +1,7 @@
 // The prefilters as the Windows build compiles them (32-bit, the vector paths behind run-time
 // checks), run under Wine: prefilter_check.exe must agree with the reference on every path this
-// processor has, and its literal plans must answer as its backtracker does.
+// processor has, its literal plans must answer as its backtracker does, and its literal search
+// on repetitive texts as the standard library's find.
 //
 // Needs the Windows build (build/windows/bin) and Wine; without them the test is skipped,
 // unless TVF_REQUIRE_WINDOWS is set (./run test sets it), in which case it fails.
@@ -82,6 +83,7 @@ TEST(PrefilterUnderWine, AgreesWithReferenceOnEveryPath) {
     EXPECT_EQ(lines.count(want), 1u) << want << "\n" << out;
   }
   EXPECT_EQ(lines.count("ok literal plan"), 1u) << out;
+  EXPECT_EQ(lines.count("ok literal on repetitive texts"), 1u) << out;
 }
 
 }  // namespace

@@ -86,10 +86,10 @@ TEST(PosFromBeforeNul, Table) {
         << c.phrase << " from " << c.start;
 }
 
-// Against PosFrom over the text measured first, on texts of a few blocks with the phrase and a
-// NUL placed around the block boundaries, where an occurrence spans two blocks or the NUL ends a
-// block; the phrase is longer than a block once, too.
-TEST(PosFromBeforeNul, AgreesWithPosFromAcrossBlocks) {
+// Against the standard library's find over the text measured first, on texts of a few blocks
+// with the phrase and a NUL placed around the block boundaries, where an occurrence spans two
+// blocks or the NUL ends a block; the phrase is longer than a block once, too.
+TEST(PosFromBeforeNul, AgreesWithTheStandardFindAcrossBlocks) {
   const std::size_t b = kScanBlock;
   const std::string phrases[] = {"q", "qr", "qrstu", "q" + std::string(b + 2, 'z') + "r"};
   const std::size_t places[] = {0, 1, b - 5, b - 2, b - 1, b, b + 1, 2 * b - 1, 2 * b, 3 * b - 1};
@@ -106,8 +106,9 @@ TEST(PosFromBeforeNul, AgreesWithPosFromAcrossBlocks) {
         if (nul < size) chars[nul] = '\0';
         const std::string_view text(chars.data(), std::min(chars.find('\0'), size));
         for (const int32_t start : {1, 2, int32_t(b), int32_t(hit + 1), int32_t(hit + 2)}) {
-          ASSERT_EQ(PosFromBeforeNul(phrase, chars.data(), size, start),
-                    PosFrom(phrase, text, start))
+          const std::size_t found = text.find(phrase, static_cast<std::size_t>(start - 1));
+          const int32_t want = found == std::string_view::npos ? 0 : int32_t(found + 1);
+          ASSERT_EQ(PosFromBeforeNul(phrase, chars.data(), size, start), want)
               << phrase.size() << " at " << hit << ", NUL at " << nul << ", from " << start;
           ++checked;
         }

@@ -467,4 +467,30 @@ TEST(ShortcutLiteral, CommonLettersFoundAsFindFindsThem) {
   }
 }
 
+// A pattern that is one long literal, taken from a subject of one line repeated: its scan meets
+// a candidate at every line and hands over to the two-way search. The match is the literal's
+// own place, and with its last character changed there is none; the literal's scan answers.
+TEST(ShortcutLiteral, LongLiteralInARepetitiveSubjectFoundAsFindFindsIt) {
+  for (const std::string line : {"the quick brown fox jumps over the lazy dog ",
+                                 "The quick brown fox jumps over the lazy dog, "}) {
+    std::string subject;
+    while (subject.size() < 60000) subject += line;
+    subject.replace(subject.size() - 500, 8, "moriarty");
+    std::string literal = subject.substr(subject.size() - 3000);
+    for (const bool changed : {false, true}) {
+      if (changed) literal.back() = 'z';
+      TRegex re;
+      re.SetExpression(literal);
+      re.SetInputString(subject);
+      const std::size_t at = subject.find(literal);
+      ASSERT_EQ(re.ExecPos(1), at != std::string::npos) << line << (changed ? ", changed" : "");
+      if (at != std::string::npos) {
+        EXPECT_EQ(re.MatchPosition(0), static_cast<int32_t>(at) + 1);
+      }
+      EXPECT_STREQ(re.LastExecutor(), "literal");
+      EXPECT_EQ(at == std::string::npos, changed);
+    }
+  }
+}
+
 }  // namespace

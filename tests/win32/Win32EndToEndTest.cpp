@@ -177,6 +177,90 @@ const std::set<std::string> kHostFunctions = {
 // DLLs that every Windows installation has; the C++ runtime is not among them.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
+// The version resource as the DLL's bytes hold it: the fixed part after its signature, and the
+// string values, each after its UTF-16 key. Empty when there is none.
+struct TVersionResource {
+  std::string fileVersion, productVersion;  // the fixed part's, "1.2.3.0"
+  uint32_t fileType = 0;                    // 2: a DLL
+  std::map<std::string, std::string> strings;
+};
+
+TVersionResource ReadVersionResource(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string b = bytes.str();
+  const auto word = [&b](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
+  };
+  const auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+  const auto version = [&](size_t at) {
+    return std::to_string(dword(at) >> 16) + "." + std::to_string(dword(at) & 0xFFFF) + "." +
+           std::to_string(dword(at + 4) >> 16) + "." + std::to_string(dword(at + 4) & 0xFFFF);
+  };
+  const auto utf16 = [](const std::string& s) {
+    std::string w;
+    for (char c : s) w += std::string(1, c) + '\0';
+    return w + std::string(2, '\0');
+  };
+  TVersionResource v;
+  const size_t fixed = b.find(std::string("\xBD\x04\xEF\xFE", 4));
+  if (fixed == std::string::npos || fixed + 52 > b.size()) return v;
+  v.fileVersion = version(fixed + 8);
+  v.productVersion = version(fixed + 16);
+  v.fileType = dword(fixed + 36);
+  for (const char* key : {"FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+                          "OriginalFilename", "ProductName", "ProductVersion"}) {
+    const std::string k = utf16(key);
+    const size_t at = b.find(k, fixed);
+    if (at == std::string::npos) continue;
+    // The String block: three words, the key, padding to 32 bits, the value up to its NUL.
+    const size_t start = at - 6;
+    size_t value = at + k.size();
+    value = start + ((value - start + 3) & ~size_t(3));
+    std::string text;
+    for (; value + 1 < b.size() && word(value) != 0; value += 2)
+      text += static_cast<char>(word(value));
+    v.strings[key] = text;
+  }
+  return v;
+}
+
+// The version the DLL must carry, from the project's version and the licence's copyright line.
+void ExpectVersionResource(const std::string& dll) {
+  const std::string version = TVF_PROJECT_VERSION;
+  std::ifstream licence(kSourceDir + "/LICENSE");
+  std::string copyright;
+  while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {
+  }
+  const TVersionResource v = ReadVersionResource(dll);
+  EXPECT_EQ(v.fileVersion, version + ".0") << dll;
+  EXPECT_EQ(v.productVersion, version + ".0") << dll;
+  EXPECT_EQ(v.fileType, 2u) << "VFT_DLL";
+  const std::map<std::string, std::string> strings = {
+      {"FileDescription", "Find plug-in for the Tarvik editor"},
+      {"FileVersion", version},
+      {"InternalName", "tvfind.dll"},
+      {"LegalCopyright", copyright},
+      {"OriginalFilename", "tvfind.dll"},
+      {"ProductName", "tarvik-find"},
+      {"ProductVersion", version}};
+  EXPECT_EQ(v.strings, strings) << dll;
+}
+
+// "Subsystem 00000002 (Windows GUI)" in objdump -p.
+bool GuiSubsystem(const std::string& dump) {
+  for (const std::string& line : Lines(dump))
+    if (line.rfind("Subsystem", 0) == 0) return line.find("(Windows GUI)") != std::string::npos;
+  return false;
+}
+
+TEST_F(Win32Binaries, DllIsAGuiImageWithItsVersion) {
+  EXPECT_TRUE(GuiSubsystem(Objdump("tvfind.dll")));
+  ExpectVersionResource(kBinDir + "/tvfind.dll");
+}
+
 TEST_F(Win32Binaries, DllExportsExactlyTheFourFunctionsAtTheirOrdinals) {
   std::map<int, std::string> expected = {
       {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
@@ -237,7 +321,8 @@ class Win32Release : public Win32Binaries {
 };
 
 TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
-  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\n";
+  // Lines ending in LF, and one in CR LF already.
+  std::ofstream(dir + "/LICENSE", std::ios::binary) << "A licence for the test.\nIts terms.\r\n";
   int status = 0;
   std::string said = MakeRelease(dir + "/LICENSE", &status);
   ASSERT_EQ(status, 0) << said;
@@ -258,10 +343,17 @@ TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
   std::ifstream licence(dir + "/" + name + "/LICENSE", std::ios::binary);
   std::stringstream licenceText;
   licenceText << licence.rdbuf();
-  EXPECT_EQ(licenceText.str(), "A licence for the test.\n");
+  // Text files with CR LF line ends, each line with one CR.
+  EXPECT_EQ(licenceText.str(), "A licence for the test.\r\nIts terms.\r\n");
   std::ifstream install(dir + "/" + name + "/INSTALL.txt", std::ios::binary);
   std::stringstream installText;
   installText << install.rdbuf();
+  const std::string installed = installText.str();
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(installed.substr(installed.size() - 2), "\r\n");
+  for (size_t at = installed.find('\n'); at != std::string::npos; at = installed.find('\n', at + 1))
+    ASSERT_TRUE(at >= 1 && installed[at - 1] == '\r' && (at < 2 || installed[at - 2] != '\r'))
+        << "INSTALL.txt line ending at " << at;
   for (const std::string& words :
        {std::string("tvfind ") + TVF_PROJECT_VERSION,
         std::string("Copy tvfind.dll into the folder"),
@@ -279,6 +371,8 @@ TEST_F(Win32Release, ZipHoldsTheStrippedDllTheInstallTextAndTheLicence) {
 
   // And the checks of the build's DLL still hold for it.
   const std::string dump = Objdump(dll);
+  EXPECT_TRUE(GuiSubsystem(dump));
+  ExpectVersionResource(dll);
   std::map<int, std::string> expected = {
       {1, "plgGetWinHandle"}, {2, "plgWinFree"}, {3, "plgShow"}, {4, "plgSetId"}};
   EXPECT_EQ(Exports(dump), expected);
@@ -304,49 +398,91 @@ TEST_F(Win32Release, StopsWithoutALicence) {
 struct Scenario {
   const char* name;
   const char* script;
-  const char* report;  // every line tarvik.exe reports, "end" last
+  const char* report;   // every line tarvik.exe reports, "end" last
+  int codePage = 1252;  // the ANSI code page Windows runs with (Wine takes it from the locale)
+  // Also run in tarvik.exe's Unicode message loop: an editor may pump either way.
+  bool bothLoops = false;
+  int exitCode = 0;  // tarvik.exe's: 2 for a script that stops at a line it cannot carry out
 };
 
-// Names the scenario in failure messages instead of dumping its bytes.
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+// One run of a scenario, in one kind of message loop.
+struct ScenarioRun {
+  Scenario scenario;
+  bool unicodeLoop = false;
+  std::string Name() const {
+    return std::string(scenario.name) + (unicodeLoop ? "UnicodeLoop" : "");
+  }
+};
+
+// Names the run in failure messages instead of dumping its bytes.
+void PrintTo(const ScenarioRun& r, std::ostream* os) { *os << r.Name(); }
+
+// The settings of a run that are not the script's: tarvik-wine.sh's environment.
+struct RunSettings {
+  int timeoutSeconds = 0;  // 0: the runner's two minutes
+  int codePage = 1252;
+  bool unicodeLoop = false;
+  int exitCode = 0;  // what tarvik.exe must exit with
+};
 
 // Runs a tarvik.exe script in a folder of its own; the report, or a failure.
 std::string RunScript(const std::string& name, const std::string& script, int* status,
-                      int timeoutSeconds = 0) {
+                      const RunSettings& settings = {}) {
   std::string dir = kRunRoot + "/" + name;
   std::system(("mkdir -p '" + dir + "'").c_str());
   std::ofstream(dir + "/script.txt", std::ios::binary) << script;
   std::remove((dir + "/report.txt").c_str());
-  std::string limit =
-      timeoutSeconds ? "TVF_TARVIK_TIMEOUT=" + std::to_string(timeoutSeconds) + " " : "";
+  std::string environment = "TVF_TARVIK_CODEPAGE=" + std::to_string(settings.codePage) +
+                            " TVF_TARVIK_LOOP=" + (settings.unicodeLoop ? "unicode " : "ansi ");
+  if (settings.timeoutSeconds)
+    environment += "TVF_TARVIK_TIMEOUT=" + std::to_string(settings.timeoutSeconds) + " ";
   std::string log = Capture(
-      limit + "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1",
+      environment + "'" + kRunner + "' '" + kBinDir + "' '" + dir + "' script.txt report.txt 2>&1",
       status);
   std::ifstream in(dir + "/report.txt", std::ios::binary);
   std::stringstream report;
   report << in.rdbuf();
-  if (*status != 0)
+  if (*status != settings.exitCode)
     ADD_FAILURE() << "tarvik.exe exited with " << *status << "; runner said:\n" << log;
   return report.str();
 }
 
-class Win32EndToEnd : public testing::TestWithParam<Scenario> {
+// What code page 1251 needs: Wine takes it from the Unix locale ru_RU.CP1251.
+std::string MissingForCodePage(int codePage) {
+  if (codePage != 1251) return "";
+  int status = 0;
+  const std::string locales = Capture("locale -a 2>/dev/null", &status);
+  for (const std::string& line : Lines(locales)) {
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "ru_ru.cp1251") return "";
+  }
+  return "the locale ru_RU.CP1251 is not generated (./run test generates it)";
+}
+
+class Win32EndToEnd : public testing::TestWithParam<ScenarioRun> {
  protected:
   void SetUp() override {
     TVF_SKIP_OR_FAIL_IF_MISSING(MissingForDll());
     TVF_SKIP_OR_FAIL_IF_MISSING(MissingForWine());
-  }
-
-  static std::string Run(const std::string& name, const std::string& script, int* status) {
-    return RunScript(name, script, status);
+    TVF_SKIP_OR_FAIL_IF_MISSING(MissingForCodePage(GetParam().scenario.codePage));
   }
 };
 
 TEST_P(Win32EndToEnd, ReportsWhatTheUserSees) {
-  const Scenario& s = GetParam();
+  const ScenarioRun& r = GetParam();
   int status = 0;
-  std::string report = Run(s.name, s.script, &status);
-  EXPECT_EQ(report, s.report);
+  RunSettings settings;
+  settings.codePage = r.scenario.codePage;
+  settings.unicodeLoop = r.unicodeLoop;
+  settings.exitCode = r.scenario.exitCode;
+  std::string report = RunScript(r.Name(), r.scenario.script, &status, settings);
+  // A scenario's report is written for the ANSI loop; its "codepage" line names the loop.
+  std::string expected = r.scenario.report;
+  const std::string ansi = " loop ansi\n";
+  if (r.unicodeLoop && expected.find(ansi) != std::string::npos)
+    expected.replace(expected.find(ansi), ansi.size(), " loop unicode\n");
+  EXPECT_EQ(report, expected);
 }
 
 // Raw strings end in )--" because reports themselves hold )".
@@ -477,8 +613,9 @@ panel 0 15 283 74
 end
 )--"},
 
-    // Enter in the memo is a line break, elsewhere the default button; Tab follows the tab
-    // order (the bottom bar first); Escape in the memo leaves the window alone.
+    // Enter in the memo is a line break, on the button and the check boxes Find; Tab follows
+    // the tab order (the bottom bar first); Escape in the memo leaves the window alone; Alt-F
+    // finds from the memo. In both kinds of message loop.
     {"Keyboard",
      R"--(text "x two\r\nlines y two\r\nlines"
 select 0 0
@@ -491,6 +628,8 @@ focus
 memo
 key tab
 focus
+key enter
+selection
 key tab
 focus
 key enter
@@ -508,13 +647,90 @@ memo "two\r\nlines"
 focus memo
 memo "two\r\nlines"
 focus button "&Find"
-focus check "Wrap at end of file"
 selection 2 12
+focus check "Wrap at end of file"
+selection 15 25
 focus check "Regex"
 focus memo
-selection 15 25
+selection 2 12
 end
-)--"},
+)--",
+     1252, true},
+
+    // What a Western user types beyond Latin-1 reaches the phrase box as the code page spells
+    // it, and the Find selects it: euro, ellipsis, curly quotes, the ligatures, S and s caron,
+    // the trade mark and the dashes.
+    {"TypedCharactersCodePage1252",
+     R"--(codepage
+text "caf\xE9 \x80\x85\x93x\x94 \x8C\x9C\x8A\x9A\x99\x96\x97"
+select 0 0
+show
+type "\x80\x85\x93x\x94"
+memo
+click "&Find"
+selection
+type "\x8C\x9C\x8A\x9A\x99\x96\x97"
+memo
+click "&Find"
+selection
+type "caf\xE9"
+memo
+click "&Find"
+selection
+quit
+)--",
+     R"--(codepage 1252 loop ansi
+memo "\x80\x85\x93x\x94"
+selection 5 10
+memo "\x8C\x9C\x8A\x9A\x99\x96\x97"
+selection 11 18
+memo "caf\xE9"
+selection 0 4
+end
+)--",
+     1252, true},
+
+    // A Russian user's Windows-1251 (the document made here, in its bytes): the typed word
+    // (yo, el, ka, a) is what the phrase box holds and what the plain Find selects, case and
+    // all; (?i) pairs the Cyrillic capitals with their small letters, yo included, as the
+    // system's code page does.
+    {"TypedCyrillicCodePage1251",
+     R"--(codepage
+text "\xA8\xCB\xCA\xC0 \xCC\xCE\xDF \xB8\xEB\xEA\xE0 \xF7\xE0\xE9 \xB8\xA8"
+select 0 0
+show
+type "\xB8\xEB\xEA\xE0"
+memo
+click "&Find"
+selection
+check "Regex" on
+type "(?i)\xB8\xEB\xEA\xE0"
+select 0 0
+click "&Find"
+selection
+type "(?i)\xEC\xEE\xFF"
+click "&Find"
+selection
+type "(?i)\xD7\xC0\xC9"
+click "&Find"
+selection
+type "(?i)(\xB8)\\1"
+memo
+click "&Find"
+selection
+quit
+)--",
+     R"--(codepage 1251 loop ansi
+memo "\xB8\xEB\xEA\xE0"
+selection 9 13
+selection 0 4
+selection 5 8
+selection 14 17
+memo "(?i)(\xB8)\\1"
+selection 18 20
+end
+)--",
+     1251, true},
 
     {"PlainFindWithAndWithoutWrap",
      R"--(text "cat dog cat dog"
@@ -692,11 +908,31 @@ selection 2 2
 selection 2 2
 end
 )--"},
+
+    // A line the script cannot carry out stops it there, naming the line and why, with exit
+    // status 2: a command given the wrong number of words, one that needs the search window
+    // before it is open, one that needs the plug-in after it was unloaded.
+    {"ScriptStopsAtAWrongArity", "show now\nquit\n",
+     "error: line 1: show takes 0 argument(s)\nend with error\n", 1252, false, 2},
+    {"ScriptStopsWithoutTheWindow", "handle\ncontrols\nquit\n",
+     "handle 0\nerror: line 2: no search window\nend with error\n", 1252, false, 2},
+    {"ScriptStopsWithoutThePlugin", "unload\nshow\nquit\n",
+     "error: line 2: the plug-in is not loaded: unloaded by the script\nend with error\n", 1252,
+     false, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                           return std::string(info.param.name);
+std::vector<ScenarioRun> ScenarioRuns() {
+  std::vector<ScenarioRun> runs;
+  for (const Scenario& s : kScenarios) {
+    runs.push_back({s, false});
+    if (s.bothLoops) runs.push_back({s, true});
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarvik, Win32EndToEnd, testing::ValuesIn(ScenarioRuns()),
+                         [](const testing::TestParamInfo<ScenarioRun>& info) {
+                           return info.param.Name();
                          });
 
 // --- Documents of hundreds of megabytes ---------------------------------------------------
@@ -759,7 +995,7 @@ void RunLargeDocument(int megabytes, bool mustFit) {
       "quit\n";
   int status = 0;
   std::vector<std::string> lines =
-      Lines(RunScript("LargeDocument" + std::to_string(megabytes), script, &status, 900));
+      Lines(RunScript("LargeDocument" + std::to_string(megabytes), script, &status, {900}));
   ASSERT_EQ(status, 0);
   // memory, fill, memory, then each Find's outcome and memory line, then the small Find.
   size_t i = 0;
@@ -805,6 +1041,59 @@ using Win32LargeDocuments = Win32Documents;
 // Three copies of 100 MB (the host's and the plug-in's two) fit in any case.
 TEST_F(Win32Documents, HundredMegabytes) { RunLargeDocument(100, true); }
 TEST_F(Win32LargeDocuments, FourHundredMegabytes) { RunLargeDocument(400, false); }
+
+// The bench mode's account of a press of "&Find": the host calls of the last press, each
+// stamped in microseconds from the press as it began, in order and inside the press; the
+// message box of a Find that finds nothing is one of them.
+TEST_F(Win32Documents, BenchPhasesPlaceEveryCallInsideThePress) {
+  const std::string script =
+      "document memory\n"
+      "fill 100000 \"abc \" \"Moriarty\"\n"
+      "show\n"
+      "type \"Moriarty\"\n"
+      "bench 0 2\n"
+      "type \"Lestrade\"\n"
+      "bench 1 2\n"
+      "quit\n";
+  int status = 0;
+  const std::vector<std::string> lines = Lines(RunScript("BenchPhases", script, &status));
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> expectedCalls[] = {
+      {"tvGetActiveEdTextLen", "tvGetActiveEdText", "tvGetActiveEdSelEnd", "tvSetActiveEdSelStart",
+       "tvSetActiveEdSelEnd", "end"},
+      {"tvGetActiveEdTextLen", "tvGetActiveEdText", "tvGetActiveEdSelEnd", "message-box",
+       "tvActiveEdRemoveSel", "end"}};
+  const char* const expectedSelection[] = {"sel 99992 100000 us ", "sel 0 0 us "};
+  std::vector<std::string> phases;
+  for (const std::string& line : lines) {
+    if (line.rfind("bench ", 0) == 0) {
+      const size_t row = phases.size();
+      ASSERT_LT(row, 2u) << line;
+      EXPECT_EQ(line.rfind("bench " + std::to_string(row) + " " + expectedSelection[row], 0), 0u)
+          << line;
+    }
+    if (line.rfind("phases ", 0) == 0) phases.push_back(line);
+  }
+  ASSERT_EQ(phases.size(), 2u) << "one phases line per row";
+  for (size_t row = 0; row < 2; ++row) {
+    SCOPED_TRACE(phases[row]);
+    std::istringstream words(phases[row]);
+    std::string word;
+    words >> word >> word;
+    EXPECT_EQ(word, std::to_string(row));
+    std::vector<std::string> calls;
+    long long last = 0;
+    while (words >> word) {
+      const size_t at = word.find('@');
+      ASSERT_NE(at, std::string::npos);
+      calls.push_back(word.substr(0, at));
+      const long long us = std::atoll(word.c_str() + at + 1);
+      EXPECT_GE(us, last) << word << ": stamped before the call ahead of it";
+      last = us;
+    }
+    EXPECT_EQ(calls, expectedCalls[row]);
+  }
+}
 TEST_F(Win32LargeDocuments, SevenHundredMegabytes) { RunLargeDocument(700, false); }
 
 // --- The soak: thousands of Finds, window and library cycles ------------------------------
@@ -914,7 +1203,7 @@ void RunSoak(const std::string& name, const SoakPlan& plan, int timeoutSeconds) 
   script += "unload\nclasses\nload\nquit\n";
 
   int status = 0;
-  std::string report = RunScript(name, script, &status, timeoutSeconds);
+  std::string report = RunScript(name, script, &status, {timeoutSeconds});
   ASSERT_EQ(status, 0);
   std::map<std::string, Resources> resources;
   std::string rest, source;

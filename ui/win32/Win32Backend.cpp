@@ -12,6 +12,12 @@
 // Keyboard: the host's message loop is the host's, and it does not know this window. A
 // WH_GETMESSAGE hook on the thread hands keystrokes meant for one of our forms to
 // IsDialogMessage (Tab, Enter for the default button, access keys) before the host sees them.
+// Hook and dialog manager are both the Unicode ones. A Unicode hook sees a character as the
+// queue holds it, in Unicode, whichever loop the host runs: GetMessageA converts it to the code
+// page only after the hooks have run. An ANSI hook is not promised the ANSI form (Wine hands it
+// the Unicode character too), and IsDialogMessageA then read U+0451 as the byte 0x51 and typed
+// "Q" for a Cyrillic yo, "&" for an ellipsis. The memo gets each character from the dialog
+// manager as from any loop, converted to the ANSI code page it keeps its text in.
 //
 // No exception leaves a window procedure or the hook: clicks go through the framework's guarded
 // events, and every procedure catches the rest itself.
@@ -350,7 +356,7 @@ LRESULT CALLBACK DialogKeysHook(int code, WPARAM wParam, LPARAM lParam) {
     auto* m = reinterpret_cast<MSG*>(lParam);
     if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST && m->hwnd) {
       HWND formWindow = FormWindowOf(m->hwnd);
-      if (formWindow && IsDialogMessageA(formWindow, m)) {
+      if (formWindow && IsDialogMessageW(formWindow, m)) {
         // Handled (and, for keys the control wants, already dispatched): the host's loop gets
         // a message that does nothing.
         m->message = WM_NULL;
@@ -413,7 +419,7 @@ class Win32Backend : public TBackend {
     }
     if (!g_keyboardHook)
       g_keyboardHook =
-          SetWindowsHookExA(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
+          SetWindowsHookExW(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
     return ToHandle(hwnd);
   }
 
