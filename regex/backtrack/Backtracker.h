@@ -180,11 +180,20 @@ class TBacktracker final : public TExecutor {
   // on, inside the run of the group's characters that p begins, where an attempt may match.
   void BindEcho(const TProgram& bound);
   const char* NextEchoStart(const char* p);
-  // The fixed runs (below): found once per program, and one run tried at the cursor.
+  // The fixed runs (below): found once per program (FixedRuns.cpp), and one run tried at the
+  // cursor.
   void BindFixedRuns(const TProgram& bound);
+  struct TFixedRunScratch;
+  void AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch);
   struct TFixedRun;
-  const TFixedRun* FixedRunAt(const uint8_t* node) const {
-    return fixedRuns.Find(static_cast<std::size_t>(node - program));
+  // The node last asked about is remembered: the attempts of a search ask about the same few
+  // nodes again and again (their first one above all), and the lookup counts bits.
+  const TFixedRun* FixedRunAt(const uint8_t* node) {
+    if (node != fixedRunNode) {
+      fixedRunNode = node;
+      fixedRunFound = fixedRuns.Find(static_cast<std::size_t>(node - program));
+    }
+    return fixedRunFound;
   }
   const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
@@ -258,6 +267,8 @@ class TBacktracker final : public TExecutor {
     int32_t count;      // that count; 0 outside one
   };
   TOffsetMap<TFixedRun> fixedRuns;
+  const uint8_t* fixedRunNode = nullptr;
+  const TFixedRun* fixedRunFound = nullptr;
   std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
