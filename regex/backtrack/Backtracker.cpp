@@ -15,6 +15,8 @@ namespace tregex {
 TBacktracker::TBacktracker(TRaiser raiser) : raiser(raiser) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
+  repeatNode = nullptr;
+  repeatFound = nullptr;
   program = bound.Bytes();
   programSize = bound.Size();
   nodes = &bound.nodes;
@@ -59,6 +61,8 @@ void TBacktracker::Unbind() {
   fixedRuns.Clear();
   fixedRunNode = nullptr;
   fixedRunFound = nullptr;
+  repeatNode = nullptr;
+  repeatFound = nullptr;
   fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;

@@ -195,6 +195,14 @@ class TBacktracker final : public TExecutor {
     }
     return fixedRunFound;
   }
+  // The facts of the repeat last asked about, remembered alike.
+  const TRepeatFacts* RepeatAt(const uint8_t* node) {
+    if (node != repeatNode) {
+      repeatNode = node;
+      repeatFound = nodes->Repeat(static_cast<std::size_t>(node - program));
+    }
+    return repeatFound;
+  }
   const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
   void PushFrame(uint8_t kind, const uint8_t* node, const char* position, int32_t a, int32_t b);
@@ -269,6 +277,8 @@ class TBacktracker final : public TExecutor {
   TOffsetMap<TFixedRun> fixedRuns;
   const uint8_t* fixedRunNode = nullptr;
   const TFixedRun* fixedRunFound = nullptr;
+  const uint8_t* repeatNode = nullptr;
+  const TRepeatFacts* repeatFound = nullptr;
   std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
