@@ -42,22 +42,9 @@ struct TOptions {
   int patterns = 600;
 };
 
-// A generator of the check's own: splitmix64, so that a seed gives the same run everywhere.
-class TRandom {
- public:
-  explicit TRandom(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t Below(uint32_t n) { return n ? static_cast<uint32_t>(Next() % n) : 0; }
-  bool Chance(uint32_t percent) { return Below(100) < percent; }
-
- private:
-  uint64_t state_;
-};
+// The generator of the oracle's cases serves for the subjects too: a seed gives the same run
+// everywhere.
+using TRandom = tvf_oracle::ByteSource;
 
 // One search's result: the whole match (-1 for none) or the error, and its time.
 struct TAnswer {

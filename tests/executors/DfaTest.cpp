@@ -342,30 +342,17 @@ TEST(DfaCache, GivesUpWithTheFirstStartNotDecided) {
   EXPECT_EQ(begin - s, 1000);
   EXPECT_EQ(finish - s, 5002);
   EXPECT_EQ(roomy.dfa->Stats().gaveUp, 0);
-}
 
-// The same search with room to grow: the cache thrashes at 4 KiB, doubles its budget, and at
-// 64 KiB holds the automaton's states, so the DFA answers alone.
-TEST(DfaCache, GrowsBeforeItGivesUp) {
-  std::string letters = Letters(4000, 1);
-  letters[letters.size() - 7] = 'a';
-  const std::string subject = std::string(1000, 'z') + "x" + letters + "c";
-  TRegexView re;
-  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "x[ab]*a[ab]{6}c", subject);
-  const TBuilt b = Build(re, 4096, 64 << 10);
-  ASSERT_TRUE(b.dfa) << b.reason;
-  const char* s = re.Subject();
-  const char* end = s + re.SubjectLength();
-  const char* begin = nullptr;
-  const char* finish = nullptr;
-  const char* resume = nullptr;
-  ASSERT_EQ(b.dfa->FindBounds({s, end, s, end}, &begin, &finish, &resume), TExecResult::kMatch);
+  // With room to grow, the small cache doubles its budget where it thrashes, and at 64 KiB
+  // holds the automaton's states: the DFA answers alone.
+  const TBuilt growing = Build(re, 4096, 64 << 10);
+  ASSERT_TRUE(growing.dfa) << growing.reason;
+  ASSERT_EQ(growing.dfa->FindBounds(range, &begin, &finish, &resume), TExecResult::kMatch);
   EXPECT_EQ(begin - s, 1000);
   EXPECT_EQ(finish - s, 5002);
-  const TLazyDfa::TStats st = b.dfa->Stats();
-  EXPECT_EQ(st.gaveUp, 0);
-  EXPECT_GE(st.forwardGrows, 1);
-  EXPECT_LE(st.forwardBytes, std::size_t(64) << 10);
+  EXPECT_EQ(growing.dfa->Stats().gaveUp, 0);
+  EXPECT_GE(growing.dfa->Stats().forwardGrows, 1);
+  EXPECT_LE(growing.dfa->Stats().forwardBytes, std::size_t(64) << 10);
 }
 
 // A cache at its cap that still makes a state at nearly every byte weighs itself against the
@@ -387,12 +374,11 @@ TEST(DfaCache, AtItsCapWeighsThePikeVM) {
     tvf_exec::Configure(re, tvf_exec::Modifiers(""), row.pattern, subject);
     const TBuilt b = Build(re, 4096, 16 << 10);
     ASSERT_TRUE(b.dfa) << b.reason;
-    const char* s = re.Subject();
-    const char* end = s + re.SubjectLength();
-    const char* begin = nullptr;
-    const char* finish = nullptr;
-    const char* resume = nullptr;
-    EXPECT_EQ(b.dfa->FindBounds({s, end, s, end}, &begin, &finish, &resume), row.result)
+    const char* end = re.Subject() + re.SubjectLength();
+    const char* found[3] = {};  // the match's begin and end, where the search is to go on
+    EXPECT_EQ(
+        b.dfa->FindBounds({re.Subject(), end, re.Subject(), end}, &found[0], &found[1], &found[2]),
+        row.result)
         << row.pattern;
     const TLazyDfa::TStats st = b.dfa->Stats();
     EXPECT_GE(st.forwardGrows, 1) << row.pattern;
