@@ -15,8 +15,6 @@ namespace tregex {
 TBacktracker::TBacktracker(TRaiser raiser) : raiser(raiser) {}
 
 void TBacktracker::Bind(const TProgram& bound) {
-  repeatNode = nullptr;
-  repeatFound = nullptr;
   program = bound.Bytes();
   programSize = bound.Size();
   nodes = &bound.nodes;
@@ -59,10 +57,6 @@ void TBacktracker::Unbind() {
   runMemos.clear();
   echo.on = false;
   fixedRuns.Clear();
-  fixedRunNode = nullptr;
-  fixedRunFound = nullptr;
-  repeatNode = nullptr;
-  repeatFound = nullptr;
   fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;

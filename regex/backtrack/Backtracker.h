@@ -186,22 +186,8 @@ class TBacktracker final : public TExecutor {
   struct TFixedRunScratch;
   void AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch);
   struct TFixedRun;
-  // The node last asked about is remembered: the attempts of a search ask about the same few
-  // nodes again and again (their first one above all), and the lookup counts bits.
-  const TFixedRun* FixedRunAt(const uint8_t* node) {
-    if (node != fixedRunNode) {
-      fixedRunNode = node;
-      fixedRunFound = fixedRuns.Find(static_cast<std::size_t>(node - program));
-    }
-    return fixedRunFound;
-  }
-  // The facts of the repeat last asked about, remembered alike.
-  const TRepeatFacts* RepeatAt(const uint8_t* node) {
-    if (node != repeatNode) {
-      repeatNode = node;
-      repeatFound = nodes->Repeat(static_cast<std::size_t>(node - program));
-    }
-    return repeatFound;
+  const TFixedRun* FixedRunAt(const uint8_t* node) const {
+    return fixedRuns.Find(static_cast<std::size_t>(node - program));
   }
   const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
@@ -275,10 +261,6 @@ class TBacktracker final : public TExecutor {
     int32_t count;      // that count; 0 outside one
   };
   TOffsetMap<TFixedRun> fixedRuns;
-  const uint8_t* fixedRunNode = nullptr;
-  const TFixedRun* fixedRunFound = nullptr;
-  const uint8_t* repeatNode = nullptr;
-  const TRepeatFacts* repeatFound = nullptr;
   std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;

@@ -129,8 +129,6 @@ struct TBacktracker::TFixedRunScratch {
 // matcher then reaches on its own and raises its error for.
 void TBacktracker::BindFixedRuns(const TProgram& bound) {
   fixedRuns.Clear();
-  fixedRunNode = nullptr;
-  fixedRunFound = nullptr;
   fixedRunChars.clear();
   fixedRunBytes.clear();
   TFixedRunScratch scratch;

@@ -284,7 +284,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   if (!successor) RaiseError(errCorruptLink);
-  const TRepeatFacts* facts = RepeatAt(node);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   const bool aheadPossible = AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -346,7 +346,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeRepeat(const TFrame& frame,
   const uint8_t* repeated = RepeatOperand(node);
   const uint8_t* successor = Successor(node);
   // The choice was pushed with what follows possible, and the way back restored it so.
-  const TRepeatFacts* facts = RepeatAt(node);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   AheadChar(facts, ahead);
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -392,7 +392,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterCharLoop(const TCharLoop& lo
     return LazyCharCount(loop, node, start, loop.min, cursor, stepsLeft);
   }
   const uint8_t* rest = program + loop.rest;
-  const TRepeatFacts* facts = RepeatAt(node);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   const int32_t count = CountRun(facts, start, loop.max, stepsLeft,
                                  [&](int32_t limit) { return CountLineRun(start, limit); });
   if (node == plan->leadRepeat && start == leadRunFrom) leadRunEnd = start + count;
@@ -414,7 +414,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::LazyCharCount(const TCharLoop& lo
                                                              int32_t k, const char*& cursor,
                                                              int64_t& stepsLeft) {
   const uint8_t* rest = program + loop.rest;
-  const TRepeatFacts* facts = RepeatAt(node);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   if (!AheadChar(facts, ahead)) return nullptr;
   const TCharSet* aheadSet = nodes->AheadSet(facts);
@@ -451,7 +451,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::ResumeCharLoop(const TFrame& fram
     return LazyCharCount(loop, node, start, k, cursor, stepsLeft);
   }
   const uint8_t* rest = program + loop.rest;
-  const TRepeatFacts* facts = RepeatAt(node);
+  const TRepeatFacts* facts = nodes->Repeat(static_cast<std::size_t>(node - program));
   uint8_t ahead;
   AheadChar(facts, ahead);
   const int32_t next = GreedyCount(start, k, loop.min, 1, ahead, nodes->AheadSet(facts));

@@ -6,7 +6,10 @@
 // itself (a pasted word list of megabytes is mostly literals, and would pay for every byte of
 // them); here an offset costs one bit, plus a count for every 64 of them, and only the offsets
 // that have a value hold one. A lookup tests the offset's bit, and only where it is set counts
-// the bits before it. Offsets beyond the highest one added, or beyond the program, find none.
+// the bits before it. Where every offset with a value lies below kDenseOffsets (the patterns
+// people type), a table of an index per offset is kept instead, at most 64 KiB, so that the
+// matcher's lookups cost one load as they would with a table sized to the program. Offsets
+// beyond the highest one added, or beyond the program, find none.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +23,8 @@ namespace tregex {
 template <class T>
 class TOffsetMap {
  public:
+  static constexpr std::size_t kDenseOffsets = 16384;
+
   // Building: Add in any order, then Finish before the first lookup. Of two values added at
   // one offset, the later one stays.
   void Add(std::size_t offset, const T& value) { pending_.emplace_back(offset, value); }
@@ -29,8 +34,12 @@ class TOffsetMap {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     bits_.clear();
     rank_.clear();
+    dense_.clear();
     values_.clear();
-    if (!pending_.empty()) {
+    const bool dense = !pending_.empty() && pending_.back().first < kDenseOffsets;
+    if (dense) {
+      dense_.assign(pending_.back().first + 1, -1);
+    } else if (!pending_.empty()) {
       bits_.assign(pending_.back().first / 64 + 1, 0);
       rank_.assign(bits_.size(), 0);
     }
@@ -42,7 +51,11 @@ class TOffsetMap {
     values_.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
       const std::size_t offset = pending_[i].first;
-      bits_[offset / 64] |= uint64_t{1} << (offset % 64);
+      if (dense) {
+        dense_[offset] = static_cast<int32_t>(i);
+      } else {
+        bits_[offset / 64] |= uint64_t{1} << (offset % 64);
+      }
       values_.push_back(std::move(pending_[i].second));
     }
     uint32_t before = 0;
@@ -55,12 +68,17 @@ class TOffsetMap {
   void Clear() {
     std::vector<uint64_t>().swap(bits_);
     std::vector<uint32_t>().swap(rank_);
+    std::vector<int32_t>().swap(dense_);
     std::vector<T>().swap(values_);
     std::vector<std::pair<std::size_t, T>>().swap(pending_);
   }
 
   // The value at `offset`, or nullptr.
   const T* Find(std::size_t offset) const {
+    if (!dense_.empty()) {
+      if (offset >= dense_.size() || dense_[offset] < 0) return nullptr;
+      return &values_[static_cast<std::size_t>(dense_[offset])];
+    }
     const std::size_t w = offset / 64;
     if (w >= bits_.size()) return nullptr;
     const uint64_t word = bits_[w];
@@ -73,7 +91,8 @@ class TOffsetMap {
   std::size_t Count() const { return values_.size(); }
   std::size_t MemoryBytes() const {
     return bits_.capacity() * sizeof(uint64_t) + rank_.capacity() * sizeof(uint32_t) +
-           values_.capacity() * sizeof(T) + pending_.capacity() * sizeof(std::pair<std::size_t, T>);
+           dense_.capacity() * sizeof(int32_t) + values_.capacity() * sizeof(T) +
+           pending_.capacity() * sizeof(std::pair<std::size_t, T>);
   }
 
  private:
@@ -88,6 +107,7 @@ class TOffsetMap {
 
   std::vector<uint64_t> bits_;  // bit (offset mod 64) of word (offset div 64): a value is there
   std::vector<uint32_t> rank_;  // the values before each word
+  std::vector<int32_t> dense_;  // or, for small offsets, each one's value, -1 for none
   std::vector<T> values_;
   std::vector<std::pair<std::size_t, T>> pending_;
 };
