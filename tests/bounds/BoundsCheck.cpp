@@ -97,8 +97,12 @@ TAnswer SearchPcre2(const std::string& pattern, uint32_t modifiers, const std::s
   if (!code) return a;
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
-  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                             0, md, nullptr);
+  // A bound of its own, so that a shape PCRE2 backtracks on is left out rather than waited for.
+  pcre2_match_context* mc = pcre2_match_context_create(nullptr);
+  pcre2_set_match_limit(mc, 10000000);
+  const int rc =
+      pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md, mc);
+  pcre2_match_context_free(mc);
   if (rc >= 0) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     a.position = static_cast<int64_t>(ov[0]);
@@ -269,7 +273,9 @@ void CheckShapes(TPart& part, bool quick) {
   for (const TShape& shape : kShapes) {
     for (const std::size_t bytes : {std::size_t(100) << 10, (quick ? std::size_t(1) : 10) << 20}) {
       const std::string subject = Pumped(shape.prefix, shape.pump, shape.suffix, bytes);
-      Check(part, shape.pattern, kDefaultModifiers, subject, true,
+      // PCRE2 is asked on the smaller subject only: on the larger one its own search, started
+      // afresh at each place, would run for hours on the shapes it backtracks on.
+      Check(part, shape.pattern, kDefaultModifiers, subject, bytes <= (std::size_t(100) << 10),
             std::to_string(bytes >> 10) + " KB pumped");
     }
   }
