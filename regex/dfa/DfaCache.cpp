@@ -188,7 +188,7 @@ int32_t TDfaCache::Intern(uint8_t context, int32_t flags, const int32_t* kernel,
       Grow();
       continue;
     }
-    if (thrashing && (!weighs_ || LinearCheaper(bytes))) return kGiveUp;
+    if (thrashing && (!weighs_ || LinearCheaper(bytes, 1))) return kGiveUp;
     Clear();
     ++clears_;
     ++clearsSinceReset_;
@@ -202,7 +202,15 @@ int32_t TDfaCache::Intern(uint8_t context, int32_t flags, const int32_t* kernel,
     }
     break;
   }
-  return Add(hash, context, flags, code_);
+  const int32_t row = Add(hash, context, flags, code_);
+  if (weighs_ && aliveFrom_ && StateCount() % kWeighEvery == 0) {
+    const int64_t made = StateCount() - 2;
+    const int64_t bytes = bytesSinceClear_ + (scanned - scannedAtClear_);
+    if (made >= kMinStatesWeighed && bytes < kMaxBytesPerNewState * made &&
+        LinearCheaper(bytes, kEarlyMargin))
+      return kGiveUp;
+  }
+  return row;
 }
 
 void TDfaCache::Grow() {
@@ -213,15 +221,18 @@ void TDfaCache::Grow() {
   ++grows_;
 }
 
-bool TDfaCache::LinearCheaper(int64_t bytes) const {
+bool TDfaCache::LinearCheaper(int64_t bytes, double margin) const {
   // The transitions sample the positions: the NFA states alive at one, on average, are what a
   // linear executor steps at every byte, where this cache has spent its work on the bytes it
   // scanned, the ones its rows already held included.
-  if (transitionsSinceClear_ == 0) return false;
-  const double linearPerByte = linearCost_ * static_cast<double>(aliveSinceClear_) /
-                               static_cast<double>(transitionsSinceClear_);
+  const bool borrowed = aliveFrom_ && aliveFrom_->transitionsTotal_ > 0;
+  const int64_t alive = borrowed ? aliveFrom_->aliveTotal_ : aliveSinceClear_;
+  const int64_t transitions = borrowed ? aliveFrom_->transitionsTotal_ : transitionsSinceClear_;
+  if (transitions == 0) return false;
+  const double linearPerByte =
+      linearCost_ * static_cast<double>(alive) / static_cast<double>(transitions);
   return static_cast<double>(workSinceClear_) >
-         linearPerByte * static_cast<double>(std::max<int64_t>(bytes, 1));
+         margin * linearPerByte * static_cast<double>(std::max<int64_t>(bytes, 1));
 }
 
 }  // namespace tregex

@@ -62,6 +62,17 @@ class TDfaCache {
   // the last clear, builds states faster than it uses them.
   static constexpr int32_t kMinClears = 3;
   static constexpr int64_t kMinBytesPerState = 10;
+  // The reverse cache weighs itself also before it is full, every kWeighEvery states it makes,
+  // where it has made kMinStatesWeighed since the last clear at a state for fewer than
+  // kMaxBytesPerNewState bytes: its states over the edges turned round may hold many times the
+  // NFA states the Pike VM steps forwards, and made at nearly every byte of a long match they
+  // cost more than the Pike VM's pass long before the cache is full.
+  static constexpr int32_t kWeighEvery = 64;
+  static constexpr int64_t kMinStatesWeighed = 256;
+  static constexpr int64_t kMaxBytesPerNewState = 2;
+  // Early, the states made are yet to be used again: the cache gives up only where it costs
+  // kEarlyMargin times what the Pike VM would.
+  static constexpr double kEarlyMargin = 4;
 
   // `columns`: the entries of a row after the meta entry. A budget too small for the two dead
   // rows and the first index is raised to what they take; the cap is at least the budget.
@@ -76,9 +87,15 @@ class TDfaCache {
     workSinceClear_ += units;
     aliveSinceClear_ += alive;
     ++transitionsSinceClear_;
+    aliveTotal_ += alive;
+    ++transitionsTotal_;
     work_ += units;
   }
   void SetLinearCost(double linearCostPerState) { linearCost_ = linearCostPerState; }
+  // The cache whose transitions tell how many NFA states a linear executor steps at a position:
+  // the forward one, for the reverse cache (which then weighs itself early, above); none for
+  // the forward one, which samples its own.
+  void SetLinearReference(const TDfaCache* forward) { aliveFrom_ = forward; }
   int64_t Work() const { return work_; }
 
   const int32_t* Table() const { return table_.data(); }
@@ -148,7 +165,7 @@ class TDfaCache {
   bool Room(std::size_t bytes);
   // At a full cache that thrashes, `bytes` scanned since the last clear: whether a linear
   // executor is expected to cost less for each byte than this cache does.
-  bool LinearCheaper(int64_t bytes) const;
+  bool LinearCheaper(int64_t bytes, double margin) const;
   template <class T>
   bool Grow(std::vector<T>& v, std::size_t need);
   int32_t Add(uint32_t hash, uint8_t context, int32_t flags, const std::vector<uint8_t>& code);
@@ -176,6 +193,10 @@ class TDfaCache {
   int64_t transitionsSinceClear_ = 0;
   int64_t workSinceClear_ = 0;
   int64_t aliveSinceClear_ = 0;
+  // The same over the cache's life, for a cache that takes its samples from this one.
+  int64_t transitionsTotal_ = 0;
+  int64_t aliveTotal_ = 0;
+  const TDfaCache* aliveFrom_ = nullptr;
   // The give-up rule's counts since the last clear.
   int64_t bytesSinceClear_ = 0;
   int64_t scannedAtClear_ = 0;

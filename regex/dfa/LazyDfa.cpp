@@ -127,6 +127,7 @@ std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
   const double linear = LinearCostPerState(nfa.SlotCount());
   dfa->forward_.SetLinearCost(linear);
   dfa->reverse_.SetLinearCost(linear);
+  dfa->reverse_.SetLinearReference(&dfa->forward_);
   const auto states = static_cast<std::size_t>(nfa.StateCount());
   dfa->seen_.assign(states, 0);
   dfa->taken_.assign(states, 0);

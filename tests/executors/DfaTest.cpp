@@ -386,6 +386,29 @@ TEST(DfaCache, AtItsCapWeighsThePikeVM) {
   }
 }
 
+// The reverse run over a long match of "(a[ab]{0,12}b|b[ab]{0,12}a){30}" makes a state at
+// nearly every byte, each over many times the NFA states the forward run keeps alive: a cache
+// that may grow weighs itself before it is full and gives up, for the Pike VM to take the
+// search from its start, where the forward run alone finds the match's end. A cache that may
+// not grow never weighs itself, and answers.
+TEST(DfaCache, TheReverseCacheWeighsItselfEarly) {
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "(a[ab]{0,12}b|b[ab]{0,12}a){30}",
+                      Letters(20000, 5));
+  const char* end = re.Subject() + re.SubjectLength();
+  const TSearchRange range{re.Subject(), end, re.Subject(), end};
+  const char* found[3] = {};  // the match's begin and end, where the search is to go on
+  const TBuilt growing = Build(re, TLazyDfa::kDefaultCacheBytes, TLazyDfa::kDefaultCacheCap);
+  ASSERT_TRUE(growing.dfa) << growing.reason;
+  EXPECT_EQ(growing.dfa->FindEnd(range, &found[1], &found[2]), TExecResult::kMatch);
+  EXPECT_EQ(growing.dfa->FindBounds(range, &found[0], &found[1], &found[2]), TExecResult::kGaveUp);
+  EXPECT_EQ(found[2], re.Subject());
+  EXPECT_LT(growing.dfa->Stats().reverseStates, 1000);
+  const TBuilt fixed = Build(re);
+  ASSERT_TRUE(fixed.dfa) << fixed.reason;
+  EXPECT_EQ(fixed.dfa->FindBounds(range, &found[0], &found[1], &found[2]), TExecResult::kMatch);
+}
+
 // A cache that holds the automaton makes its states once: a second search over the same
 // subject makes none.
 TEST(DfaCache, KeepsItsStatesFromOneSearchToTheNext) {
