@@ -418,7 +418,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
           s = st.next;
         } else if (st.kind == TNfa::kByte) {
           if (!edge && nfa_.SetOf(st).Has(byte) &&
-              taken_[static_cast<std::size_t>(st.next)] != stamp_) {
+              taken_[static_cast<std::size_t>(st.next)] != stamp_ && !nfa_.DeadPastStart(st.next)) {
             taken_[static_cast<std::size_t>(st.next)] = stamp_;
             kernelOut_.push_back(st.next);
           }

@@ -210,6 +210,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
       }
       if (st.kind != TNfa::kByte || p == limit || !nfa_.Takes(st, p)) continue;
       const int32_t to = st.next;
+      if (nfa_.DeadPastStart(to)) continue;  // past a byte, "^" can no longer hold
       const TNfa::TKind kind = nfa_.State(to).kind;
       if (kind == TNfa::kByte || kind == TNfa::kMatch) {
         // Nothing to follow: the way waits at its next state with its slots unchanged.

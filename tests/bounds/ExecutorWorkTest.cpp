@@ -92,4 +92,23 @@ TEST(ExecutorWork, GroupsOfOneMatchCostItsLength) {
   }
 }
 
+// A way that can reach a match only through "^" outside (?m) (the subject's first position) is
+// dead once it has taken a byte: the executors drop it, so that a search whose other ways have
+// ended stops, rather than carry "[ab]*" to the subject's end behind an alternative that can
+// match nowhere.
+TEST(ExecutorWork, WaysThatNeedTheStartEndPastIt) {
+  const std::string subject = "ab" + std::string(100000, 'a');
+  for (const TExecutorChoice choice : {TExecutorChoice::kPikeVM, TExecutorChoice::kNfaBacktrack}) {
+    TRegex re;
+    TRegexTestAccess::SetExecutorChoice(re, choice);
+    re.SetExpression("([ab]*^b|ab)");
+    re.SetInputString(subject);
+    tvf_test::Outcome want = tvf_test::Outcome::Match(1, 2);
+    EXPECT_EQ(tvf_test::Run(re), want);
+    if (choice == TExecutorChoice::kPikeVM) {
+      EXPECT_LE(TRegexTestAccess::LinearWork(re), TRegexTestAccess::NfaStates(re) * 4);
+    }
+  }
+}
+
 }  // namespace

@@ -409,6 +409,24 @@ TEST(DfaCache, TheReverseCacheWeighsItselfEarly) {
   EXPECT_EQ(fixed.dfa->FindBounds(range, &found[0], &found[1], &found[2]), TExecResult::kMatch);
 }
 
+// A way that can reach a match only through "^" outside (?m) is dead past the subject's first
+// position: the forward run drops it, and ends once the match's end is known, rather than read
+// to the subject's end behind it.
+TEST(DfaCache, WaysThatNeedTheStartEndPastIt) {
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "[ab]*^b|ab", "ab" + std::string(100000, 'a'));
+  const TBuilt b = Build(re);
+  ASSERT_TRUE(b.dfa) << b.reason;
+  const char* end = re.Subject() + re.SubjectLength();
+  const char* found[3] = {};
+  ASSERT_EQ(
+      b.dfa->FindBounds({re.Subject(), end, re.Subject(), end}, &found[0], &found[1], &found[2]),
+      TExecResult::kMatch);
+  EXPECT_EQ(found[0] - re.Subject(), 0);
+  EXPECT_EQ(found[1] - re.Subject(), 2);
+  EXPECT_LE(b.dfa->LastScanned(), 4);
+}
+
 // A cache that holds the automaton makes its states once: a second search over the same
 // subject makes none.
 TEST(DfaCache, KeepsItsStatesFromOneSearchToTheNext) {
