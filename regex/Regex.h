@@ -216,7 +216,10 @@ class TREGEX_API TRegex {
   // 250,000,000 + 250 * (length+1) units of 2 to 4 ns (a Pike VM step is three), about a
   // second plus a second a megabyte; beyond it the search ends with 1017. The DFA's cache
   // starts at 2 MiB a direction and grows to 16 MiB when it thrashes; at 16 MiB it hands the
-  // search to the Pike VM only where that is expected to cost less. Common searches never
+  // search to the Pike VM only where that is expected to cost less (the reverse one, making a
+  // state at nearly every byte of a long match, sooner where it costs four times as much).
+  // Ways that can match only at the subject's first position ("^" outside (?m), "\A") are
+  // dropped once past it, so a search behind one ends with its match. Common searches never
   // come near the bound: it is met by automata of thousands of states that make a state at
   // nearly every byte, or whose groups must be followed through a match of megabytes.
   //
