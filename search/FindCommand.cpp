@@ -50,7 +50,14 @@ void ReportNotFound() {
 
 void TForm1::bFindClick(ui::TControl&) {
   // Read out of the box once: a phrase of megabytes costs as much to read as to search for.
-  const std::string phrase = edSearch->Text();
+  std::string phrase;
+  try {
+    phrase = edSearch->Text();
+  } catch (const std::bad_alloc&) {
+    // Only the phrase was being copied: it is what does not fit.
+    ui::ShowException(std::string(kPatternMemoryMessage));
+    return;
+  }
   if (phrase.empty()) {
     ui::ShowMessage("Enter a search phrase");
     return;
@@ -108,12 +115,17 @@ void TForm1::RegexFind(TEditorText& text, const std::string& phrase) {
   // the command's fetch, so that at most two copies of the document, this one and the
   // engine's, are ever held at once, and a large document costs no new block.
   FetchEditorText(text);
-  regex->SetExpression(TranslateEscapes(phrase));
+  // The copies of the phrase and its compile are the pattern's memory, apart from the search's,
+  // so that a pattern too large for the memory left is told from a document too large: the one
+  // is fixed in the phrase box, the other is not.
+  try {
+    regex->SetExpression(TranslateEscapes(phrase));
+  } catch (const std::bad_alloc&) {
+    throw TPatternOutOfMemory();
+  }
   // Asked before the compile, so that the editor is called in the same order whether the
   // pattern compiles or not.
   const int32_t start = StartAfterSelection();
-  // Compiled apart from the search, so that a pattern too large for the memory left is told
-  // from a document too large: the one is fixed in the phrase box, the other is not.
   try {
     regex->Compile();
   } catch (const std::bad_alloc&) {
@@ -133,7 +145,15 @@ void TForm1::RegexFind(TEditorText& text, const std::string& phrase) {
   // The engine's copy ends the text at its first NUL as it copies: the text is measured there,
   // in the same pass, and nowhere else.
   regex->SetInputString(text.Chars(), text.Extent());
-  const bool found = regex->ExecPos(start) || (cbWrap->Checked() && regex->Exec());
+  bool found = false;
+  try {
+    found = regex->ExecPos(start) || (cbWrap->Checked() && regex->Exec());
+  } catch (const tregex::ERegex& e) {
+    // The first search plans the program; a plan that finds no memory is the pattern's, as a
+    // compile that finds none is.
+    if (e.code == tregex::errProgramTooBig) throw TPatternOutOfMemory();
+    throw;
+  }
   const int32_t position = found ? regex->MatchPosition(0) : 0;
   const int32_t length = found ? regex->MatchLength(0) : 0;
   block = regex->TakeInputBlock();

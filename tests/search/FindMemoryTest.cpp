@@ -289,4 +289,32 @@ TEST_F(FindMemory, NoRoomForTheProgramNamesThePattern) {
   EXPECT_EQ(Fake().selStart, 8);
 }
 
+// A list of words on a small document, with room for less and less: where the Find runs out of
+// memory, the box names the pattern, whichever of the phrase's copies, its program or the plan
+// that its first search makes found no room, since the document could not be what is too big.
+TEST_F(FindMemory, AListWithNoRoomNamesThePattern) {
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += "w" + std::to_string(i) + "|";
+  words += "needle";
+  bool named = false, found = false;
+  for (std::size_t budget = words.size(); budget < 48 * words.size(); budget += words.size()) {
+    SCOPED_TRACE(budget);
+    FreshWindow();
+    Fake().Reset("a small needle", 5, 9);
+    dialog.clear();
+    form->edSearch->SetText(words);  // the box holds the phrase before the press
+    Press(words, true, budget);
+    if (dialog.empty()) {
+      found = true;
+      EXPECT_EQ(Fake().selStart, 8);
+      continue;
+    }
+    named = true;
+    EXPECT_EQ(dialog, "Not enough memory to compile this regular expression.");
+    EXPECT_EQ(Fake().selStart, 5);
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(found);
+}
+
 }  // namespace

@@ -60,4 +60,68 @@ for mode in --regex ""; do
     limited 100000 "$tvfind" $mode --phrase b "$dir/text"
 done
 
+# A list of 500,000 words (3.9 MB) against a line of text: whatever the limit, memory that runs
+# out there is the pattern's, and is said to be, never the text's. Each tool answers as it does
+# with room, or exits 2 naming the pattern (or its file); a batch answers every line it could
+# read, the next line too, or names the line it could not read.
+seq 1 500000 | sed 's/^/w/' | paste -sd'|' >"$dir/words"
+printf 'a w7 line\n' >"$dir/line"
+{
+  printf '%s %s 1 -\n' "$(od -An -v -tx1 "$dir/words" | tr -d ' \n')" \
+    "$(printf 'a w7 line' | od -An -v -tx1 | tr -d ' \n')"
+  echo "61 61 1 -"
+} >"$dir/batch"
+words_bytes=$(($(wc -c <"$dir/words") - 1))
+too_big="error 101 0: TRegex\(comp\): Regexp Too Big \(pos 0\)"
+pattern_memory="tvregex: out of memory (reading $dir/words .*|compiling the pattern \($words_bytes bytes\))"
+# run_as OUT ERR STATUS COMMAND...: COMMAND's outputs and status in the named variables.
+run_as() {
+  local -n o=$1 e=$2 st=$3
+  shift 3
+  st=0
+  o=$("$@" 2>"$check_dir/stderr" <"$dir/batch") || st=$?
+  e=$(cat "$check_dir/stderr")
+}
+# answer STATUS OUT ERR: regular expressions for the status and the standard output and error
+# of a command, whole, as one that names_pattern takes.
+answer() { printf '(%s)\t(%s)\t(%s)' "$1" "$2" "$3"; }
+# names_pattern ANSWER... -- COMMAND...: under each limit, COMMAND gives the answer it gives with
+# room, or one of the ANSWERs.
+names_pattern() {
+  local wants=() room out err status kb ok
+  while [ "$1" != -- ]; do
+    wants+=("$1")
+    shift
+  done
+  shift
+  run_as out err status "$@"
+  room="$status"$'\t'"$out"$'\t'"$err"
+  for kb in 20000 30000 45000 80000; do
+    run_as out err status limited $kb "$@"
+    local got="$status"$'\t'"$out"$'\t'"$err"
+    ok=0
+    [ "$got" = "$room" ] && ok=1
+    for want in "${wants[@]}"; do [[ $got =~ ^$want$ ]] && ok=1; done
+    if [ $ok = 0 ]; then
+      echo "FAIL: under ulimit -v $kb: $*"
+      echo "  got status $status, standard output: ${out:0:200}"
+      echo "  and standard error: ${err:0:300}"
+      failures=$((failures + 1))
+    fi
+  done
+}
+names_pattern "$(answer 2 "" "$pattern_memory|$too_big")" -- \
+  "$tvregex" count -f "$dir/words" "$dir/line"
+names_pattern "$(answer 2 ".*" "$pattern_memory|$too_big|tvregex: out of memory dumping the program of the pattern \($words_bytes bytes\)")" -- \
+  "$tvregex" dump -f "$dir/words"
+names_pattern "$(answer 2 "(error: Not enough memory to compile this regular expression\.)?" \
+  "tvfind: out of memory (reading $dir/words .*|reading the phrase \($words_bytes bytes\)|compiling the phrase \($words_bytes bytes\))")" -- \
+  "$tvfind" --regex --phrase-file "$dir/words" "$dir/line"
+# A batch line whose plan finds no memory gets the engine's answer, 101, as its own.
+second_line="M 1 1( -1)+"
+names_pattern "$(answer 0 "E 101 0"$'\n'"$second_line" "")" \
+  "$(answer 2 "(E -1 0"$'\n'"$second_line)?" \
+    "tvregex: batch line 1: out of memory (reading the line.*|compiling the pattern \($((words_bytes + 1)) bytes\))")" -- \
+  "$tvregex" batch
+
 check_done

@@ -77,6 +77,11 @@ void NoteFailedAllocation() {
   std::set_new_handler(nullptr);
 }
 
+// The phrase's own copies, made before the Find command runs, are the phrase's memory.
+int PhraseOutOfMemory(std::size_t bytes) {
+  return Failure("out of memory reading the phrase (" + std::to_string(bytes) + " bytes)");
+}
+
 std::string OneLine(const std::string& s) {
   std::string out;
   for (char c : s)
@@ -138,7 +143,11 @@ int Run(int argc, char** argv) {
   if (!phraseFile.empty()) {
     std::string content;
     if (!ReadInputFile(phraseFile, content, error)) return Failure(error);
-    phrase = MemoTextOfFile(content);
+    try {
+      phrase = MemoTextOfFile(content);
+    } catch (const std::bad_alloc&) {
+      return PhraseOutOfMemory(content.size());
+    }
   }
 
   // The file is the editor's document, served where it lies: a mapped file costs the Find
@@ -166,7 +175,11 @@ int Run(int argc, char** argv) {
   });
   TForm1 form(nullptr);
   form.Handle();
-  form.edSearch->SetText(phrase);
+  try {
+    form.edSearch->SetText(phrase);
+  } catch (const std::bad_alloc&) {
+    return PhraseOutOfMemory(phrase.size());
+  }
   form.cbWrap->SetChecked(wrap);
   form.cbRegex->SetChecked(regex);
   // The plug-in would show running out of memory in its error box, as "std::bad_alloc." That is

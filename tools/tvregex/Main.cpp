@@ -120,11 +120,20 @@ int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return UsageError("bad modifier letters: " + mods);
   if (const int failed = CompilePattern(re, pattern)) return failed;
-  if (hex) {
-    std::cout << HexBytes(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()) << "\n";
-  } else {
-    std::cout << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
-              << DumpStartAnalysis(TRegexTestAccess::StartAnalysis(re)) << re.DescribePlan();
+  // The dump's text and the plan are made of the program: where they find no memory, the
+  // pattern is what is too large.
+  try {
+    if (hex) {
+      std::cout << HexBytes(TRegexTestAccess::ProgramBytes(re), re.ProgramSize()) << "\n";
+    } else {
+      std::cout << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
+                << DumpStartAnalysis(TRegexTestAccess::StartAnalysis(re)) << re.DescribePlan();
+    }
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "tvregex: out of memory dumping the program of the pattern (" << pattern.size()
+              << " bytes)\n";
+    return 2;
   }
   return 0;
 }

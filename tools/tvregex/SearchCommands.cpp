@@ -40,15 +40,19 @@ bool DecodeHex(const std::string& hex, std::string& out, std::string& why) {
   return true;
 }
 
+const char kUnreadable[] = "E -1 0";
+
 // One batch line's answer. A line that cannot be read (not four fields, bad hex, an offset
 // that is no number, unknown modifier letters) is answered "E -1 0", so that the caller
-// still gets exactly one line back for it; `why` then says which field is wrong.
-std::string AnswerBatchLine(const std::string& line, std::string& why) {
-  static const char kUnreadable[] = "E -1 0";
+// still gets exactly one line back for it; `why` then says which field is wrong. So is a line
+// whose pattern or subject finds no memory, `why` naming which, with `outOfMemory` set.
+std::string AnswerBatchLine(const std::string& line, std::string& why, bool& outOfMemory) {
   static const char* const kFields[] = {"PATTERN_HEX", "SUBJECT_HEX", "OFFSET", "MODS"};
   std::istringstream words(line);
   std::vector<std::string> fields;
   for (std::string w; words >> w;) fields.push_back(w);
+  // The stream takes a failed allocation for a bad read and stops, as at the line's end.
+  if (words.bad()) throw std::bad_alloc();
   if (fields.size() != 4) {
     why = std::to_string(fields.size()) + " fields where 4 are wanted: " + kFields[0] + " " +
           kFields[1] + " " + kFields[2] + " " + kFields[3];
@@ -69,12 +73,23 @@ std::string AnswerBatchLine(const std::string& line, std::string& why) {
 
   TRegex re;
   if (!ApplyModifierLetters(re, mods)) return wrong(3, "not modifier letters: " + mods);
+  // Compiled apart from the search, so that memory running out is put down to the one that
+  // needed it.
+  const char* stage = "compiling the pattern";
+  std::size_t bytes = pattern.size();
   try {
     re.SetExpression(pattern);
+    re.Compile();
+    stage = "searching the subject";
+    bytes = subject.size();
     re.SetInputString(subject);
     if (!re.ExecPos(static_cast<int32_t>(offset))) return "N";
   } catch (const ERegex& e) {
     return "E " + std::to_string(e.code) + " " + std::to_string(e.patternPosition);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+    why = std::string("out of memory ") + stage + " (" + std::to_string(bytes) + " bytes)";
+    return kUnreadable;
   }
   std::string answer = "M";
   for (int32_t n = 0; n < kGroupSlots; ++n) {
@@ -161,14 +176,35 @@ int RunCountCommand(TRegex& re, const char* subject, std::size_t length,
 
 int RunBatchCommand(std::istream& in, std::ostream& out, std::ostream& diagnostics) {
   std::string line, why;
-  for (long long number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    why.clear();
-    out << AnswerBatchLine(line, why) << "\n";
-    out.flush();
-    if (!why.empty()) diagnostics << "tvregex: batch line " << number << ": " << why << "\n";
+  bool outOfMemory = false;
+  // A line too long for the memory left would otherwise end the input as if it were its end,
+  // the lines not answered taken for none.
+  in.exceptions(std::ios::badbit);
+  long long number = 1;
+  try {
+    for (; std::getline(in, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      why.clear();
+      std::string answer;
+      try {
+        answer = AnswerBatchLine(line, why, outOfMemory);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        answer = kUnreadable;
+        why = "out of memory reading the line (" + std::to_string(line.size()) + " bytes)";
+      }
+      out << answer << "\n";
+      out.flush();
+      if (!why.empty()) diagnostics << "tvregex: batch line " << number << ": " << why << "\n";
+    }
+  } catch (const std::bad_alloc&) {
+    diagnostics << "tvregex: batch line " << number << ": out of memory reading the line\n";
+    return 2;
+  } catch (const std::ios::failure&) {
+    diagnostics << "tvregex: batch line " << number << ": standard input cannot be read\n";
+    return 2;
   }
-  return 0;
+  return outOfMemory ? 2 : 0;
 }
 
 std::string QuotedText(const char* bytes, std::size_t length) {
