@@ -159,6 +159,7 @@ int Run(int argc, char** argv) {
   Fake().borrowedText = std::string_view(document.Data(), document.Size());
 
   bool selected = false, errorBox = false, outOfMemory = false, patternMemory = false;
+  bool memoryBox = false;
   Fake().onCall = [&](const std::string& call) {
     if (call.rfind("tvSetActiveEdSelEnd ", 0) == 0) {
       std::cout << "select " << Fake().selStart << " " << Fake().selEnd << "\n";
@@ -171,6 +172,13 @@ int Run(int argc, char** argv) {
     const bool isError = d.kind == ui::headless::TDialogKind::Error;
     errorBox = errorBox || isError;
     patternMemory = patternMemory || (isError && d.text == kPatternMemoryMessage);
+    // The boxes that memory running out gives: the document's, and the backtrack stack's bound,
+    // which a stack that cannot grow meets. Another box after a failed allocation is its own
+    // answer: the engine found its way past the allocation (a DFA's cache that could not grow)
+    // and ended on a bound that is not memory's, or on none.
+    memoryBox =
+        memoryBox || (isError && (d.text == kDocumentMemoryMessage ||
+                                  d.text.rfind("TRegex(exec): Backtrack Stack Exceeded", 0) == 0));
     std::cout << (isError ? "error: " : "message: ") << OneLine(d.text) << "\n";
   });
   TForm1 form(nullptr);
@@ -201,7 +209,7 @@ int Run(int argc, char** argv) {
   if (patternMemory && allocationFailed)
     return Failure("out of memory compiling the phrase (" + std::to_string(phrase.size()) +
                    " bytes)");
-  if (outOfMemory || (errorBox && allocationFailed))
+  if (outOfMemory || (memoryBox && allocationFailed))
     return Failure("out of memory running the Find command over " + InputName(file) + " (" +
                    std::to_string(document.Size()) + " bytes)");
   if (errorBox) return 3;
