@@ -35,6 +35,15 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
   int64_t forwardRead = 0;
   bool matched = false;
   answeredBy_.Add(TEngine::kInner);
+  // Out of the search's work, the backtracker may still answer from the first start not
+  // decided; where it cannot, the search ends.
+  const auto endOutOfWork = [&](const char* from) {
+    TSearchRange rest = range;
+    rest.from = from;
+    TExecResult result = TExecResult::kGaveUp;
+    if (!BacktrackRest(rest, result)) raiser_.Raise(errStepLimit);
+    return result;
+  };
   try {
     while (pos <= last && !handOnAt) {
       const char* at = inner.Find(pos, range.subjectEnd);
@@ -46,7 +55,7 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
       TExecResult r =
           inner.PrefixStart({range.subjectStart, range.subjectEnd, pos, at}, at, &begin);
       if (r == TExecResult::kGaveUp) {
-        if (inner.OverBudget()) raiser_.Raise(errStepLimit);
+        if (inner.OverBudget()) return endOutOfWork(pos);
         inner_.GiveUp();
         handOnAt = pos;
         break;
@@ -55,7 +64,7 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
         if (begin > last) break;
         r = dfa.FindAnchoredEnd({range.subjectStart, range.subjectEnd, begin, begin}, &end);
         if (r == TExecResult::kGaveUp) {
-          if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
+          if (dfa.OverBudget()) return endOutOfWork(begin);
           dfa_.GiveUp();
           handOnAt = begin;
           break;

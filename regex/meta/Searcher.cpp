@@ -364,6 +364,25 @@ TExecResult TSearcher::RunWindow(const TSearchRange& range, const char* begin, c
   return RunLinear(range);
 }
 
+// Where an automaton gave up on `rest` (its cache thrashed, or the search's work ran out), the
+// match may still be one the backtracker finds in a few steps a byte (a greedy run that backs
+// off a little), where the Pike VM would take thousands: the backtracker tries the rest first,
+// within the bounds that hand over, some hundredths of a second a megabyte. True with `result`
+// where it answered; otherwise `rest` begins at the start it gave up on. Not where a test forced
+// an executor.
+bool TSearcher::BacktrackRest(TSearchRange& rest, TExecResult& result) {
+  if (choice_ != TExecutorChoice::kPlanned) return false;
+  groups_ = TGroupSlots{};
+  backtracker_.SetBounds(SearchBounds(rest, true));
+  const char* resumeAt = nullptr;
+  answeredBy_.Add(TEngine::kBacktrack);
+  result = backtracker_.Search(rest, groups_, &resumeAt);
+  if (result != TExecResult::kGaveUp) return true;
+  groups_ = TGroupSlots{};
+  rest.from = resumeAt;
+  return false;
+}
+
 // The search on the lazy DFA: the match's bounds, then its groups where the program has any.
 // Where the cache thrashes, the rest of the search, from the first start the automaton did
 // not decide, goes to a linear executor, and so do the program's later searches.
@@ -382,12 +401,15 @@ TExecResult TSearcher::RunDfa(const TSearchRange& range) {
   }
   answeredBy_.Add(TEngine::kDfa);
   if (r == TExecResult::kGaveUp) {
-    // Out of work, the search ends: the Pike VM would need more. A cache that thrashed hands
-    // the search over, and the program's later searches begin without the DFA.
-    if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
-    dfa_.GiveUp();
+    // A cache that thrashed hands the search over, and the program's later searches begin
+    // without the DFA; out of work, the search ends, unless the backtracker answers.
+    const bool overBudget = dfa.OverBudget();
+    if (!overBudget) dfa_.GiveUp();
     TSearchRange rest = range;
     rest.from = resumeAt;
+    if (BacktrackRest(rest, r)) return r;
+    // The Pike VM would need more than the work left.
+    if (overBudget) raiser_.Raise(errStepLimit);
     return RunLinear(rest);
   }
   if (r != TExecResult::kMatch) return r;

@@ -119,6 +119,7 @@ class TSearcher {
   TExecResult RunBacktrack(const TSearchRange& range);
   TExecResult RunLinear(const TSearchRange& range);
   TExecResult RunDfa(const TSearchRange& range);
+  bool BacktrackRest(TSearchRange& rest, TExecResult& result);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
 

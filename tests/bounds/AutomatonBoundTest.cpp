@@ -31,7 +31,8 @@ struct BoundRow {
   const char* pattern;
   TExecutorChoice choice;
   std::string subject;
-  int64_t work;  // the automata's bound for the row's search
+  int64_t work;   // the automata's bound for the row's search
+  int64_t steps;  // the backtracker's steps for it, 0 for its own
   tvf_test::Outcome want;
 };
 
@@ -40,25 +41,35 @@ TEST(AutomatonBound, MetEndsTheSearchWith1017) {
   const std::string letters = Letters(20000) + "c";
   const tvf_test::Outcome tooMuch = tvf_test::Outcome::Error(errStepLimit);
   const BoundRow rows[] = {
-      {"the DFA, within its bound", "[ab]*a[ab]{12}c", TExecutorChoice::kDfa, letters, 0,
+      {"the DFA, within its bound", "[ab]*a[ab]{12}c", TExecutorChoice::kDfa, letters, 0, 0,
        tvf_test::Outcome::Match(1, 20001)},
-      {"the DFA, beyond it", "[ab]*a[ab]{12}c", TExecutorChoice::kDfa, letters, 100000, tooMuch},
+      {"the DFA, beyond it", "[ab]*a[ab]{12}c", TExecutorChoice::kDfa, letters, 100000, 0, tooMuch},
+      // Planned, the backtracker tries the rest before the search ends: a greedy run that backs
+      // off thirteen letters is few steps. Where it cannot either, the search ends.
+      {"planned, the DFA beyond it", "[ab]*a[ab]{12}c", TExecutorChoice::kPlanned, letters, 100000,
+       0, tvf_test::Outcome::Match(1, 20001)},
+      {"planned, the DFA and the backtracker beyond theirs", "[ab]*a[ab]{12}c",
+       TExecutorChoice::kPlanned, letters, 100000, 100, tooMuch},
       {"the Pike VM, within its bound", "(x+x+)+y", TExecutorChoice::kPikeVM,
-       std::string(2000, 'x') + "y", 0, tvf_test::Outcome::Match(1, 2001)},
+       std::string(2000, 'x') + "y", 0, 0, tvf_test::Outcome::Match(1, 2001)},
       {"the Pike VM, beyond it", "(x+x+)+y", TExecutorChoice::kPikeVM, std::string(2000, 'x') + "y",
-       10000, tooMuch},
-      // The inner literal's reverse automaton and the program's DFA share the bound.
-      {"the inner literal, beyond it", "\\w+=\\w+", TExecutorChoice::kPlanned, "key=value", 4,
+       10000, 0, tooMuch},
+      // The inner literal's reverse automaton and the program's DFA share the bound; the
+      // backtracker, held to a few steps, cannot answer for them.
+      {"the inner literal, beyond it", "\\w+=\\w+", TExecutorChoice::kPlanned, "key=value", 4, 3,
        tooMuch},
+      {"the inner literal, beyond it, the backtracker answering", "\\w+=\\w+",
+       TExecutorChoice::kPlanned, "key=value", 4, 0, tvf_test::Outcome::Match(1, 9)},
   };
   for (const BoundRow& row : rows) {
     TRegex re;
     TRegexTestAccess::SetExecutorChoice(re, row.choice);
     TRegexTestAccess::SetAutomatonWork(re, row.work);
+    if (row.steps > 0) re.SetSearchStepLimit(row.steps);
     re.SetExpression(row.pattern);
     re.SetInputString(row.subject);
     const tvf_test::Outcome got = tvf_test::Run(re);
-    EXPECT_EQ(got, row.want) << row.what;
+    EXPECT_EQ(got, row.want) << row.what << ", " << re.LastExecutor();
     if (row.want.kind == tvf_test::Outcome::kError) {
       EXPECT_EQ(got.message, "TRegex(exec): Match Step Limit Exceeded") << row.what;
     }

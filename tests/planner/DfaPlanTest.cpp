@@ -98,8 +98,9 @@ TEST(DfaPlan, AThrashingCacheHandsOverWithTheSameAnswer) {
     // A cache that holds a few states: nearly every transition clears it, in the automaton
     // of the part before the "c" that leads the search, then in the program's own.
     TRegexTestAccess::SetDfaCacheBytes(re, 320);
+    // The backtracker, trying the rest first within the bounds that hand over, answers.
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
-    EXPECT_STREQ(re.LastExecutor(), "inner>dfa>nfa-backtrack");
+    EXPECT_STREQ(re.LastExecutor(), "inner>dfa>backtrack");
     // The program's next search does not try the automaton again, and answers alike.
     EXPECT_EQ(tvf_test::Run(re, 1, tvf_test::kSlots).Describe(), c.expected);
     EXPECT_STREQ(re.LastExecutor(), "backtrack");
