@@ -214,7 +214,9 @@ class TREGEX_API TRegex {
   // The automata share one bound per search: the work the lazy DFA spends making transitions
   // (reading the states its cache holds costs none) and the steps of the Pike VM, some
   // 250,000,000 + 250 * (length+1) units of 2 to 4 ns (a Pike VM step is three), about a
-  // second plus a second a megabyte; beyond it the search ends with 1017. The DFA's cache
+  // second plus a second a megabyte; beyond it the search ends with 1017, unless the
+  // backtracker, which tries the rest first wherever an automaton gives up (within the bounds
+  // that hand over, a few steps a character), finds the answer. The DFA's cache
   // starts at 2 MiB a direction and grows to 16 MiB when it thrashes; at 16 MiB it hands the
   // search to the Pike VM only where that is expected to cost less (the reverse one, making a
   // state at nearly every byte of a long match, sooner where it costs four times as much).
