@@ -123,12 +123,12 @@ names_pattern "$(answer 0 "E 101 0"$'\n'"$second_line" "")" \
   "$(answer 2 "(E -1 0"$'\n'"$second_line)?" \
     "tvregex: batch line 1: out of memory (reading the line.*|compiling the pattern \($((words_bytes + 1)) bytes\))")" -- \
   "$tvregex" batch
-# Where the DFA's cache cannot grow the search goes on without it: the answer it then gives, a
-# match or the bound of the automata's work, is the answer, not memory's. 100 KB of "a" and "b"
-# from a fixed sequence, on which the automaton makes a state at nearly every byte.
+# Where the DFA's cache cannot grow the search goes on without it: the answer it then gives, here
+# the bound of the automata's work in its box (the backtracker cannot take `([ab]|a)*` either),
+# is the answer, not memory's. 100 KB of "a" and "b" from a fixed sequence, on which the
+# automaton makes a state at nearly every byte.
 seq 100000 | awk '{ x = (x * 69069 + 1) % 4294967296; printf "%s", int(x / 65536) % 2 ? "a" : "b" }' \
   >"$dir/ab"
-limits="20000 30000" names_pattern "$(answer 0 "select 0 [0-9]+" "")" -- \
-  "$tvfind" --regex --phrase '[ab]*a[ab]{15000}b' "$dir/ab"
+limits="20000 30000" names_pattern -- "$tvfind" --regex --phrase '([ab]|a)*a[ab]{15000}b' "$dir/ab"
 
 check_done
