@@ -1,5 +1,6 @@
 // What every executor of a compiled program shares: one search over a range of starts, its
-// group slots, and the names of the engines that answer searches.
+// group slots; and the vocabulary of the searches: the engines that answer them, with their
+// names, and the strategies a search may begin on.
 //
 // Internal to the engine: the plug-in and other callers see only Regex.h. Every executor gives
 // the backtracker's answers (leftmost-first, the order of tries fixed by the program), so the
@@ -66,9 +67,35 @@ enum class TEngine : uint8_t {
   kNfaBacktrack,  // "nfa-backtrack": the bounded backtracker over the NFA
 };
 constexpr int32_t kEngineCount = 8;
-const char* EngineName(TEngine engine);
+inline constexpr const char* kEngineNames[kEngineCount] = {
+    "none", "literal", "literals", "inner", "dfa", "backtrack", "pikevm", "nfa-backtrack",
+};
+inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
 bool EngineNamed(const std::string& name, TEngine& engine);
+
+// The ways a search can run, in the order the searcher tries them. A plan allows some, each with
+// its reason; a search begins on the first allowed one that can take it (a test's forced
+// executor, a shortcut switched off, a bound too small, or an automaton refused or given up on
+// rule some out), and the backtracker, always allowed, takes what none of the others can. Each
+// hands the search on where it gives up part-way (meta/Searcher.h). The planner allows them
+// (PlanStrategy); DescribePlan names them.
+enum class TStrategy : uint8_t {
+  kLiteral,    // the program is one literal: its scan is the whole search
+  kLiterals,   // an alternation of literals: the literal-set scan answers alone
+  kInner,      // a literal inside the program, found by its scan, then the part before it run
+               // backwards to the match's start and the lazy DFA forwards from there
+  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
+  kLinear,     // a linear executor over the NFA from the first start
+  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
+};
+constexpr int32_t kStrategyCount = 6;
+inline constexpr const char* kStrategyNames[kStrategyCount] = {
+    "literal", "literals", "inner", "dfa", "linear", "backtrack",
+};
+inline const char* StrategyName(TStrategy strategy) {
+  return kStrategyNames[static_cast<int32_t>(strategy)];
+}
 
 class TExecutor {
  public:

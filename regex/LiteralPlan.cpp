@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/NodeTables.h"
 #include "program/Program.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "InnerLiteral.h"
 #include "LiteralPlan.h"
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
+#include "program/InnerLiterals.h"
 #include "program/Program.h"
 #include "program/StartAnalysis.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Scans.h"
 #include "compile/Compiler.h"
 #include "compile/Modifiers.h"
 #include "meta/Searcher.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 

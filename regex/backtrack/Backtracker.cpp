@@ -3,11 +3,10 @@
 #include "backtrack/Backtracker.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 
@@ -62,133 +61,6 @@ void TBacktracker::Unbind() {
   fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;
-}
-
-// The fixed runs of the bound program (Backtracker.h). The nodes are walked in address order
-// as the node tables walk them, and a run is followed by links, each one checked to lead
-// inside the program: a damaged link ends the run before its node, which the matcher then
-// reaches on its own and raises its error for.
-void TBacktracker::BindFixedRuns(const TProgram& bound) {
-  const uint8_t* bytes = bound.Bytes();
-  const int32_t size = bound.Size();
-  fixedRunOf.assign(static_cast<std::size_t>(size), -1);
-  fixedRuns.clear();
-  fixedRunChars.clear();
-  fixedRunBytes.clear();
-  // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none
-  // of its members: the tables stay small beside the program whatever the pattern, and a
-  // chain of links that a damaged program closes into a circle still ends.
-  constexpr int32_t kMaxWidth = 256;
-  constexpr int64_t kMaxLiteral = 64;
-  // The characters the node at `at` takes, one set per character, and for a fixed count of
-  // one class the count; false for a node that is no member of a run.
-  std::vector<TCharSet> taken;
-  int32_t count = 0;
-  const auto takes = [&](int64_t at) {
-    taken.clear();
-    count = 0;
-    if (at < 1 || at + NodeHeaderSize > size) return false;
-    const uint8_t op = OpCode(bytes + at);
-    if (op == opLiteral) {
-      const int64_t text = at + NodeHeaderSize;
-      int64_t i = text;
-      while (i < size && i - text <= kMaxLiteral && bytes[i]) ++i;
-      if (i == size || i == text || i - text > kMaxLiteral) return false;  // no terminator, or long
-      for (int64_t k = text; k < i; ++k) {
-        TCharSet one;
-        one.Add(bytes[k]);
-        taken.push_back(one);
-      }
-      return true;
-    }
-    int64_t taker = at;
-    if (op == opBraces || op == opBracesLazy) {
-      // Only the one count, so no choice; and the facts of what must follow it, which the
-      // count tests before its successor runs, must be known.
-      if (at + BracesHeaderSize > size) return false;
-      const int32_t min = RepeatMin(bytes + at);
-      const TRepeatFacts* facts = bound.nodes.Repeat(static_cast<std::size_t>(at));
-      if (min < 1 || min > 16 || RepeatMax(bytes + at) != min || !facts || facts->backRefGroup ||
-          (!facts->literal && facts->set < 0))
-        return false;
-      taker = at + BracesHeaderSize;
-      count = min;
-    } else if (!TakesOneChar(op)) {
-      return false;  // and "." outside single-line mode, which OneCharSetAt refuses below
-    }
-    TCharSet set;
-    if (!OneCharSetAt(bytes, size, taker, set)) return false;
-    taken.assign(static_cast<std::size_t>(count ? count : 1), set);
-    return true;
-  };
-  const auto linkedNext = [&](int64_t at) -> int64_t {
-    const int32_t link = NodeLink(bytes + at);
-    const int64_t next = at + link;
-    return link != 0 && next >= 1 && next + NodeHeaderSize <= size ? next : -1;
-  };
-  // Which nodes follow a member of a run: a run begins only at a member that none leads to.
-  std::vector<int64_t> members;
-  std::vector<bool> followsMember(static_cast<std::size_t>(size), false);
-  for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
-    const uint8_t* node = bytes + offset;
-    const uint8_t op = OpCode(node);
-    const int32_t nodeSize = NodeSize(node, bytes + size);
-    if (!IsKnownOpcode(op) || ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
-      break;
-    if (takes(offset)) {
-      members.push_back(offset);
-      const int64_t next = linkedNext(offset);
-      if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
-    }
-    offset += nodeSize;
-  }
-  std::vector<std::array<uint8_t, 256>> tables;
-  for (const int64_t first : members) {
-    if (followsMember[static_cast<std::size_t>(first)]) continue;
-    const auto begin = static_cast<int32_t>(fixedRunChars.size());
-    TFixedRun run{begin, 0, 0, -1};  // up to its last node that is no fixed count
-    int32_t runNodes = 0;
-    int32_t nodes = 0, counted = 0;  // nodes and counted characters so far
-    bool afterCount = false;
-    for (int64_t at = first; takes(at);) {
-      const int64_t next = linkedNext(at);
-      if (next < 0) break;  // the matcher raises its error at this node
-      if (static_cast<int64_t>(fixedRunChars.size()) - begin + static_cast<int64_t>(taken.size()) >
-          kMaxWidth)
-        break;
-      for (std::size_t m = 0; m < taken.size(); ++m) {
-        std::array<uint8_t, 256> table;
-        for (int c = 0; c < 256; ++c) table[c] = c != 0 && taken[m].Has(static_cast<uint8_t>(c));
-        std::size_t t = 0;
-        while (t < tables.size() && tables[t] != table) ++t;
-        if (t == tables.size()) tables.push_back(table);
-        TFixedChar ch{static_cast<uint32_t>(t * 256), nodes + counted, nodes + counted,
-                      static_cast<int32_t>(m), count};
-        if (count) ch.failSteps += static_cast<int32_t>(m);
-        if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
-        fixedRunChars.push_back(ch);
-      }
-      ++nodes;
-      counted += count;
-      afterCount = count != 0;
-      if (!afterCount) {
-        run.width = static_cast<int32_t>(fixedRunChars.size()) - begin;
-        run.steps = nodes - 1 + counted;
-        run.next = static_cast<int32_t>(next);
-        runNodes = nodes;
-      }
-      at = next;
-    }
-    fixedRunChars.resize(static_cast<std::size_t>(begin + run.width));
-    if (runNodes < 2) {
-      fixedRunChars.resize(static_cast<std::size_t>(begin));
-      continue;
-    }
-    fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());
-    fixedRuns.push_back(run);
-  }
-  for (const auto& table : tables)
-    fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
 }
 
 // The echo check's shape (Backtracker.h), looked for from the program's first node. Every

@@ -159,8 +159,11 @@ class TBacktracker final : public TExecutor {
   // on, inside the run of the group's characters that p begins, where an attempt may match.
   void BindEcho(const TProgram& bound);
   const char* NextEchoStart(const char* p);
-  // The fixed runs (below): found once per program, and one run tried at the cursor.
+  // The fixed runs (below): found once per program (FixedRuns.cpp), and one run tried at the
+  // cursor.
   void BindFixedRuns(const TProgram& bound);
+  struct TFixedRunScratch;
+  void AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch);
   struct TFixedRun;
   const TFixedRun* FixedRunAt(const uint8_t* node) const {
     const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];

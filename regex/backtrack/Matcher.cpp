@@ -597,7 +597,10 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::Backtrack(std::size_t base, const
 
 // One attempt from *matchEnd, which then holds where the match ends. One counter serves both
 // step bounds: the attempt may spend what is left of the search, up to its own bound; what it
-// spent is charged to the search on the way out.
+// spent is charged to the search on the way out. It stays one function, longer than any other
+// of the engine's: it is the interpreter's loop, and the cursor, the node and the steps left
+// stay in registers across every opcode's case only while the cases and their inlined handlers
+// are one body; split into calls, each dispatch would spill and reload them.
 bool TBacktracker::MatchPrim(const uint8_t* node, const char*& matchEnd) {
   if (!node) RaiseError(errCorruptLink);
   const std::size_t base = stack.size();

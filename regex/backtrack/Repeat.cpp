@@ -2,8 +2,8 @@
 // runs of "." under (?-s), which loops of one character count the same way.
 #include <cstring>
 
-#include "Scans.h"
 #include "backtrack/Backtracker.h"
+#include "prefilter/StartScans.h"
 #include "program/ByteFormat.h"
 #include "program/Program.h"
 

@@ -155,6 +155,85 @@ void TCompiler::EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, b
   emit.LinkTail(body, loop);
 }
 
+// At "{": a count "{n}", "{n,}" or "{n,m}", the cursor left on its "}"; false, the cursor
+// back at the "{", where it is none (the "{" is then literal text). The minimum's digits are
+// read before the rest is known to be a count: too many of them is an error all the same.
+bool TCompiler::ScanBraces(int32_t& minimum, int32_t& maximum) {
+  const char* brace = parseCursor;
+  ++parseCursor;
+  const char* digits = parseCursor;
+  while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
+  if ((*parseCursor != '}' && *parseCursor != ',') || parseCursor == digits) {
+    parseCursor = brace;
+    return false;
+  }
+  minimum = ParseBraceCount(digits, parseCursor - 1);
+  maximum = minimum;
+  if (*parseCursor == ',') {
+    ++parseCursor;
+    digits = parseCursor;
+    while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
+    if (*parseCursor != '}') {
+      parseCursor = brace;
+      return false;
+    }
+    maximum = parseCursor == digits ? UnboundedMax : ParseBraceCount(digits, parseCursor - 1);
+  }
+  if (maximum < minimum) RaiseError(errCountsReversed);
+  return true;
+}
+
+// "*" on `atom`: a simple repeat of a simple node, a lazy loop, or the general star
+// A(X -> back -> A) -> C(E) -> E.
+void TCompiler::EmitStar(uint8_t* atom, bool simple, bool nonGreedy) {
+  if (simple) {
+    emit.InsertOpBefore(nonGreedy ? opStarLazy : opStar, atom, NodeHeaderSize);
+  } else if (nonGreedy) {
+    EmitLoopNodes(atom, 0, UnboundedMax, true);
+  } else {
+    emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
+    uint8_t* back = emit.EmitOp(opBack);
+    emit.LinkOperandTail(atom, back);
+    emit.LinkOperandTail(atom, atom);
+    emit.LinkTail(atom, emit.EmitOp(opBranch));
+    emit.LinkTail(atom, emit.EmitOp(opEmpty));
+  }
+}
+
+// "+" on `atom`: a simple repeat, a lazy loop, or the general plus X -> C1(back -> X) ->
+// C2(E) -> E.
+void TCompiler::EmitPlus(uint8_t* atom, bool simple, bool nonGreedy) {
+  if (simple) {
+    emit.InsertOpBefore(nonGreedy ? opPlusLazy : opPlus, atom, NodeHeaderSize);
+  } else if (nonGreedy) {
+    EmitLoopNodes(atom, 1, UnboundedMax, true);
+  } else {
+    uint8_t* again = emit.EmitOp(opBranch);
+    emit.LinkTail(atom, again);
+    uint8_t* back = emit.EmitOp(opBack);
+    emit.LinkTail(back, atom);
+    emit.LinkTail(again, emit.EmitOp(opBranch));
+    emit.LinkTail(atom, emit.EmitOp(opEmpty));
+  }
+}
+
+// "?" on `atom`: a lazy one is a count of 0 to 1; a greedy one the general option
+// A(X -> E) -> C(E) -> E.
+void TCompiler::EmitOption(uint8_t* atom, bool simple, bool nonGreedy) {
+  if (nonGreedy) {
+    if (simple)
+      EmitBracesNode(atom, 0, 1, true);
+    else
+      EmitLoopNodes(atom, 0, 1, true);
+  } else {
+    emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
+    emit.LinkTail(atom, emit.EmitOp(opBranch));
+    uint8_t* empty = emit.EmitOp(opEmpty);
+    emit.LinkTail(atom, empty);
+    emit.LinkOperandTail(atom, empty);
+  }
+}
+
 uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
   uint32_t af = 0;
   uint8_t* atom = ParseAtom(af);
@@ -167,94 +246,40 @@ uint8_t* TCompiler::ParseQuantified(uint32_t& flags) {
   }
   // Checked before it is known whether a "{" is a quantifier at all.
   if (!(af & flagHasWidth) && c != '?') RaiseError(errEmptyRepeat);
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  if (c == '{' && !ScanBraces(minimum, maximum)) {
+    // No quantifier: the next atom starts at the "{" as literal text.
+    flags = af;
+    return atom;
+  }
 
   const bool simple = (af & flagSimple) != 0;
-  const bool greedyByDefault = (parseModifiers & modGreedy) != 0;
-
-  if (c == '{') {
-    const char* brace = parseCursor;
-    ++parseCursor;
-    const char* digits = parseCursor;
-    while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
-    if ((*parseCursor != '}' && *parseCursor != ',') || parseCursor == digits) {
-      // No quantifier: the next atom starts at the "{" as literal text.
-      parseCursor = brace;
-      flags = af;
-      return atom;
-    }
-    const int32_t minimum = ParseBraceCount(digits, parseCursor - 1);
-    int32_t maximum = minimum;
-    if (*parseCursor == ',') {
-      ++parseCursor;
-      digits = parseCursor;
-      while (IsDigitByte(static_cast<uint8_t>(*parseCursor))) ++parseCursor;
-      if (*parseCursor != '}') {
-        parseCursor = brace;
-        flags = af;
-        return atom;
-      }
-      maximum = parseCursor == digits ? UnboundedMax : ParseBraceCount(digits, parseCursor - 1);
-    }
-    if (maximum < minimum) RaiseError(errCountsReversed);
-    flags = maximum > 0 ? (flagHasWidth | flagStartsWithStar) : 0;
-    const bool lazyMark = parseCursor[1] == '?';
-    const bool nonGreedy = lazyMark || !greedyByDefault;
-    if (simple)
-      EmitBracesNode(atom, minimum, maximum, nonGreedy);
-    else
-      EmitLoopNodes(atom, minimum, maximum, nonGreedy);
-    parseCursor += lazyMark ? 2 : 1;
-  } else {
-    const bool lazyMark = parseCursor[1] == '?';
-    const bool nonGreedy = lazyMark || !greedyByDefault;
-    if (c == '*') {
+  // The cursor is on the quantifier's last character; a "?" behind it makes it lazy.
+  const bool lazyMark = parseCursor[1] == '?';
+  const bool nonGreedy = lazyMark || !(parseModifiers & modGreedy);
+  switch (c) {
+    case '{':
+      flags = maximum > 0 ? (flagHasWidth | flagStartsWithStar) : 0;
+      if (simple)
+        EmitBracesNode(atom, minimum, maximum, nonGreedy);
+      else
+        EmitLoopNodes(atom, minimum, maximum, nonGreedy);
+      break;
+    case '*':
       flags = flagStartsWithStar;
-      if (simple) {
-        emit.InsertOpBefore(nonGreedy ? opStarLazy : opStar, atom, NodeHeaderSize);
-      } else if (nonGreedy) {
-        EmitLoopNodes(atom, 0, UnboundedMax, true);
-      } else {
-        // General star: A(X -> back -> A) -> C(E) -> E.
-        emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
-        uint8_t* back = emit.EmitOp(opBack);
-        emit.LinkOperandTail(atom, back);
-        emit.LinkOperandTail(atom, atom);
-        emit.LinkTail(atom, emit.EmitOp(opBranch));
-        emit.LinkTail(atom, emit.EmitOp(opEmpty));
-      }
-    } else if (c == '+') {
+      EmitStar(atom, simple, nonGreedy);
+      break;
+    case '+':
       flags = flagHasWidth | flagStartsWithStar;
-      if (simple) {
-        emit.InsertOpBefore(nonGreedy ? opPlusLazy : opPlus, atom, NodeHeaderSize);
-      } else if (nonGreedy) {
-        EmitLoopNodes(atom, 1, UnboundedMax, true);
-      } else {
-        // General plus: X -> C1(back -> X) -> C2(E) -> E.
-        uint8_t* again = emit.EmitOp(opBranch);
-        emit.LinkTail(atom, again);
-        uint8_t* back = emit.EmitOp(opBack);
-        emit.LinkTail(back, atom);
-        emit.LinkTail(again, emit.EmitOp(opBranch));
-        emit.LinkTail(atom, emit.EmitOp(opEmpty));
-      }
-    } else {  // '?'
+      EmitPlus(atom, simple, nonGreedy);
+      break;
+    default:  // '?'
       flags = 0;
-      if (nonGreedy) {
-        if (simple)
-          EmitBracesNode(atom, 0, 1, true);
-        else
-          EmitLoopNodes(atom, 0, 1, true);
-      } else {
-        // General option: A(X -> E) -> C(E) -> E.
-        emit.InsertOpBefore(opBranch, atom, NodeHeaderSize);
-        emit.LinkTail(atom, emit.EmitOp(opBranch));
-        uint8_t* empty = emit.EmitOp(opEmpty);
-        emit.LinkTail(atom, empty);
-        emit.LinkOperandTail(atom, empty);
-      }
-    }
-    parseCursor += lazyMark ? 2 : 1;
+      EmitOption(atom, simple, nonGreedy);
+      break;
   }
+  parseCursor += lazyMark ? 2 : 1;
 
   if (IsQuantifierChar(*parseCursor)) RaiseError(errNestedQuantifier);
   return atom;

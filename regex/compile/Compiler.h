@@ -56,7 +56,11 @@ class TCompiler {
   uint8_t* ParseReg(bool group, uint32_t& flags);
   uint8_t* ParseSequence(uint32_t& flags);
   uint8_t* ParseQuantified(uint32_t& flags);
+  bool ScanBraces(int32_t& minimum, int32_t& maximum);
   int32_t ParseBraceCount(const char* first, const char* last);
+  void EmitStar(uint8_t* atom, bool simple, bool nonGreedy);
+  void EmitPlus(uint8_t* atom, bool simple, bool nonGreedy);
+  void EmitOption(uint8_t* atom, bool simple, bool nonGreedy);
   void EmitBracesNode(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
   void EmitLoopNodes(uint8_t* atom, int32_t minimum, int32_t maximum, bool nonGreedy);
   // Atoms, literal runs, groups and escapes (Atoms.cpp).

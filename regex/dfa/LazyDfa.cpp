@@ -497,6 +497,10 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
   return Enter(cache, row, column, target, cleared);
 }
 
+// The forward run. It stays one function: its inner loop is one load per byte with the row,
+// the position and the column table in registers, and the ways out of it (a state not made
+// yet, a match row, the end, a cleared cache, the start of a run anchored at one position) keep
+// that state only while they share its body; split into calls, the loop would spill it.
 TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const char** matchEnd,
                               const char** undecided, bool anchored) {
   const char* const start = range.subjectStart;

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "LiteralPlan.h"
-#include "Scans.h"
+#include "prefilter/StartScans.h"
 
 namespace tregex {
 namespace {
@@ -149,18 +149,24 @@ TStrategy TSearcher::Forced() {
 // The first strategy the plan allows that can take this search, building the automata each
 // candidate needs as it comes to it; or the one a test forced. Whether the program has an NFA is
 // found out only when it is needed: most searches that begin on the backtracker end within its
-// first bounds, and never build one.
-inline TStrategy TSearcher::Begin() {
-  if (choice_ != TExecutorChoice::kPlanned) return Forced();
+// first bounds, and never build one. Without `forSearch` (DescribePlan), only the engines the
+// program cannot have rule a strategy out: not the test's settings, the bounds, or an automaton
+// given up on.
+inline TStrategy TSearcher::Begin(bool forSearch) {
+  if (forSearch && choice_ != TExecutorChoice::kPlanned) return Forced();
   const TStrategies& allowed = program_->plan.strategies;
-  if (allowed.Allows(TStrategy::kLiteral) && LiteralScanAnswers()) return TStrategy::kLiteral;
-  if (allowed.Allows(TStrategy::kLiterals) && LiteralScanAnswers()) return TStrategy::kLiterals;
+  if (allowed.Allows(TStrategy::kLiteral) && (!forSearch || LiteralScanAnswers()))
+    return TStrategy::kLiteral;
+  if (allowed.Allows(TStrategy::kLiterals) && (!forSearch || LiteralScanAnswers()))
+    return TStrategy::kLiterals;
   // The inner literal is a shortcut of the literal every match contains: without shortcuts
   // the same search runs on the DFA alone, as a check of it.
-  if (allowed.Allows(TStrategy::kInner) && shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp() &&
-      Nfa() && Dfa() && Inner())
+  if (allowed.Allows(TStrategy::kInner) &&
+      (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
+      Inner())
     return TStrategy::kInner;
-  if (allowed.Allows(TStrategy::kDfa) && !dfa_.GaveUp() && Nfa() && Dfa()) return TStrategy::kDfa;
+  if (allowed.Allows(TStrategy::kDfa) && (!forSearch || !dfa_.GaveUp()) && Nfa() && Dfa())
+    return TStrategy::kDfa;
   if (allowed.Allows(TStrategy::kLinear) && Nfa()) return TStrategy::kLinear;
   return TStrategy::kBacktrack;
 }
@@ -205,7 +211,7 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       !FindLiteral(start, end, plan.mustScan))
     return false;
   const TSearchRange range{subject, end, start, end};
-  switch (Begin()) {
+  switch (Begin(true)) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
     case TStrategy::kLiterals:
@@ -322,6 +328,60 @@ TExecResult TSearcher::RunDfa(const TSearchRange& range) {
     return r;
   }
   return RunWindow(range, begin, end);
+}
+
+// The strategy a search begins on when nothing rules one out but the engines the program
+// cannot have (no shortcut off, no bound too small, no test's choice, no automaton given up
+// on), then the NFA and the automata that strategy needs, or why they are none.
+std::string TSearcher::DescribePlan(TProgram& program) {
+  Prepare(program);
+  const TStrategies& allowed = program.plan.strategies;
+  const TNfa* nfa = Nfa();
+  const bool dfaFirst = nfa && allowed.Allows(TStrategy::kDfa);
+  const bool innerFirst = nfa && allowed.Allows(TStrategy::kInner);
+  const TLazyDfa* dfa = dfaFirst || innerFirst ? Dfa() : nullptr;
+  const TInnerLiteral* inner = innerFirst && dfa ? Inner() : nullptr;
+  std::string out = "plan: ";
+  const TStrategy strategy = Begin(false);
+  switch (strategy) {
+    case TStrategy::kLiterals:
+      out += "literals (" + program.plan.literals->Describe() + ")";
+      break;
+    case TStrategy::kInner:
+      out += "inner literal " + inner->Describe() +
+             ": found by its scan, the part before it run backwards to the match's start, then "
+             "the lazy DFA forwards from there and the groups on that start";
+      break;
+    case TStrategy::kDfa:
+      out += std::string("lazy DFA for the match's bounds, then its groups on that start (") +
+             allowed.Reason(strategy) + ")";
+      break;
+    case TStrategy::kLinear:
+      out += std::string("linear executor at once (") + allowed.Reason(strategy) + ")";
+      break;
+    case TStrategy::kBacktrack:
+      out += nfa ? "backtrack, handing over to a linear executor at its bounds"
+                 : "backtrack alone, its bounds ending a search in 1016 or 1017";
+      break;
+    default:
+      // The one literal, and any strategy without words of its own: its name and why.
+      out += std::string(StrategyName(strategy)) + " (" + allowed.Reason(strategy) + ")";
+  }
+  out += "\nnfa: ";
+  if (nfa) {
+    out += std::to_string(nfa->StateCount()) + " states, " + std::to_string(nfa->SlotCount()) +
+           " slots\n";
+  } else {
+    out += "none (" + nfa_.Refusal() + ")\n";
+  }
+  if (dfa) {
+    out += "dfa: " + std::to_string(dfa->ClassCount()) + " byte classes, " +
+           std::to_string(dfaCacheBytes_) + " bytes of cache each way\n";
+  } else if (dfaFirst || innerFirst) {
+    out += "dfa: none (" + dfa_.Refusal() + ")\n";
+  }
+  if (innerFirst && dfa && !inner) out += "inner literal: none (" + inner_.Refusal() + ")\n";
+  return out;
 }
 
 TExecResult TSearcher::BacktrackRange(TProgram& program, const char* subject, std::size_t length,

@@ -8,11 +8,11 @@
 
 #include "Common.h"
 #include "Executor.h"
-#include "InnerLiteral.h"
 #include "Planner.h"
 #include "backtrack/Backtracker.h"
 #include "dfa/LazyDfa.h"
 #include "meta/AnsweredBy.h"
+#include "meta/InnerLiteral.h"
 #include "meta/LazyEngine.h"
 #include "nfa/Nfa.h"
 #include "nfa/NfaBacktracker.h"
@@ -96,7 +96,7 @@ class TSearcher {
   // The bounds of this search on the backtracker.
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
   // The strategy this search begins on.
-  TStrategy Begin();
+  TStrategy Begin(bool forSearch);
   TStrategy Forced();
   bool LiteralScanAnswers() const;
   // The engines, built at the first call; nullptr where refused.

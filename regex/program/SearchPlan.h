@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "Executor.h"
+#include "prefilter/StartScans.h"
+
 namespace tregex {
 
 class TLiteralPlan;
@@ -17,33 +20,6 @@ class TLiteralPlan;
 struct TLiteralPlanDeleter {
   void operator()(TLiteralPlan* plan) const;
 };
-
-// A literal that a search looks for in the subject, and how.
-struct TLiteralScan {
-  const char* text = nullptr;  // inside the program; nullptr for none
-  std::size_t length = 0;
-  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
-  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
-  // sixteen starts are tested at once.
-  std::size_t pick1 = 0;
-  std::size_t pick2 = 1;
-};
-
-// The ways a search can run, in the order the searcher tries them. A plan allows some, each with
-// its reason; a search begins on the first allowed one that can take it (a test's forced
-// executor, a shortcut switched off, a bound too small, or an automaton refused or given up on
-// rule some out), and the backtracker, always allowed, takes what none of the others can. Each
-// hands the search on where it gives up part-way (meta/Searcher.h).
-enum class TStrategy : uint8_t {
-  kLiteral,    // the program is one literal: its scan is the whole search
-  kLiterals,   // an alternation of literals: the literal-set scan answers alone
-  kInner,      // a literal inside the program, found by its scan, then the part before it run
-               // backwards to the match's start and the lazy DFA forwards from there
-  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
-  kLinear,     // a linear executor over the NFA from the first start
-  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
-};
-constexpr int32_t kStrategyCount = 6;
 
 // The strategies a plan allows, each with why; the backtracker is always among them.
 class TStrategies {
@@ -124,5 +100,10 @@ struct TSearchPlan {
   // they find the starts of kStartLeadLiterals.
   std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter> literals;
 };
+
+// kStartLeadLiterals: the first place in [scan, end) where the plan's leading case-insensitive
+// literal, or one of the literals its alternatives begin with, stands; nullptr for none. Out of
+// line (LiteralPlan.cpp), so that the backtracker needs none of the literal plans' scans.
+const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end);
 
 }  // namespace tregex

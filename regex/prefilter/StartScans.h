@@ -1,5 +1,5 @@
-// The scans of the search plan: a literal in the subject (how it is looked for is planned once
-// per program), and one of up to three characters.
+// The start scans of the search plan: a literal in the subject (how it is looked for is planned
+// once per program), a pair of leading characters, and one of up to three characters.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,18 @@
 #include <emmintrin.h>
 #endif
 
-#include "program/SearchPlan.h"
-
 namespace tregex {
+
+// A literal that a search looks for in the subject, and how.
+struct TLiteralScan {
+  const char* text = nullptr;  // inside the program; nullptr for none
+  std::size_t length = 0;
+  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
+  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
+  // sixteen starts are tested at once.
+  std::size_t pick1 = 0;
+  std::size_t pick2 = 1;
+};
 
 // How the literal of n characters at `text` is looked for: memchr on a byte seldom met, where
 // it has one; otherwise, since memchr would stop at every common byte, sixteen starts at a time
@@ -33,10 +42,6 @@ const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& l
 // one layout whatever surrounds its callers.
 const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,
                           const uint8_t* pairs);
-
-// kStartLeadLiterals: the first place in [scan, end) where the plan's leading case-insensitive
-// literal, or one of the literals its alternatives begin with, stands; nullptr for none.
-const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end);
 
 // The first character in [scan, end) equal to one of a, b, c, or end.
 inline const char* FindOneOf(const char* scan, const char* end, uint8_t a, uint8_t b, uint8_t c) {

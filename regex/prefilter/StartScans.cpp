@@ -1,5 +1,5 @@
-// The scans of the search plan: how a literal is looked for, and finding it.
-#include "Scans.h"
+// The start scans of the search plan: how a literal is looked for, and finding it.
+#include "prefilter/StartScans.h"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,7 @@
 // The inner literal: a literal that every match holds at one place of the program's top-level
 // sequence A L B, found by its scan, with A's own automaton run backwards from it to where the
-// match begins, and the program's forward automaton from there.
+// match begins, and the program's forward automaton from there (the searcher's loop,
+// InnerSearch.cpp). The nodes that can be L are the planner's (program/InnerLiterals.h).
 #pragma once
 
 #include <cstddef>
@@ -13,19 +14,12 @@
 #include "dfa/LazyDfa.h"
 #include "nfa/Nfa.h"
 #include "prefilter/FoldedScan.h"
-#include "program/SearchPlan.h"
+#include "prefilter/StartScans.h"
+#include "program/InnerLiterals.h"
 
 namespace tregex {
 
 class TProgram;
-
-// The literal nodes (at most kMaxInnerCandidates, in address order) that cut the program in
-// two: every way from its start to its end goes through the node exactly once, nothing before
-// it leads past it and nothing after it leads back. The first node of the only alternative is
-// none of them (a program led by a literal has its own scan). Only the links and operands of
-// the bytes are read; a program that does not lie back to back gives none.
-std::vector<int32_t> InnerLiteralNodes(const uint8_t* bytes, int32_t size);
-constexpr std::size_t kMaxInnerCandidates = 4;
 
 class TInnerLiteral {
  public:
