@@ -5,7 +5,9 @@
 #include <pcre2.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <boost/regex.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <regex>
@@ -138,6 +140,11 @@ class Pcre2Engine : public Engine {
     pcre2_compile_context_free(compileContext_);
   }
   const char* Name() const override { return jit_ ? "PCRE2 JIT" : "PCRE2"; }
+  std::string Version() const override {
+    char version[64] = {};
+    pcre2_config(PCRE2_CONFIG_VERSION, version);
+    return std::string(version).substr(0, std::string(version).find(' '));
+  }
   void UseLibraryLimits(bool on) override {
     if (on) {
       // The limits this build of the library was configured with.
@@ -311,6 +318,11 @@ class Re2Engine : public Engine {
 class BoostEngine : public Engine {
  public:
   const char* Name() const override { return "Boost"; }
+  std::string Version() const override {
+    std::string v = BOOST_LIB_VERSION;
+    std::replace(v.begin(), v.end(), '_', '.');
+    return v;
+  }
   bool Prepare(const std::string& pattern, Failure& why) override {
     try {
       re_ = boost::regex(pattern, Flags());
@@ -463,6 +475,34 @@ bool ModifierGroupAt(const std::string& pattern, std::size_t at, std::size_t& en
   return false;
 }
 
+// The pattern from `from` on, with each `c` that stands outside a class and unescaped written
+// as `with`.
+std::string ReplaceOutsideClasses(const std::string& pattern, std::size_t from, char c,
+                                  const std::string& with) {
+  std::string out;
+  bool inClass = false;
+  for (std::size_t i = from; i < pattern.size(); ++i) {
+    const char p = pattern[i];
+    if (p == '\\' && i + 1 < pattern.size()) {
+      out += p;
+      out += pattern[++i];
+      continue;
+    }
+    if (inClass) {
+      // A "]" right after "[" or "[^" is a member, not the end.
+      if (p == ']' && pattern[i - 1] != '[' && !(pattern[i - 1] == '^' && pattern[i - 2] == '['))
+        inClass = false;
+    } else if (p == '[') {
+      inClass = true;
+    } else if (p == c) {
+      out += with;
+      continue;
+    }
+    out += p;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool TurnsOnMultiLine(const std::string& pattern) {
@@ -497,27 +537,47 @@ StdRegexForm TranslateForStdRegex(const std::string& pattern) {
       if (c == 's') form.dotAll = false;
     }
   }
-  bool inClass = false;
-  for (; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\' && i + 1 < pattern.size()) {
-      form.pattern += c;
-      form.pattern += pattern[++i];
-      continue;
-    }
-    if (inClass) {
-      // A "]" right after "[" or "[^" is a member, not the end.
-      if (c == ']' && pattern[i - 1] != '[' && !(pattern[i - 1] == '^' && pattern[i - 2] == '['))
-        inClass = false;
-    } else if (c == '[') {
-      inClass = true;
-    } else if (c == '.' && form.dotAll) {
-      form.pattern += "[\\s\\S]";
-      continue;
-    }
-    form.pattern += c;
-  }
+  form.pattern =
+      form.dotAll ? ReplaceOutsideClasses(pattern, i, '.', "[\\s\\S]") : pattern.substr(i);
   return form;
+}
+
+double Engine::CompileEach(const std::vector<std::string>& patterns, int& rejected, Failure& why) {
+  rejected = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const std::string& p : patterns) {
+    Failure one;
+    if (CompileOnce(p, one)) continue;
+    if (rejected++ == 0) why = one;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string EscapeHighBytes(const std::string& pattern) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (c == '\\' && i + 1 < pattern.size() && static_cast<unsigned char>(pattern[i + 1]) > 0x7F)
+      c = static_cast<unsigned char>(pattern[++i]);  // an escaped byte stands for itself
+    else if (c == '\\' && i + 1 < pattern.size()) {
+      out += pattern[i];
+      out += pattern[++i];
+      continue;
+    }
+    if (c <= 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string DollarAsEnd(const std::string& pattern) {
+  return ReplaceOutsideClasses(pattern, 0, '$', "\\z");
 }
 
 std::unique_ptr<Engine> MakeTRegex() { return std::make_unique<TRegexEngine>(); }

@@ -41,6 +41,18 @@ class Engine {
   virtual void UseLibraryLimits(bool /*on*/) {}
   // Which of the engine's executors answered the last search; empty for an engine with one.
   virtual std::string Executor() const { return ""; }
+  // The time of the last CountAll's search loop, given the wall time around the call: the
+  // same for an engine in this process, its own figure for one that runs in another process
+  // (the pipe's round trip is not its search).
+  virtual double SearchSeconds(double wallSeconds) const { return wallSeconds; }
+  // Compiles and frees each pattern once; returns the seconds that took and sets `rejected`
+  // (and `why`, for the first) to the patterns the engine rejected.
+  virtual double CompileEach(const std::vector<std::string>& patterns, int& rejected, Failure& why);
+  // True for an engine whose find-all is not leftmost-first (Hyperscan reports where matches
+  // end): its count may differ from the others' on a row, and then its time says nothing.
+  virtual bool CountsOwnWay() const { return false; }
+  // The library's version, where it says one.
+  virtual std::string Version() const { return ""; }
 };
 
 std::unique_ptr<Engine> MakeTRegex();
@@ -48,6 +60,11 @@ std::unique_ptr<Engine> MakePcre2(bool jit);
 std::unique_ptr<Engine> MakeRe2();
 std::unique_ptr<Engine> MakeBoost();
 std::unique_ptr<Engine> MakeStdRegex();
+// Rust's regex crate (of version `version`) in the program at `path` (tvf_bench_rust), which
+// runs beside the runner.
+std::unique_ptr<Engine> MakeRustRegex(const std::string& path, const std::string& version);
+// Hyperscan: leftmost starts, matches counted without overlap.
+std::unique_ptr<Engine> MakeHyperscan();
 
 // Whether an inline modifier group of `pattern` ("(?m)", "(?im)", "(?m-s)") switches "m" on.
 bool TurnsOnMultiLine(const std::string& pattern);
@@ -63,5 +80,12 @@ struct StdRegexForm {
   bool dotAll = true;
 };
 StdRegexForm TranslateForStdRegex(const std::string& pattern);
+
+// The pattern with every byte above 0x7F written as a \xHH escape (an escaped one loses its
+// backslash), for engines that take a pattern as text but match bytes.
+std::string EscapeHighBytes(const std::string& pattern);
+// The pattern with each "$" that is an anchor (outside classes, unescaped) written as "\z",
+// for engines whose "$" also matches before a final line feed.
+std::string DollarAsEnd(const std::string& pattern);
 
 }  // namespace tvfbench

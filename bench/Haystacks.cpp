@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "Texts.h"
+
 namespace tvfbench {
 
 std::string RepeatTo(const std::string& base, std::size_t size) {
@@ -237,27 +239,42 @@ std::string DotStarPieces(const std::string& text, std::size_t bytes) {
   return out;
 }
 
-const std::string& THaystacks::Get(const std::string& name) {
-  auto it = made_.find(name);
+bool THaystacks::Scales(const std::string& name) {
+  static const char* const kScaled[] = {"English",      "log",     "letters", "Russian",
+                                        "Russian 1251", "Chinese", "DNA"};
+  for (const char* n : kScaled)
+    if (name == n) return true;
+  return false;
+}
+
+const std::string& THaystacks::Get(const std::string& name, bool doubled) {
+  const std::string key = doubled ? name + " (doubled)" : name;
+  auto it = made_.find(key);
   if (it != made_.end()) return it->second;
-  std::string text;
-  if (name == "English") {
-    text = WholeCopies(english_, size_);
-  } else if (name == "log") {
-    text = MakeLog(size_, 0x1065);
-  } else if (name == "letters") {
-    text = MakeLetters(size_, 0x1e77e5);
-  } else if (name == "English 64 KiB") {
-    text = RepeatTo(english_, 64 * 1024);
-  } else if (name == "English 256 KiB") {
-    text = RepeatTo(english_, 256 * 1024);
-  } else if (name == "10,000 a") {
-    text.assign(10000, 'a');
-  } else if (name == "40 x, then y") {
-    // The "y" is on the next line, so that a search cannot rule the match out by its absence.
-    text = std::string(40, 'x') + "\r\ny";
-  } else if (name == "sentences") {
+  if (doubled && !Scales(name)) throw std::runtime_error("no doubled haystack named " + name);
+  return made_.emplace(key, Make(name, doubled ? 2 * size_ : size_)).first->second;
+}
+
+std::string THaystacks::Make(const std::string& name, std::size_t size) {
+  if (name == "English") return WholeCopies(english_, size);
+  if (name == "log") return MakeLog(size, 0x1065);
+  if (name == "letters") return MakeLetters(size, 0x1e77e5);
+  // The same subtitles in both encodings: one seed, each cut to the size in its own bytes.
+  if (name == "Russian" || name == "Russian 1251")
+    return MakeSubtitles(ReadWordList(dataDir_ + "/words-ru.txt"), size, 0x5eed1251, true, "\r\n",
+                         name == "Russian" ? ETextEncoding::kUtf8 : ETextEncoding::kWindows1251);
+  if (name == "Chinese")
+    return MakeSubtitles(ReadWordList(dataDir_ + "/words-zh.txt"), size, 0x5eed936, false, "\n",
+                         ETextEncoding::kUtf8);
+  if (name == "DNA") return MakeDna(size, 0xd1a);
+  if (name == "English 64 KiB") return RepeatTo(english_, 64 * 1024);
+  if (name == "English 256 KiB") return RepeatTo(english_, 256 * 1024);
+  if (name == "10,000 a") return std::string(10000, 'a');
+  // The "y" is on the next line, so that a search cannot rule the match out by its absence.
+  if (name == "40 x, then y") return std::string(40, 'x') + "\r\ny";
+  if (name == "sentences") {
     // Three sentences of words from the text, each ending in punctuation, on one line.
+    std::string text;
     const std::vector<std::string> words = DistinctWords(english_, 1);
     static const char kEnds[] = {'.', '!', '?'};
     for (std::size_t s = 0, w = 0; s < 3; ++s) {
@@ -265,15 +282,14 @@ const std::string& THaystacks::Get(const std::string& name) {
         text += (k ? " " : s ? " " : "") + words[w];
       text += kEnds[s];
     }
-  } else {
-    throw std::runtime_error("no haystack named " + name);
+    return text;
   }
-  return made_.emplace(name, std::move(text)).first->second;
+  throw std::runtime_error("no haystack named " + name);
 }
 
 std::string THaystacks::Describe(const std::string& name) {
-  if (name == "10,000 a" || name == "40 x, then y") return name;
-  return name.rfind("English ", 0) == 0 ? name : name + " " + FmtBytes(Get(name).size());
+  if (!Scales(name) && name != "sentences") return name;
+  return name + " " + FmtBytes(Get(name).size());
 }
 
 std::string FmtBytes(std::size_t n) {

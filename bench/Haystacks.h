@@ -1,12 +1,13 @@
 // The texts the rows search and the word lists their patterns are made of: the committed
-// English text repeated to a size, a log and random letters from a seeded generator, and the
-// small subjects on which a backtracker gives up.
+// English text repeated to a size, a log, random letters, subtitles and DNA from seeded
+// generators, and the small subjects on which a backtracker gives up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvfbench {
@@ -53,18 +54,25 @@ std::string Alternation(const std::vector<std::string>& words);
 // exist for a backtracker to try them all.
 std::string DotStarPieces(const std::string& text, std::size_t bytes);
 
-// The haystacks by the name the rows give, each made on first use. "English", "log" and
-// "letters" are `size` bytes (the English text in whole copies); the others are small and
-// fixed, sized so that a backtracker that gives up does so quickly.
+// The haystacks by the name the rows give, each made on first use. "English", "log",
+// "letters", "Russian", "Russian 1251", "Chinese" and "DNA" are about `size` bytes (the English
+// text in whole copies), or twice that when asked for the growth of a row; the others are
+// small and fixed, sized so that a backtracker that gives up does so quickly. The word lists
+// of the subtitles are read from `dataDir`.
 class THaystacks {
  public:
-  THaystacks(const std::string& english, std::size_t size) : english_(english), size_(size) {}
-  const std::string& Get(const std::string& name);
+  THaystacks(const std::string& english, std::string dataDir, std::size_t size)
+      : english_(english), dataDir_(std::move(dataDir)), size_(size) {}
+  const std::string& Get(const std::string& name, bool doubled = false);
+  // Whether the haystack grows with the run's size (and so has a doubled form).
+  static bool Scales(const std::string& name);
   // The name with the size, as the table shows it ("log 16.0 MiB").
   std::string Describe(const std::string& name);
 
  private:
+  std::string Make(const std::string& name, std::size_t size);
   const std::string& english_;
+  std::string dataDir_;
   std::size_t size_;
   std::map<std::string, std::string> made_;
 };

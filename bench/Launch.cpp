@@ -5,6 +5,9 @@
 // command's peak is its own. The report is the last line of standard output, after whatever
 // the command printed there or on standard error:
 //   tvf_bench_launch: SECONDS PEAK_KIB EXIT   (EXIT negative: the signal that ended it)
+// With --timeout SECONDS first, a command still running then is killed, and the line ends in
+// " timeout".
+#include <signal.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,10 +15,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile sig_atomic_t timedOut = 0;
+volatile pid_t child = 0;
+
+void OnAlarm(int) {
+  timedOut = 1;
+  if (child > 0) kill(child, SIGKILL);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: tvf_bench_launch COMMAND [ARG...]\n");
+  int first = 1;
+  unsigned timeout = 0;
+  if (argc > 2 && std::strcmp(argv[1], "--timeout") == 0) {
+    timeout = static_cast<unsigned>(std::atoi(argv[2]));
+    first = 3;
+  }
+  if (argc <= first) {
+    fprintf(stderr, "usage: tvf_bench_launch [--timeout SECONDS] COMMAND [ARG...]\n");
     return 2;
   }
   fflush(stdout);
@@ -28,8 +51,15 @@ int main(int argc, char** argv) {
   }
   if (pid == 0) {
     dup2(1, 2);
-    execvp(argv[1], argv + 1);
+    execvp(argv[first], argv + first);
     _exit(127);
+  }
+  if (timeout) {
+    child = pid;
+    struct sigaction action {};
+    action.sa_handler = OnAlarm;
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(timeout);
   }
   int status = 0;
   rusage usage{};
@@ -39,6 +69,7 @@ int main(int argc, char** argv) {
   const double seconds = static_cast<double>(t1.tv_sec - t0.tv_sec) +
                          static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  printf("tvf_bench_launch: %.9f %ld %d\n", seconds, usage.ru_maxrss, code);
+  printf("tvf_bench_launch: %.9f %ld %d%s\n", seconds, usage.ru_maxrss, code,
+         timedOut ? " timeout" : "");
   return 0;
 }

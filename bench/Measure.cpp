@@ -50,7 +50,7 @@ Slice PickSlice(Engine& engine, const std::string& hay, const SlicePlan& plan) {
     const auto t0 = Clock::now();
     s.probeCount = engine.CountAll(why);
     s.probeSize = n;
-    s.probeSeconds = std::max(Seconds(t0, Clock::now()), 1e-7);
+    s.probeSeconds = std::max(engine.SearchSeconds(Seconds(t0, Clock::now())), 1e-7);
     return s.probeSeconds;
   };
   const std::size_t cap = std::min(hay.size(), plan.probeMax);
@@ -60,6 +60,13 @@ Slice PickSlice(Engine& engine, const std::string& hay, const SlicePlan& plan) {
   // The first run may pay for warming up (RE2 builds its DFA as it goes): where that alone
   // could call for a slice, it is run again.
   if (t >= plan.probeSeconds && t < plan.allowedSeconds) t = std::min(t, timeOn(n));
+  if (t >= plan.allowedSeconds / 8 && n < hay.size()) {
+    // Far too slow on the smallest probe already: one probe tells nothing of how the cost
+    // grows, and a slice projected from it may never end. That probe is the slice.
+    s.size = n;
+    s.projectedSeconds = t * static_cast<double>(hay.size()) / static_cast<double>(n);
+    return s;
+  }
   while (t < plan.probeSeconds && n < cap) {
     before = n;
     tBefore = t;
@@ -101,7 +108,7 @@ Measure MeasureAlone(Engine& engine, const std::string& pattern, const std::stri
        round < std::max(1, budget.reps) && (times.empty() || spent <= budget.capSeconds); ++round) {
     const auto t0 = Clock::now();
     m.count = engine.CountAll(m.failure);
-    const double t = Seconds(t0, Clock::now());
+    const double t = engine.SearchSeconds(Seconds(t0, Clock::now()));
     if (m.count < 0) break;
     times.push_back(t);
     spent += t;
@@ -189,15 +196,16 @@ std::string SignalName(int sig) {
 
 }  // namespace
 
-Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::string& hay,
-                       bool limits, const SlicePlan& plan, const Budget& budget,
-                       double timeoutSeconds) {
-  Measure m;
-  m.ran = true;
+TChild StartInChild(Engine& engine, const std::string& pattern, const std::string& hay, bool limits,
+                    const SlicePlan& plan, const Budget& budget, double timeoutSeconds) {
+  TChild child;
+  child.timeoutSeconds = timeoutSeconds;
+  child.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(timeoutSeconds));
   int fds[2];
   if (pipe(fds) != 0) {
-    m.failure = {"not run", "pipe failed"};
-    return m;
+    child.failure = {"not run", "pipe failed"};
+    return child;
   }
   std::cout.flush();
   std::cerr.flush();
@@ -206,8 +214,8 @@ Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::st
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    m.failure = {"not run", "fork failed"};
-    return m;
+    child.failure = {"not run", "fork failed"};
+    return child;
   }
   if (pid == 0) {
     close(fds[0]);
@@ -224,35 +232,45 @@ Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::st
     _exit(0);
   }
   close(fds[1]);
+  child.pid = pid;
+  child.fd = fds[0];
+  return child;
+}
+
+Measure FinishChild(TChild& child) {
+  Measure m;
+  m.ran = true;
+  if (child.pid < 0) {
+    m.failure = child.failure;
+    return m;
+  }
   std::string text;
-  const Clock::time_point deadline =
-      Clock::now() +
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   bool timedOut = false;
   for (;;) {
-    const double left = Seconds(Clock::now(), deadline);
+    const double left = Seconds(Clock::now(), child.deadline);
     if (left <= 0) {
       timedOut = true;
       break;
     }
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{child.fd, POLLIN, 0};
     const int r = poll(&p, 1, static_cast<int>(std::ceil(left * 1000)));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) continue;  // the deadline is checked above
     char buf[4096];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
+    const ssize_t n = read(child.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  close(fds[0]);
-  if (timedOut) kill(pid, SIGKILL);
+  close(child.fd);
+  if (timedOut) kill(child.pid, SIGKILL);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  child.pid = -1;
   if (timedOut) {
     char secs[32];
-    std::snprintf(secs, sizeof secs, "%.0f", timeoutSeconds);
+    std::snprintf(secs, sizeof secs, "%.0f", child.timeoutSeconds);
     m.failure = {std::string("no answer in ") + secs + " s",
                  std::string("stopped after ") + secs + " s without an answer"};
     return m;
@@ -264,6 +282,13 @@ Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::st
   }
   if (!Decode(text, m)) m.failure = {"crash", "the child process ended without an answer"};
   return m;
+}
+
+Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::string& hay,
+                       bool limits, const SlicePlan& plan, const Budget& budget,
+                       double timeoutSeconds) {
+  TChild child = StartInChild(engine, pattern, hay, limits, plan, budget, timeoutSeconds);
+  return FinishChild(child);
 }
 
 }  // namespace tvfbench

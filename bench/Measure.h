@@ -3,6 +3,8 @@
 // engine that may crash or never finish, in a child process that cannot take the run down.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,7 @@ struct Measure {
   std::size_t slice = 0;        // nonzero: timed on the first `slice` bytes only
   double exponent = 1;          // how the slice probes' time grew with their size (1 = linear)
   double projectedSeconds = 0;  // one run over the whole haystack, from the probes
+  bool countDiffers = false;    // it answered, but its count is not the row's
   Failure failure;              // why no count, when it ran and gave none
   std::string executor;         // which of the engine's executors answered, if it has several
 };
@@ -83,5 +86,18 @@ Measure MeasureAlone(Engine& engine, const std::string& pattern, const std::stri
 Measure MeasureInChild(Engine& engine, const std::string& pattern, const std::string& hay,
                        bool limits, const SlicePlan& plan, const Budget& budget,
                        double timeoutSeconds);
+
+// The same in two steps, so that several children can run at once where only their answers
+// matter (the count check): StartInChild forks, FinishChild waits up to the deadline.
+struct TChild {
+  pid_t pid = -1;
+  int fd = -1;
+  double timeoutSeconds = 0;
+  Clock::time_point deadline;
+  Failure failure;  // why it did not start
+};
+TChild StartInChild(Engine& engine, const std::string& pattern, const std::string& hay, bool limits,
+                    const SlicePlan& plan, const Budget& budget, double timeoutSeconds);
+Measure FinishChild(TChild& child);
 
 }  // namespace tvfbench

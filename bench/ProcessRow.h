@@ -1,4 +1,4 @@
-// The whole-process row: `tvregex count LITERAL FILE` against `grep -c LITERAL FILE` on a large
+// The whole-process rows: `tvregex count PATTERN FILE` against `grep -c` and `rg -c` on a large
 // generated file, each timed as a process from fork to exit, with its peak resident memory.
 #pragma once
 
@@ -16,14 +16,32 @@ struct ProcessCell {
   std::string failure;  // what went wrong otherwise
 };
 
+// One search, by each tool: tvregex, grep, ripgrep.
+struct ProcessSearch {
+  std::string pattern;  // none of them occurs in the file, so each tool reads it all
+  std::vector<ProcessCell> cells;
+};
+
 struct ProcessRowResult {
   bool ran = false;
   std::size_t fileSize = 0;
-  std::string literal;
   int runs = 0;
-  std::vector<ProcessCell> cells;  // tvregex, then grep
-  std::string note;                // why the row is missing
+  std::vector<ProcessSearch> searches;
+  std::string note;  // why the rows are missing
 };
+
+// One command run under the launcher (tvf_bench_launch), found through PATH, with LC_ALL=C.
+struct TLaunched {
+  bool started = false;
+  int exitCode = -1;  // negative: the signal that ended it
+  bool timedOut = false;
+  std::string out;  // standard output and standard error together
+  double seconds = 0;
+  long peakKiB = 0;
+};
+// With `timeoutSeconds` nonzero, the launcher kills the command when that time has gone.
+TLaunched Launch(const std::string& launcher, const std::vector<std::string>& argv,
+                 int timeoutSeconds = 0);
 
 // `tvregex` is the tool's path (empty when it was not built), `launcher` tvf_bench_launch's,
 // which runs each command; the file, `size` bytes of the English text repeated, is written

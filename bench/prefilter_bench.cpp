@@ -227,22 +227,13 @@ double MedianSeconds(const std::function<int64_t()>& count, int runs, int64_t& r
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tvfbench::TSideOptions options;
-  if (const int code = tvfbench::ParseSideOptions(argc, argv, "tvf_prefilter_bench", options))
-    return code;
-  std::string source, text;
-  if (!tvfbench::LoadSideText(options, "tvf_prefilter_bench", source, text)) return 1;
-  const std::string& path = options.path;
-  const std::string& only = options.only;
-  const double megabytes = options.megabytes;
-  const int runs = options.runs;
-  const char* data = text.data();
-
+// The rows: names and words of the text, in frequency order and longest first, in both cases.
+// Empty when the text has too few distinct words.
+std::vector<TRow> MakeRows(const std::string& source) {
   const std::vector<std::string> ranked = WordsByFrequency(source);
   if (ranked.size() < 5000) {
     std::cerr << "tvf_prefilter_bench: the text has only " << ranked.size() << " distinct words\n";
-    return 1;
+    return {};
   }
   const std::vector<std::string> words5000(ranked.begin(), ranked.begin() + 5000);
   // The same words longest first: in frequency order, a short word ("a", "I") comes before the
@@ -265,122 +256,142 @@ int main(int argc, char** argv) {
     rows.push_back({"5,000 words" + suffix, words5000, ci});
     rows.push_back({"5,000 words, longest first" + suffix, longestFirst, ci});
   }
+  return rows;
+}
 
+// One row of the table: each scan and peer counts the row's words over the text.
+void PrintRow(const TRow& row, const std::string& text, int runs, const TCpuFeatures& host,
+              std::string& refusals) {
+  const char* data = text.data();
+  const TCaseCompanion companion;
+  const TCpuFeatures ssse3{true, true, false};
+  std::vector<TLiteral> literals;
+  for (const std::string& w : row.words) literals.push_back(TLiteral{w, row.caseInsensitive});
+  const std::string pattern = Alternation(row);
+
+  const TMultiLiteralScan scan(literals, companion);
+  std::vector<TContender> cs;
+  cs.push_back({"scan", scan.Describe(), [&] { return CountHits(scan, data, text.size()); }});
+  std::unique_ptr<TPackedLiteralScan> packedAvx2, packedSsse3;
+  if (literals.size() <= static_cast<std::size_t>(TPackedLiteralScan::kMaxLiterals)) {
+    if (host.avx2) packedAvx2 = std::make_unique<TPackedLiteralScan>(literals, companion);
+    if (host.ssse3) packedSsse3 = std::make_unique<TPackedLiteralScan>(literals, companion, ssse3);
+  }
+  const TAhoCorasick automaton(literals, companion);
+  cs.push_back({"packed AVX2", "", [&]() -> int64_t {
+                  return packedAvx2 ? CountHits(*packedAvx2, data, text.size()) : -2;
+                }});
+  cs.push_back({"packed SSSE3", "", [&]() -> int64_t {
+                  return packedSsse3 ? CountHits(*packedSsse3, data, text.size()) : -2;
+                }});
+  cs.push_back({"Aho-Corasick", automaton.Describe(),
+                [&] { return CountHits(automaton, data, text.size()); }});
+  const TRe2Count re2(pattern);
+  cs.push_back(
+      {"RE2", "", [&]() -> int64_t { return re2.ok() ? re2.Count(data, text.size()) : -1; }});
+  const TPcre2JitCount jit(pattern);
+  cs.push_back(
+      {"PCRE2 JIT", "", [&]() -> int64_t { return jit.ok() ? jit.Count(data, text.size()) : -1; }});
+  // One pass of the text per literal: measured for the short lists only.
+  const bool memmemFits = !row.caseInsensitive && row.words.size() <= 50;
+  cs.push_back({"memmem", "", [&]() -> int64_t {
+                  return memmemFits ? CountMemmem(row.words, data, text.size()) : -2;
+                }});
+
+  std::vector<double> seconds;
+  std::vector<int64_t> counts;
+  for (const TContender& c : cs) {
+    int64_t n = 0;
+    const double t = MedianSeconds(c.count, runs, n);
+    seconds.push_back(n >= 0 ? t : -1);
+    counts.push_back(n);
+  }
+  std::string disagreement;
+  for (std::size_t i = 1; i < cs.size(); ++i) {
+    if (counts[i] >= 0 && counts[i] != counts[0])
+      disagreement += " " + cs[i].name + " counts " + std::to_string(counts[i]) + ";";
+  }
+  const auto cell = [&](std::size_t i) { return seconds[i] >= 0 ? Ms(seconds[i]) : "–"; };
+  const auto ratio = [&](std::size_t i) {
+    return seconds[i] > 0 ? Ratio(seconds[0], seconds[i]) : "–";
+  };
+  std::cout << "| " << row.label << " | " << counts[0] << " | " << cs[0].detail << " | " << cell(0)
+            << " | " << cell(1) << " | " << cell(2) << " | " << cell(3) << " | " << cell(4) << " | "
+            << cell(5) << " | " << cell(6) << " | " << ratio(4) << " | " << ratio(5) << " | "
+            << ratio(6) << " |" << disagreement << "\n";
+  if (!jit.ok()) refusals += "- " + row.label + ": PCRE2 refused the pattern: " + jit.why + "\n";
+  std::cout.flush();
+}
+
+// The case-folded literal, against the same peers and memmem on the literal in one case.
+void PrintFoldedLiteral(const std::string& text, int runs) {
+  const char* data = text.data();
+  const TCaseCompanion companion;
+  std::cout << "\n| folded literal | matches | scan | ms | SSE2 | plain | RE2 | PCRE2 JIT | "
+               "memmem, one case | / RE2 | / JIT | / memmem |\n"
+            << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  const std::string literal = "sherlock holmes";
+  const TFoldedLiteralScan folded(literal, companion);
+  const TFoldedLiteralScan sse2(literal, companion, TCpuFeatures{true, false, false});
+  const TFoldedLiteralScan plain(literal, companion, TCpuFeatures{});
+  const auto countFolded = [&](const TFoldedLiteralScan& s) {
+    int64_t n = 0;
+    const char* end = data + text.size();
+    for (const char* p = data; (p = s.Find(p, end)) != nullptr; p += literal.size()) ++n;
+    return n;
+  };
+  const TRe2Count re2("(?i)" + literal);
+  const TPcre2JitCount jit("(?i)" + literal);
+  const std::vector<std::function<int64_t()>> fs = {
+      [&] { return countFolded(folded); },
+      [&] { return countFolded(sse2); },
+      [&] { return countFolded(plain); },
+      [&] { return re2.Count(data, text.size()); },
+      [&] { return jit.Count(data, text.size()); },
+      [&] { return CountMemmem({"Sherlock Holmes"}, data, text.size()); }};
+  std::vector<double> t;
+  std::vector<int64_t> n;
+  for (const auto& f : fs) {
+    int64_t k = 0;
+    t.push_back(MedianSeconds(f, runs, k));
+    n.push_back(k);
+  }
+  std::cout << "| `(?i)sherlock holmes` | " << n[0] << " | " << folded.Describe() << " | "
+            << Ms(t[0]) << " | " << Ms(t[1]) << " | " << Ms(t[2]) << " | " << Ms(t[3]) << " | "
+            << Ms(t[4]) << " | " << Ms(t[5]) << " | " << Ratio(t[0], t[3]) << " | "
+            << Ratio(t[0], t[4]) << " | " << Ratio(t[0], t[5]) << " |";
+  for (std::size_t i = 1; i < 5; ++i) {
+    if (n[i] != n[0]) std::cout << " count " << i << ": " << n[i] << ";";
+  }
+  std::cout << "\n";
+}
+
+int main(int argc, char** argv) {
+  tvfbench::TSideOptions options;
+  if (const int code = tvfbench::ParseSideOptions(argc, argv, "tvf_prefilter_bench", options))
+    return code;
+  std::string source, text;
+  if (!tvfbench::LoadSideText(options, "tvf_prefilter_bench", source, text)) return 1;
+  const std::vector<TRow> rows = MakeRows(source);
+  if (rows.empty()) return 1;
   const TCpuFeatures& host = HostCpuFeatures();
   std::cout << "# Prefilters against memmem, RE2 and PCRE2-JIT\n\n"
-            << "Text: " << path << " repeated to " << megabytes << " MiB. Processor: SSE2 "
-            << (host.sse2 ? "yes" : "no") << ", SSSE3 " << (host.ssse3 ? "yes" : "no") << ", AVX2 "
-            << (host.avx2 ? "yes" : "no") << ". Medians of up to " << runs
+            << "Text: " << options.path << " repeated to " << options.megabytes
+            << " MiB. Processor: SSE2 " << (host.sse2 ? "yes" : "no") << ", SSSE3 "
+            << (host.ssse3 ? "yes" : "no") << ", AVX2 " << (host.avx2 ? "yes" : "no")
+            << ". Medians of up to " << options.runs
             << " runs, in ms; ratios are the first column's time over the peer's.\n\n"
             << "| row | matches | scan | ms | packed AVX2 | packed SSSE3 | Aho-Corasick | RE2 | "
                "PCRE2 JIT | memmem | / RE2 | / JIT | / memmem |\n"
             << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-
-  const TCaseCompanion companion;
-  const TCpuFeatures ssse3{true, true, false};
   std::string refusals;
   for (const TRow& row : rows) {
-    if (!only.empty() && row.label.find(only) == std::string::npos) continue;
-    std::vector<TLiteral> literals;
-    for (const std::string& w : row.words) literals.push_back(TLiteral{w, row.caseInsensitive});
-    const std::string pattern = Alternation(row);
-
-    const TMultiLiteralScan scan(literals, companion);
-    std::vector<TContender> cs;
-    cs.push_back({"scan", scan.Describe(), [&] { return CountHits(scan, data, text.size()); }});
-    std::unique_ptr<TPackedLiteralScan> packedAvx2, packedSsse3;
-    if (literals.size() <= static_cast<std::size_t>(TPackedLiteralScan::kMaxLiterals)) {
-      if (host.avx2) packedAvx2 = std::make_unique<TPackedLiteralScan>(literals, companion);
-      if (host.ssse3)
-        packedSsse3 = std::make_unique<TPackedLiteralScan>(literals, companion, ssse3);
-    }
-    const TAhoCorasick automaton(literals, companion);
-    cs.push_back({"packed AVX2", "", [&]() -> int64_t {
-                    return packedAvx2 ? CountHits(*packedAvx2, data, text.size()) : -2;
-                  }});
-    cs.push_back({"packed SSSE3", "", [&]() -> int64_t {
-                    return packedSsse3 ? CountHits(*packedSsse3, data, text.size()) : -2;
-                  }});
-    cs.push_back({"Aho-Corasick", automaton.Describe(),
-                  [&] { return CountHits(automaton, data, text.size()); }});
-    const TRe2Count re2(pattern);
-    cs.push_back(
-        {"RE2", "", [&]() -> int64_t { return re2.ok() ? re2.Count(data, text.size()) : -1; }});
-    const TPcre2JitCount jit(pattern);
-    cs.push_back({"PCRE2 JIT", "",
-                  [&]() -> int64_t { return jit.ok() ? jit.Count(data, text.size()) : -1; }});
-    // One pass of the text per literal: measured for the short lists only.
-    const bool memmemFits = !row.caseInsensitive && row.words.size() <= 50;
-    cs.push_back({"memmem", "", [&]() -> int64_t {
-                    return memmemFits ? CountMemmem(row.words, data, text.size()) : -2;
-                  }});
-
-    std::vector<double> seconds;
-    std::vector<int64_t> counts;
-    for (const TContender& c : cs) {
-      int64_t n = 0;
-      const double t = MedianSeconds(c.count, runs, n);
-      seconds.push_back(n >= 0 ? t : -1);
-      counts.push_back(n);
-    }
-    std::string disagreement;
-    for (std::size_t i = 1; i < cs.size(); ++i) {
-      if (counts[i] >= 0 && counts[i] != counts[0])
-        disagreement += " " + cs[i].name + " counts " + std::to_string(counts[i]) + ";";
-    }
-    const auto cell = [&](std::size_t i) { return seconds[i] >= 0 ? Ms(seconds[i]) : "–"; };
-    const auto ratio = [&](std::size_t i) {
-      return seconds[i] > 0 ? Ratio(seconds[0], seconds[i]) : "–";
-    };
-    std::cout << "| " << row.label << " | " << counts[0] << " | " << cs[0].detail << " | "
-              << cell(0) << " | " << cell(1) << " | " << cell(2) << " | " << cell(3) << " | "
-              << cell(4) << " | " << cell(5) << " | " << cell(6) << " | " << ratio(4) << " | "
-              << ratio(5) << " | " << ratio(6) << " |" << disagreement << "\n";
-    if (!jit.ok()) refusals += "- " + row.label + ": PCRE2 refused the pattern: " + jit.why + "\n";
-    std::cout.flush();
+    if (!options.only.empty() && row.label.find(options.only) == std::string::npos) continue;
+    PrintRow(row, text, options.runs, host, refusals);
   }
-
   if (!refusals.empty()) std::cout << "\n" << refusals;
-
-  // The case-folded literal, against the same peers and memmem on the literal in one case.
-  if (only.empty() || std::string("(?i)sherlock holmes").find(only) != std::string::npos) {
-    std::cout << "\n| folded literal | matches | scan | ms | SSE2 | plain | RE2 | PCRE2 JIT | "
-                 "memmem, one case | / RE2 | / JIT | / memmem |\n"
-              << "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    const std::string literal = "sherlock holmes";
-    const TFoldedLiteralScan folded(literal, companion);
-    const TFoldedLiteralScan sse2(literal, companion, TCpuFeatures{true, false, false});
-    const TFoldedLiteralScan plain(literal, companion, TCpuFeatures{});
-    const auto countFolded = [&](const TFoldedLiteralScan& s) {
-      int64_t n = 0;
-      const char* end = data + text.size();
-      for (const char* p = data; (p = s.Find(p, end)) != nullptr; p += literal.size()) ++n;
-      return n;
-    };
-    const TRe2Count re2("(?i)" + literal);
-    const TPcre2JitCount jit("(?i)" + literal);
-    const std::vector<std::function<int64_t()>> fs = {
-        [&] { return countFolded(folded); },
-        [&] { return countFolded(sse2); },
-        [&] { return countFolded(plain); },
-        [&] { return re2.Count(data, text.size()); },
-        [&] { return jit.Count(data, text.size()); },
-        [&] { return CountMemmem({"Sherlock Holmes"}, data, text.size()); }};
-    std::vector<double> t;
-    std::vector<int64_t> n;
-    for (const auto& f : fs) {
-      int64_t k = 0;
-      t.push_back(MedianSeconds(f, runs, k));
-      n.push_back(k);
-    }
-    std::cout << "| `(?i)sherlock holmes` | " << n[0] << " | " << folded.Describe() << " | "
-              << Ms(t[0]) << " | " << Ms(t[1]) << " | " << Ms(t[2]) << " | " << Ms(t[3]) << " | "
-              << Ms(t[4]) << " | " << Ms(t[5]) << " | " << Ratio(t[0], t[3]) << " | "
-              << Ratio(t[0], t[4]) << " | " << Ratio(t[0], t[5]) << " |";
-    for (std::size_t i = 1; i < 5; ++i) {
-      if (n[i] != n[0]) std::cout << " count " << i << ": " << n[i] << ";";
-    }
-    std::cout << "\n";
-  }
+  if (options.only.empty() ||
+      std::string("(?i)sherlock holmes").find(options.only) != std::string::npos)
+    PrintFoldedLiteral(text, options.runs);
   return 0;
 }
