@@ -18,6 +18,9 @@
 namespace tvfbench {
 namespace {
 
+using tregex::ERegex;
+using tregex::TRegex;
+
 struct TWorstCase {
   std::string name;  // as --worst-case names it
   std::string group;
