@@ -514,7 +514,14 @@ void TPlanner::PlanLineStarts(const uint8_t* first) {
 void TPlanner::PlanStrategy(bool literalsAnswer) {
   TStrategies& strategies = plan.strategies;
   strategies = TStrategies();
+  // What the program's shape admits, whatever the decision below makes of it.
   plan.innerLiterals.clear();
+  if (leadIsPattern) strategies.Admit(TStrategy::kLiteral);
+  if (literalsAnswer) strategies.Admit(TStrategy::kLiterals);
+  if (!nodes.hasBackReferences && !literalsAnswer) {
+    plan.innerLiterals = InnerLiteralNodes(bytes, size);
+    if (!plan.innerLiterals.empty()) strategies.Admit(TStrategy::kInner);
+  }
   // One literal is its own scan, and has no shape worth an automaton.
   if (leadIsPattern) {
     strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");
@@ -557,9 +564,7 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   // word ("\w+=\d+", "[\w.]+@..."): found by its scan, it rules out far more places than
   // the first characters, and the part before it, run backwards from there, finds the one
   // start worth a forward run.
-  if (literalsAnswer) return;
-  plan.innerLiterals = InnerLiteralNodes(bytes, size);
-  if (!plan.innerLiterals.empty())
+  if (strategies.Admits(TStrategy::kInner))
     strategies.Allow(TStrategy::kInner, "a literal inside the program cuts it in two");
 }
 

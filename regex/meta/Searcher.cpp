@@ -47,6 +47,9 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
   }
   if (!EngineNamed(name, engine)) return false;
   switch (engine) {
+    case TEngine::kLiteral:
+    case TEngine::kLiterals:
+    case TEngine::kInner:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -131,9 +134,12 @@ inline bool TSearcher::LiteralScanAnswers() const {
 }
 
 // Where a test forced an executor, that one (with the backtracker where the program has no
-// automaton).
+// automaton); where it forced a strategy, that one where it can take the search, and the
+// planned one where not.
 TStrategy TSearcher::Forced() {
   switch (choice_) {
+    case TExecutorChoice::kBacktrack:
+      return TStrategy::kBacktrack;
     case TExecutorChoice::kPikeVM:
     case TExecutorChoice::kNfaBacktrack:
       return Nfa() ? TStrategy::kLinear : TStrategy::kBacktrack;
@@ -141,19 +147,49 @@ TStrategy TSearcher::Forced() {
       // Every search tries the DFA again, even after it thrashed.
       if (!Nfa()) return TStrategy::kBacktrack;
       return Dfa() ? TStrategy::kDfa : TStrategy::kLinear;
+    case TExecutorChoice::kLiteral:
+      if (ForcedTakes(TStrategy::kLiteral)) return TStrategy::kLiteral;
+      break;
+    case TExecutorChoice::kLiterals:
+      if (ForcedTakes(TStrategy::kLiterals)) return TStrategy::kLiterals;
+      break;
+    case TExecutorChoice::kInner:
+      if (ForcedTakes(TStrategy::kInner)) return TStrategy::kInner;
+      break;
+    case TExecutorChoice::kPlanned:
+      break;
+  }
+  return Planned(true);
+}
+
+// Whether a forced strategy can take the search: the plan admits it, the shortcuts and bounds
+// that it needs are in force, and its engines build (whether or not one gave up before).
+bool TSearcher::ForcedTakes(TStrategy strategy) {
+  if (!program_->plan.strategies.Admits(strategy)) return false;
+  switch (strategy) {
+    case TStrategy::kLiteral:
+    case TStrategy::kLiterals:
+      return LiteralScanAnswers();
+    case TStrategy::kInner:
+      return shortcuts_ && Nfa() && Dfa() && Inner();
     default:
-      return TStrategy::kBacktrack;
+      return false;
   }
 }
 
-// The first strategy the plan allows that can take this search, building the automata each
-// candidate needs as it comes to it; or the one a test forced. Whether the program has an NFA is
+// The strategy a search begins on: the one a test forced, or the planned one, which is the
+// first the plan allows that can take this search, building the automata each candidate needs
+// as it comes to it. Whether the program has an NFA is
 // found out only when it is needed: most searches that begin on the backtracker end within its
 // first bounds, and never build one. Without `forSearch` (DescribePlan), only the engines the
 // program cannot have rule a strategy out: not the test's settings, the bounds, or an automaton
 // given up on.
 inline TStrategy TSearcher::Begin(bool forSearch) {
   if (forSearch && choice_ != TExecutorChoice::kPlanned) return Forced();
+  return Planned(forSearch);
+}
+
+inline TStrategy TSearcher::Planned(bool forSearch) {
   const TStrategies& allowed = program_->plan.strategies;
   if (allowed.Allows(TStrategy::kLiteral) && (!forSearch || LiteralScanAnswers()))
     return TStrategy::kLiteral;
@@ -176,8 +212,8 @@ inline TStrategy TSearcher::Begin(bool forSearch) {
 // bound that ends the search is raised as its error. Inline in Exec, which most searches of a
 // find-all take this way.
 TVF_ALWAYS_INLINE TExecResult TSearcher::RunBacktrack(const TSearchRange& range) {
-  const bool mayHandOver =
-      choice_ == TExecutorChoice::kPlanned && !program_->nodes.hasBackReferences && !nfa_.Refused();
+  const bool mayHandOver = choice_ != TExecutorChoice::kBacktrack &&
+                           !program_->nodes.hasBackReferences && !nfa_.Refused();
   backtracker_.SetBounds(SearchBounds(range, mayHandOver));
   const char* resumeAt = nullptr;
   answeredBy_.Add(TEngine::kBacktrack);

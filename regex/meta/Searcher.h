@@ -21,10 +21,15 @@
 
 namespace tregex {
 
-// The executor a test forces every search onto instead of the plan's strategy
-// (RegexTestAccess.h). Each has its engine's value and name; kPlanned is none.
+// The executor or strategy a test forces every search onto instead of the plan's decision
+// (RegexTestAccess.h). Each has its engine's value and name; kPlanned is none. An executor is
+// forced wherever the program has what it runs on; a strategy wherever the plan admits it and
+// its engines build, the search running as planned otherwise.
 enum class TExecutorChoice : uint8_t {
   kPlanned = static_cast<uint8_t>(TEngine::kNone),
+  kLiteral = static_cast<uint8_t>(TEngine::kLiteral),
+  kLiterals = static_cast<uint8_t>(TEngine::kLiterals),
+  kInner = static_cast<uint8_t>(TEngine::kInner),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -97,7 +102,9 @@ class TSearcher {
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
   // The strategy this search begins on.
   TStrategy Begin(bool forSearch);
+  TStrategy Planned(bool forSearch);
   TStrategy Forced();
+  bool ForcedTakes(TStrategy strategy);
   bool LiteralScanAnswers() const;
   // The engines, built at the first call; nullptr where refused.
   const TNfa* Nfa();

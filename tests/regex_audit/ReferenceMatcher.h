@@ -52,13 +52,15 @@ struct ReferenceResult {
 
 class ReferenceMatcher {
  public:
-  ReferenceMatcher(const ProgramView& re, long budget) : budget_(budget) {
-    prog_ = re.Bytes();
-    size_ = re.Size();
-    head_ = static_cast<uint8_t>(re.Head());
-    tail_ = static_cast<uint8_t>(re.Tail());
-    for (char c : re.WordChars()) word_.Add(static_cast<uint8_t>(c));
-    for (char c : re.LineSeparators()) sep_.Add(static_cast<uint8_t>(c));
+  // `re` has compiled its pattern; any TRegex will do, its settings read as ProgramView reads
+  // them.
+  ReferenceMatcher(const TRegex& re, long budget) : budget_(budget) {
+    prog_ = TRegexTestAccess::ProgramBytes(re);
+    size_ = re.ProgramSize();
+    head_ = static_cast<uint8_t>(TRegexTestAccess::PairedSeparatorHead(re));
+    tail_ = static_cast<uint8_t>(TRegexTestAccess::PairedSeparatorTail(re));
+    for (char c : TRegexTestAccess::WordChars(re)) word_.Add(static_cast<uint8_t>(c));
+    for (char c : TRegexTestAccess::LineSeparators(re)) sep_.Add(static_cast<uint8_t>(c));
     MapBackNodes();
   }
 
@@ -90,6 +92,21 @@ class ReferenceMatcher {
     return result;
   }
 
+  // Whether some way of the program, whichever the order of tries would reach first, matches
+  // exactly subject[begin, end) (0-based), the text around it seen by the assertions.
+  bool MatchesExactly(const std::string& subjectText, int32_t begin, int32_t end) {
+    subject_ = subjectText.substr(0, subjectText.find('\0'));
+    start_ = subject_.c_str();
+    end_ = start_ + subject_.size();
+    if (begin < 0 || end < begin || static_cast<std::size_t>(end) > subject_.size()) return false;
+    s_ = State();
+    s_.cursor = start_ + begin;
+    requiredEnd_ = start_ + end;
+    const bool matched = Match(prog_ + 1);
+    requiredEnd_ = nullptr;
+    return matched;
+  }
+
  private:
   struct State {
     const char* cursor = nullptr;
@@ -110,6 +127,8 @@ class ReferenceMatcher {
   const char* end_ = nullptr;
   State s_;
   long budget_;
+  // Where every way must end to match (MatchesExactly), or nullptr for anywhere.
+  const char* requiredEnd_ = nullptr;
   // Node offset -> the opBack that leads back to it (the head of "x*", the body of "x+").
   std::map<int32_t, int32_t> backTarget_;
 
@@ -219,7 +238,7 @@ class ReferenceMatcher {
       const char* cur = s_.cursor;
       switch (op) {
         case opEnd:
-          return true;
+          return !requiredEnd_ || cur == requiredEnd_;
         case opEmpty:
         case opComment:
           node = Next(node);
