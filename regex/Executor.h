@@ -65,10 +65,12 @@ enum class TEngine : uint8_t {
   kBacktrack,     // "backtrack": the backtracker over the program bytes
   kPikeVM,        // "pikevm": the Pike VM over the NFA
   kNfaBacktrack,  // "nfa-backtrack": the bounded backtracker over the NFA
+  kAnchored,      // "anchored": a program that can match only at the subject's start
 };
-constexpr int32_t kEngineCount = 8;
+constexpr int32_t kEngineCount = 9;
 inline constexpr const char* kEngineNames[kEngineCount] = {
-    "none", "literal", "literals", "inner", "dfa", "backtrack", "pikevm", "nfa-backtrack",
+    "none",      "literal", "literals",      "inner",    "dfa",
+    "backtrack", "pikevm",  "nfa-backtrack", "anchored",
 };
 inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
@@ -81,17 +83,19 @@ bool EngineNamed(const std::string& name, TEngine& engine);
 // hands the search on where it gives up part-way (meta/Searcher.h). The planner allows them
 // (PlanStrategy); DescribePlan names them.
 enum class TStrategy : uint8_t {
-  kLiteral,    // the program is one literal: its scan is the whole search
-  kLiterals,   // an alternation of literals: the literal-set scan answers alone
-  kInner,      // a literal inside the program, found by its scan, then the part before it run
-               // backwards to the match's start and the lazy DFA forwards from there
-  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
-  kLinear,     // a linear executor over the NFA from the first start
-  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
+  kLiteral,        // the program is one literal: its scan is the whole search
+  kLiterals,       // an alternation of literals: the literal-set scan answers alone
+  kAnchoredStart,  // a match can begin only at the subject's start: one attempt there, and a
+                   // search from a later offset ends at once
+  kInner,          // a literal inside the program, found by its scan, then the part before it
+                   // run backwards to the match's start and the lazy DFA forwards from there
+  kDfa,            // the lazy DFA for the match's bounds, then the groups on that one start
+  kLinear,         // a linear executor over the NFA from the first start
+  kBacktrack,      // the backtracker, handing over to a linear executor at its bounds
 };
-constexpr int32_t kStrategyCount = 6;
+constexpr int32_t kStrategyCount = 7;
 inline constexpr const char* kStrategyNames[kStrategyCount] = {
-    "literal", "literals", "inner", "dfa", "linear", "backtrack",
+    "literal", "literals", "anchored", "inner", "dfa", "linear", "backtrack",
 };
 inline const char* StrategyName(TStrategy strategy) {
   return kStrategyNames[static_cast<int32_t>(strategy)];

@@ -9,6 +9,7 @@
 
 #include "LiteralPlan.h"
 #include "prefilter/StartScans.h"
+#include "program/Anchors.h"
 #include "program/ByteFormat.h"
 #include "program/InnerLiterals.h"
 #include "program/Program.h"
@@ -522,6 +523,11 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
     plan.innerLiterals = InnerLiteralNodes(bytes, size);
     if (!plan.innerLiterals.empty()) strategies.Admit(TStrategy::kInner);
   }
+  // "^" outside multi-line mode on every way: the first attempt decides the whole search, and
+  // a find-all's later searches have nothing to look at, where any scan would read the rest of
+  // the text for starts that cannot match.
+  if (!leadIsPattern && !literalsAnswer && MatchesOnlyAtStart(bytes, size))
+    strategies.Allow(TStrategy::kAnchoredStart, "a match can begin only at the subject's start");
   // One literal is its own scan, and has no shape worth an automaton.
   if (leadIsPattern) {
     strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");

@@ -230,6 +230,9 @@ class TREGEX_API TRegex {
   //   "literal"       a program that is one literal, found by its scan;
   //   "literals"      an alternation of literals, found by the literal-set scan;
   //   "inner"         a literal inside the program, found by its scan, then the automata;
+  //   "anchored"      a program that can match only at the subject's start: from a later
+  //                   offset nothing runs, and at the start one attempt is handed on
+  //                   ("anchored>dfa", "anchored>backtrack", "anchored>dfa>pikevm", ...);
   //   "dfa"           the lazy DFA (its groups from an exact executor on the match's start);
   //   "backtrack", "pikevm", "nfa-backtrack"  the backtracker, the Pike VM, the NFA backtracker;
   //   "none"          nothing ran: no search yet, a new subject, an offset past the end, or a

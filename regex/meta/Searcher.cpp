@@ -50,6 +50,7 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
     case TEngine::kLiteral:
     case TEngine::kLiterals:
     case TEngine::kInner:
+    case TEngine::kAnchored:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -156,6 +157,9 @@ TStrategy TSearcher::Forced() {
     case TExecutorChoice::kInner:
       if (ForcedTakes(TStrategy::kInner)) return TStrategy::kInner;
       break;
+    case TExecutorChoice::kAnchored:
+      if (ForcedTakes(TStrategy::kAnchoredStart)) return TStrategy::kAnchoredStart;
+      break;
     case TExecutorChoice::kPlanned:
       break;
   }
@@ -172,6 +176,8 @@ bool TSearcher::ForcedTakes(TStrategy strategy) {
       return LiteralScanAnswers();
     case TStrategy::kInner:
       return shortcuts_ && Nfa() && Dfa() && Inner();
+    case TStrategy::kAnchoredStart:
+      return shortcuts_;
     default:
       return false;
   }
@@ -195,8 +201,11 @@ inline TStrategy TSearcher::Planned(bool forSearch) {
     return TStrategy::kLiteral;
   if (allowed.Allows(TStrategy::kLiterals) && (!forSearch || LiteralScanAnswers()))
     return TStrategy::kLiterals;
-  // The inner literal is a shortcut of the literal every match contains: without shortcuts
-  // the same search runs on the DFA alone, as a check of it.
+  // Like every strategy below that looks at fewer starts than the DFA, a shortcut: without
+  // shortcuts the same search runs on the DFA alone, as a check of it.
+  if (allowed.Allows(TStrategy::kAnchoredStart) && (!forSearch || shortcuts_))
+    return TStrategy::kAnchoredStart;
+  // The inner literal is a shortcut of the literal every match contains.
   if (allowed.Allows(TStrategy::kInner) &&
       (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
       Inner())
@@ -254,6 +263,8 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       // The literal-set scan's leftmost-first hit is the match.
       answeredBy_.Add(TEngine::kLiterals);
       return plan.literals->Search(range, groups_) == TExecResult::kMatch;
+    case TStrategy::kAnchoredStart:
+      return RunAnchoredStart(range) == TExecResult::kMatch;
     case TStrategy::kInner:
       return RunInner(range) == TExecResult::kMatch;
     case TStrategy::kDfa:
@@ -276,6 +287,19 @@ bool TSearcher::RunLiteral(const TSearchRange& range) {
   groups_.begin[0] = at;
   groups_.end[0] = at + literal.length;
   return true;
+}
+
+// A program that can match only at the subject's start: one attempt there, as the plan's next
+// strategy would make it with that one start (the DFA, which then reads only as far as the
+// match can go, or the backtracker); a search from a later offset ends at once.
+TExecResult TSearcher::RunAnchoredStart(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kAnchored);
+  if (range.from != range.subjectStart || range.lastStart < range.from)
+    return TExecResult::kNoMatch;
+  TSearchRange one = range;
+  one.lastStart = range.from;
+  if (!program_->nodes.hasBackReferences && !dfa_.GaveUp() && Nfa() && Dfa()) return RunDfa(one);
+  return RunBacktrack(one);
 }
 
 // The search on an executor over the program's NFA (which must exist): the NFA backtracker

@@ -30,6 +30,7 @@ enum class TExecutorChoice : uint8_t {
   kLiteral = static_cast<uint8_t>(TEngine::kLiteral),
   kLiterals = static_cast<uint8_t>(TEngine::kLiterals),
   kInner = static_cast<uint8_t>(TEngine::kInner),
+  kAnchored = static_cast<uint8_t>(TEngine::kAnchored),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -117,6 +118,7 @@ class TSearcher {
   TExecResult RunDfa(const TSearchRange& range);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
+  TExecResult RunAnchoredStart(const TSearchRange& range);
 
   TRaiser raiser_;
   const TSearchLimits& limits_;

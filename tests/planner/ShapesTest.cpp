@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
     Shape{"nested quantifiers, matching", "(x+x+)+y", std::string(300000, 'x') + "y",
           "match 0:1+300001 1:1+300000", "dfa"},
     Shape{"words and spaces before punctuation", "^(\\w+\\s?)*$", Sentence() + "!", "no match",
-          "dfa"},
+          "anchored>dfa"},
     Shape{"words and spaces", "^(\\w+\\s?)*$", Sentence(), "match 0:1+324999 1:324994+6",
-          "dfa"},
+          "anchored>dfa"},
     // Each "ERROR" tries every place of the rest of the log for "timeout".
     Shape{"dot-star between two words on a log", "ERROR.*timeout",
           "timeout\n" + Repeat("ERROR in module\n", 20000) + "timeou", "no match",

@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchWay{"dfa", true, TExecutorChoice::kDfa},
                       TSearchWay{"literal", true, TExecutorChoice::kLiteral},
                       TSearchWay{"literals", true, TExecutorChoice::kLiterals},
-                      TSearchWay{"inner", true, TExecutorChoice::kInner}),
+                      TSearchWay{"inner", true, TExecutorChoice::kInner},
+                      TSearchWay{"anchored", true, TExecutorChoice::kAnchored}),
     [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
        "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
        "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
       {"'^(\\w+\\s?)*$'",
-       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
-       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+       "plan: anchored (a match can begin only at the subject's start)\nnfa: 11 states, 4 "
+       "slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
       {"'\\w+=\\d+'",
        "plan: inner literal \"=\" (at 48; the part before it 4 states, 2 byte classes): found by "
        "its scan, the part before it run backwards to the match's start, then the lazy DFA "

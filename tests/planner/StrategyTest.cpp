@@ -1,0 +1,99 @@
+// The strategies that read little of the text, each on the shapes that choose it: the answer
+// with every group, what answered (LastExecutor, and the plan's first line), and the same
+// answer from the backtracker alone without shortcuts. A find-all checks that the searches
+// after the last match end where the strategy says they can.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlannedRow.h"
+#include "Regex.h"
+#include "RegexTestAccess.h"
+#include "SearchOutcome.h"
+
+using namespace tregex;
+
+namespace {
+
+using tvf_planner::Row;
+
+struct TStrategyRow {
+  Row row;
+  const char* plan;  // how the plan's first line begins: "plan: anchored"
+};
+
+std::ostream& operator<<(std::ostream& os, const TStrategyRow& r) { return os << r.row; }
+
+tvf_test::Outcome Backtracked(const Row& r) {
+  TRegex re;
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+  TRegexTestAccess::SetSearchShortcuts(re, false);
+  re.SetExpression(r.pattern);
+  re.SetInputString(r.subject);
+  return tvf_test::Run(re, r.offset, tvf_test::kSlots);
+}
+
+class Strategy : public ::testing::TestWithParam<TStrategyRow> {};
+
+TEST_P(Strategy, AnswersAsTheBacktracker) {
+  const Row& r = GetParam().row;
+  TRegex re;
+  re.SetExpression(r.pattern);
+  re.SetInputString(r.subject);
+  EXPECT_EQ(tvf_test::Run(re, r.offset, tvf_test::kSlots).Describe(), r.expected);
+  EXPECT_STREQ(re.LastExecutor(), r.answeredBy);
+  EXPECT_EQ(re.DescribePlan().rfind(GetParam().plan, 0), 0u) << re.DescribePlan();
+  // Where the backtracker alone meets its bounds (a shape it takes exponential time on), the
+  // strategy is the only one of the two that answers.
+  const tvf_test::Outcome alone = Backtracked(r);
+  if (alone.kind != tvf_test::Outcome::kError || (alone.code != 1016 && alone.code != 1017)) {
+    EXPECT_EQ(alone.Describe(), r.expected) << "the backtracker alone";
+  }
+}
+
+// "^" outside multi-line mode, or "\A", on every way: one attempt at the subject's start on the
+// DFA (or the backtracker where there is no automaton), none from a later offset.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(AnchoredStart, Strategy, ::testing::Values(
+    TStrategyRow{{"^ *(\\w+) +(\\w+)", "  ab cd ef", 1, "match 0:1+7 1:3+2 2:6+2", "anchored>dfa"},
+                 "plan: anchored"},
+    TStrategyRow{{"^ *(\\w+) +(\\w+)", "  ab cd ef", 2, "no match", "anchored"}, "plan: anchored"},
+    TStrategyRow{{"^\\w+", "ab\ncd", 3, "no match", "anchored"}, "plan: anchored"},
+    TStrategyRow{{"(^a|\\Ab)c", "bc", 1, "match 0:1+2 1:1+1", "anchored>dfa"}, "plan: anchored"},
+    TStrategyRow{{"(\\b^|^\\B)x*", "", 1, "match 0:1+0 1:1+0", "anchored>dfa"}, "plan: anchored"},
+    TStrategyRow{{"^(\\w+) \\1", "ab ab", 1, "match 0:1+5 1:1+2", "anchored>backtrack"},
+                 "plan: anchored"},
+    TStrategyRow{{"^(a+)+$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", 1, "no match", "anchored>dfa"},
+                 "plan: anchored"},
+    // Not anchored: "^" under (?m), a way without "^", "^" behind a character.
+    TStrategyRow{{"(?m)^\\w+", "ab\ncd", 3, "match 0:4+2", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{"^a|b", "xb", 1, "match 0:2+1", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{"x*^a", "a", 1, "match 0:1+1", "inner"}, "plan: inner"}));
+// clang-format on
+
+// The searches of a find-all as a caller makes them: each from the last match's end (one
+// further after an empty match), every match's place and what answered each search.
+std::vector<std::string> FindAll(const std::string& pattern, const std::string& subject) {
+  TRegex re;
+  re.SetExpression(pattern);
+  re.SetInputString(subject);
+  std::vector<std::string> out;
+  for (int32_t offset = 1; offset <= static_cast<int32_t>(subject.size()) + 1;) {
+    const bool found = re.ExecPos(offset);
+    out.push_back(found ? std::to_string(re.MatchPosition(0)) + "+" +
+                              std::to_string(re.MatchLength(0)) + " " + re.LastExecutor()
+                        : std::string("none ") + re.LastExecutor());
+    if (!found) break;
+    offset = re.MatchPosition(0) + (re.MatchLength(0) > 0 ? re.MatchLength(0) : 1);
+  }
+  return out;
+}
+
+TEST(StrategyFindAll, AnchoredStartEndsTheSearchesAfterTheFirst) {
+  EXPECT_EQ(FindAll("^\\w+", "ab cd"),
+            (std::vector<std::string>{"1+2 anchored>dfa", "none anchored"}));
+  EXPECT_EQ(FindAll("^x*", "ab"), (std::vector<std::string>{"1+0 anchored>dfa", "none anchored"}));
+}
+
+}  // namespace
