@@ -57,20 +57,22 @@ enum class TExecResult : uint8_t { kMatch, kNoMatch, kGaveUp };
 // What answers a search, or a part of one: the executors, and the strategies that answer
 // without one. Each has one name, in one table (EngineName), which is what LastExecutor says.
 enum class TEngine : uint8_t {
-  kNone,          // "none": nothing ran
-  kLiteral,       // "literal": the program is one literal, found by its scan
-  kLiterals,      // "literals": an alternation of literals, answered by the literal-set scan
-  kInner,         // "inner": a literal inside the program drives the search
-  kDfa,           // "dfa": the lazy DFA, with the groups from an exact executor on one start
-  kBacktrack,     // "backtrack": the backtracker over the program bytes
-  kPikeVM,        // "pikevm": the Pike VM over the NFA
-  kNfaBacktrack,  // "nfa-backtrack": the bounded backtracker over the NFA
-  kAnchored,      // "anchored": a program that can match only at the subject's start
+  kNone,             // "none": nothing ran
+  kLiteral,          // "literal": the program is one literal, found by its scan
+  kLiterals,         // "literals": an alternation of literals, answered by the literal-set scan
+  kInner,            // "inner": a literal inside the program drives the search
+  kDfa,              // "dfa": the lazy DFA, with the groups from an exact executor on one start
+  kBacktrack,        // "backtrack": the backtracker over the program bytes
+  kPikeVM,           // "pikevm": the Pike VM over the NFA
+  kNfaBacktrack,     // "nfa-backtrack": the bounded backtracker over the NFA
+  kAnchored,         // "anchored": a program that can match only at the subject's start
+  kReverseAnchored,  // "reverse-anchored": one whose matches all end at the subject's end,
+                     // found by the reversed DFA from there
 };
-constexpr int32_t kEngineCount = 9;
+constexpr int32_t kEngineCount = 10;
 inline constexpr const char* kEngineNames[kEngineCount] = {
     "none",      "literal", "literals",      "inner",    "dfa",
-    "backtrack", "pikevm",  "nfa-backtrack", "anchored",
+    "backtrack", "pikevm",  "nfa-backtrack", "anchored", "reverse-anchored",
 };
 inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
@@ -87,15 +89,17 @@ enum class TStrategy : uint8_t {
   kLiterals,       // an alternation of literals: the literal-set scan answers alone
   kAnchoredStart,  // a match can begin only at the subject's start: one attempt there, and a
                    // search from a later offset ends at once
+  kAnchoredEnd,    // every match ends at the subject's end: the reversed DFA run from there
+                   // finds the leftmost start, the text read only as far back as a match goes
   kInner,          // a literal inside the program, found by its scan, then the part before it
                    // run backwards to the match's start and the lazy DFA forwards from there
   kDfa,            // the lazy DFA for the match's bounds, then the groups on that one start
   kLinear,         // a linear executor over the NFA from the first start
   kBacktrack,      // the backtracker, handing over to a linear executor at its bounds
 };
-constexpr int32_t kStrategyCount = 7;
+constexpr int32_t kStrategyCount = 8;
 inline constexpr const char* kStrategyNames[kStrategyCount] = {
-    "literal", "literals", "anchored", "inner", "dfa", "linear", "backtrack",
+    "literal", "literals", "anchored", "reverse-anchored", "inner", "dfa", "linear", "backtrack",
 };
 inline const char* StrategyName(TStrategy strategy) {
   return kStrategyNames[static_cast<int32_t>(strategy)];

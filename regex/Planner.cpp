@@ -528,6 +528,12 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   // the text for starts that cannot match.
   if (!leadIsPattern && !literalsAnswer && MatchesOnlyAtStart(bytes, size))
     strategies.Allow(TStrategy::kAnchoredStart, "a match can begin only at the subject's start");
+  // "$" outside multi-line mode after the last character of every way: the leftmost start is
+  // where the reversed automaton, run from the subject's end, last sees one, and the text before
+  // the farthest a match can reach back is never read.
+  if (!leadIsPattern && !literalsAnswer && !nodes.hasBackReferences &&
+      MatchesOnlyAtEnd(bytes, size))
+    strategies.Allow(TStrategy::kAnchoredEnd, "a match can end only at the subject's end");
   // One literal is its own scan, and has no shape worth an automaton.
   if (leadIsPattern) {
     strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");

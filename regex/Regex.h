@@ -233,6 +233,8 @@ class TREGEX_API TRegex {
   //   "anchored"      a program that can match only at the subject's start: from a later
   //                   offset nothing runs, and at the start one attempt is handed on
   //                   ("anchored>dfa", "anchored>backtrack", "anchored>dfa>pikevm", ...);
+  //   "reverse-anchored"  a program whose every match ends at the subject's end, found by the
+  //                   reversed DFA run from there ("reverse-anchored>pikevm" where it thrashed);
   //   "dfa"           the lazy DFA (its groups from an exact executor on the match's start);
   //   "backtrack", "pikevm", "nfa-backtrack"  the backtracker, the Pike VM, the NFA backtracker;
   //   "none"          nothing ran: no search yet, a new subject, an offset past the end, or a

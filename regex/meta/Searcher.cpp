@@ -51,6 +51,7 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
     case TEngine::kLiterals:
     case TEngine::kInner:
     case TEngine::kAnchored:
+    case TEngine::kReverseAnchored:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -160,6 +161,9 @@ TStrategy TSearcher::Forced() {
     case TExecutorChoice::kAnchored:
       if (ForcedTakes(TStrategy::kAnchoredStart)) return TStrategy::kAnchoredStart;
       break;
+    case TExecutorChoice::kReverseAnchored:
+      if (ForcedTakes(TStrategy::kAnchoredEnd)) return TStrategy::kAnchoredEnd;
+      break;
     case TExecutorChoice::kPlanned:
       break;
   }
@@ -178,6 +182,8 @@ bool TSearcher::ForcedTakes(TStrategy strategy) {
       return shortcuts_ && Nfa() && Dfa() && Inner();
     case TStrategy::kAnchoredStart:
       return shortcuts_;
+    case TStrategy::kAnchoredEnd:
+      return shortcuts_ && Nfa() && Dfa();
     default:
       return false;
   }
@@ -205,6 +211,9 @@ inline TStrategy TSearcher::Planned(bool forSearch) {
   // shortcuts the same search runs on the DFA alone, as a check of it.
   if (allowed.Allows(TStrategy::kAnchoredStart) && (!forSearch || shortcuts_))
     return TStrategy::kAnchoredStart;
+  if (allowed.Allows(TStrategy::kAnchoredEnd) && (!forSearch || (shortcuts_ && !dfa_.GaveUp())) &&
+      Nfa() && Dfa())
+    return TStrategy::kAnchoredEnd;
   // The inner literal is a shortcut of the literal every match contains.
   if (allowed.Allows(TStrategy::kInner) &&
       (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
@@ -250,10 +259,13 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
   // Every match contains the must-literal, so a subject without it from `start` on cannot
   // match. Where the backtracker runs first and its start scan looks for this very literal,
   // that scan finds its absence as soon; a find-all would otherwise look for it twice per match.
+  // A program anchored at the subject's start or end is answered from there, reading far less
+  // than the scan would.
   if (shortcuts_ && plan.mustScan.text &&
       !(choice_ == TExecutorChoice::kPlanned && !plan.strategies.Allows(TStrategy::kDfa) &&
         !plan.strategies.Allows(TStrategy::kLinear) && backtracker_.StartScanFindsMust()) &&
-      !FindLiteral(start, end, plan.mustScan))
+      !plan.strategies.Allows(TStrategy::kAnchoredStart) &&
+      !plan.strategies.Allows(TStrategy::kAnchoredEnd) && !FindLiteral(start, end, plan.mustScan))
     return false;
   const TSearchRange range{subject, end, start, end};
   switch (Begin(true)) {
@@ -265,6 +277,8 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       return plan.literals->Search(range, groups_) == TExecResult::kMatch;
     case TStrategy::kAnchoredStart:
       return RunAnchoredStart(range) == TExecResult::kMatch;
+    case TStrategy::kAnchoredEnd:
+      return RunAnchoredEnd(range) == TExecResult::kMatch;
     case TStrategy::kInner:
       return RunInner(range) == TExecResult::kMatch;
     case TStrategy::kDfa:
@@ -300,6 +314,34 @@ TExecResult TSearcher::RunAnchoredStart(const TSearchRange& range) {
   one.lastStart = range.from;
   if (!program_->nodes.hasBackReferences && !dfa_.GaveUp() && Nfa() && Dfa()) return RunDfa(one);
   return RunBacktrack(one);
+}
+
+// A program whose every match ends at the subject's end: every start with a match has one
+// that ends there, so the leftmost start is the one the reversed DFA, run from the end back to
+// the first start, sees last, and the match runs from it to the end. Where the automaton
+// thrashes, a linear executor takes the whole search, and the program's later searches go
+// without the DFA.
+TExecResult TSearcher::RunAnchoredEnd(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kReverseAnchored);
+  TLazyDfa& dfa = *dfa_.Built();
+  const char* begin = nullptr;
+  TExecResult r;
+  try {
+    r = dfa.FindStartBefore(range, range.subjectEnd, &begin);
+  } catch (const std::bad_alloc&) {
+    r = TExecResult::kGaveUp;  // a cache that cannot grow is one that thrashes
+  }
+  if (r == TExecResult::kGaveUp) {
+    dfa_.GiveUp();
+    return RunLinear(range);
+  }
+  if (r != TExecResult::kMatch || begin > range.lastStart) return TExecResult::kNoMatch;
+  if (nfa_.Built()->SlotCount() == 2) {
+    groups_.begin[0] = begin;
+    groups_.end[0] = range.subjectEnd;
+    return r;
+  }
+  return RunWindow(range, begin, range.subjectEnd);
 }
 
 // The search on an executor over the program's NFA (which must exist): the NFA backtracker

@@ -31,6 +31,7 @@ enum class TExecutorChoice : uint8_t {
   kLiterals = static_cast<uint8_t>(TEngine::kLiterals),
   kInner = static_cast<uint8_t>(TEngine::kInner),
   kAnchored = static_cast<uint8_t>(TEngine::kAnchored),
+  kReverseAnchored = static_cast<uint8_t>(TEngine::kReverseAnchored),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -119,6 +120,7 @@ class TSearcher {
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
   TExecResult RunAnchoredStart(const TSearchRange& range);
+  TExecResult RunAnchoredEnd(const TSearchRange& range);
 
   TRaiser raiser_;
   const TSearchLimits& limits_;

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Log, EditorShapes, ::testing::Values(
 
 // The groups of the DFA's match, found on its one start: the characters before the start and
 // after the end still decide \b, \B and the line anchors there, an empty match has its groups,
-// and a match may end at the subject's end. On the planned search and on the DFA forced.
+// and a match may end at the subject's end. On the planned search (the DFA, or the strategy the
+// row names) and on the DFA forced.
 class WindowGroups : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowGroups, AreTheBacktrackersGroups) {
@@ -54,7 +55,7 @@ TEST_P(WindowGroups, AreTheBacktrackersGroups) {
     re.SetExpression(r.pattern);
     re.SetInputString(r.subject);
     EXPECT_EQ(tvf_test::Run(re, r.offset, tvf_test::kSlots).Describe(), r.expected);
-    EXPECT_STREQ(re.LastExecutor(), "dfa");
+    EXPECT_STREQ(re.LastExecutor(), choice == TExecutorChoice::kDfa ? "dfa" : r.answeredBy);
   }
 }
 
@@ -63,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, WindowGroups, ::testing::Values(
     Row{"(a|b)+(c)", "xxabcab", 1, "match 0:3+3 1:4+1 2:5+1"},
     Row{"(a*)(b?)", "xyz", 1, "match 0:1+0 1:1+0 2:1+0"},
     Row{"(a*)(b?)", "xyz", 2, "match 0:2+0 1:2+0 2:2+0"},
-    Row{"(\\d+)$", "ab12", 1, "match 0:3+2 1:3+2"},
-    Row{"(x*)$", "ab", 1, "match 0:3+0 1:3+0"},           // empty, at the subject's end
+    Row{"(\\d+)$", "ab12", 1, "match 0:3+2 1:3+2", "reverse-anchored"},
+    Row{"(x*)$", "ab", 1, "match 0:3+0 1:3+0", "reverse-anchored"},           // empty, at the subject's end
     // From inside a word: the "a" before the first start is no boundary's left side.
     Row{"\\b(\\w)(\\w*)\\b", "abc def", 2, "match 0:5+3 1:5+1 2:6+2"},
     Row{"\\B(\\w+)", "abc", 1, "match 0:2+2 1:2+2"},

@@ -72,6 +72,30 @@ INSTANTIATE_TEST_SUITE_P(AnchoredStart, Strategy, ::testing::Values(
     TStrategyRow{{"x*^a", "a", 1, "match 0:1+1", "inner"}, "plan: inner"}));
 // clang-format on
 
+// "$" outside multi-line mode, or "\Z", after the last character of every way: the reversed DFA
+// from the subject's end back to the first start, the groups on the start it finds.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(AnchoredEnd, Strategy, ::testing::Values(
+    TStrategyRow{{"\\w$", "ab cd", 1, "match 0:5+1", "reverse-anchored"}, "plan: reverse-anchored"},
+    TStrategyRow{{"\\w$", "ab cd\n", 1, "no match", "reverse-anchored"}, "plan: reverse-anchored"},
+    TStrategyRow{{"(\\d+)\\s*$", "a1 23 \n", 1, "match 0:4+4 1:4+2", "reverse-anchored"},
+                 "plan: reverse-anchored"},
+    // The leftmost start, though a later one matches too; greedy there.
+    TStrategyRow{{"[ab]+(c|bc)$", "aabc", 1, "match 0:1+4 1:4+1", "reverse-anchored"},
+                 "plan: reverse-anchored"},
+    TStrategyRow{{"[ab]+(c|bc)$", "aabc", 2, "match 0:2+3 1:4+1", "reverse-anchored"},
+                 "plan: reverse-anchored"},
+    // Empty matches at the end, and the first start past the end's.
+    TStrategyRow{{"x*$", "ab", 1, "match 0:3+0", "reverse-anchored"}, "plan: reverse-anchored"},
+    TStrategyRow{{"(a|b\\Z)\\Z", "ab", 1, "match 0:2+1 1:2+1", "reverse-anchored"},
+                 "plan: reverse-anchored"},
+    TStrategyRow{{"\\bcd$", "ab cd", 5, "no match", "reverse-anchored"}, "plan: reverse-anchored"},
+    // Not anchored: "$" under (?m), a way without "$", a character after it.
+    TStrategyRow{{"(?m)\\w$", "ab\ncd", 1, "match 0:2+1", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{"a$|b", "ba", 1, "match 0:1+1", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{"a$\\s*", "a", 1, "match 0:1+1", "backtrack"}, "plan: backtrack"}));
+// clang-format on
+
 // The searches of a find-all as a caller makes them: each from the last match's end (one
 // further after an empty match), every match's place and what answered each search.
 std::vector<std::string> FindAll(const std::string& pattern, const std::string& subject) {
@@ -94,6 +118,13 @@ TEST(StrategyFindAll, AnchoredStartEndsTheSearchesAfterTheFirst) {
   EXPECT_EQ(FindAll("^\\w+", "ab cd"),
             (std::vector<std::string>{"1+2 anchored>dfa", "none anchored"}));
   EXPECT_EQ(FindAll("^x*", "ab"), (std::vector<std::string>{"1+0 anchored>dfa", "none anchored"}));
+}
+
+TEST(StrategyFindAll, AnchoredEndFindsTheOneMatchAndTheEmptyOneAfter) {
+  EXPECT_EQ(FindAll("\\w+$", "ab cd"),
+            (std::vector<std::string>{"4+2 reverse-anchored", "none reverse-anchored"}));
+  EXPECT_EQ(FindAll("\\w*$", "ab cd"),
+            (std::vector<std::string>{"4+2 reverse-anchored", "6+0 reverse-anchored"}));
 }
 
 }  // namespace

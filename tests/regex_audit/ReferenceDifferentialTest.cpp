@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchWay{"literal", true, TExecutorChoice::kLiteral},
                       TSearchWay{"literals", true, TExecutorChoice::kLiterals},
                       TSearchWay{"inner", true, TExecutorChoice::kInner},
-                      TSearchWay{"anchored", true, TExecutorChoice::kAnchored}),
+                      TSearchWay{"anchored", true, TExecutorChoice::kAnchored},
+                      TSearchWay{"reverse_anchored", true, TExecutorChoice::kReverseAnchored}),
     [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
