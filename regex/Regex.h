@@ -190,8 +190,8 @@ class TREGEX_API TRegex {
   // start it was trying on the NFA backtracker (when the rest of the subject fits its bitset)
   // or the Pike VM, both linear in the subject, and gives the match the backtracker would have
   // found with no bound at all, every group included. Where the planner knows the backtracker
-  // to be slow on a shape (nested unbounded repeats, many unbounded repeats), the search
-  // starts on a linear executor. The handing-over bounds are set so that a pattern the
+  // to be slow on a shape (repeats nested in repeated groups, many unbounded repeats), the
+  // search starts on a linear executor. The handing-over bounds are set so that a pattern the
   // backtracker answers in linear time does not meet them (common searches spend one or two
   // steps per character of the subject), while one it would answer in exponential or
   // polynomial time hands over after at most about 0.05 s plus 0.1 s per megabyte of subject

@@ -439,7 +439,9 @@ std::string TSearcher::DescribePlan(TProgram& program) {
   Prepare(program);
   const TStrategies& allowed = program.plan.strategies;
   const TNfa* nfa = Nfa();
-  const bool dfaFirst = nfa && allowed.Allows(TStrategy::kDfa);
+  const bool dfaFirst =
+      nfa && (allowed.Allows(TStrategy::kDfa) || allowed.Allows(TStrategy::kAnchoredStart) ||
+              allowed.Allows(TStrategy::kAnchoredEnd));
   const bool innerFirst = nfa && allowed.Allows(TStrategy::kInner);
   const TLazyDfa* dfa = dfaFirst || innerFirst ? Dfa() : nullptr;
   const TInnerLiteral* inner = innerFirst && dfa ? Inner() : nullptr;
@@ -460,6 +462,14 @@ std::string TSearcher::DescribePlan(TProgram& program) {
       break;
     case TStrategy::kLinear:
       out += std::string("linear executor at once (") + allowed.Reason(strategy) + ")";
+      break;
+    case TStrategy::kAnchoredStart:
+      out += std::string("anchored (") + allowed.Reason(strategy) +
+             "): one attempt there, on the lazy DFA or the backtracker; none from a later offset";
+      break;
+    case TStrategy::kAnchoredEnd:
+      out += std::string("reverse-anchored (") + allowed.Reason(strategy) +
+             "): the lazy DFA reversed from there to the match's start, then the groups on it";
       break;
     case TStrategy::kBacktrack:
       out += nfa ? "backtrack, handing over to a linear executor at its bounds"

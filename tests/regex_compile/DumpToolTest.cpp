@@ -55,11 +55,17 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
       {"'Holmes'",
        "plan: literal (the program is one literal, found by its scan)\nnfa: 7 states, 2 slots\n"},
       {"'(x+x+)+y'",
-       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
-       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+       "plan: lazy DFA for the match's bounds, then its groups on that start (nested repeats that "
+       "can split a run many ways)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes "
+       "of cache each way\n"},
       {"'^(\\w+\\s?)*$'",
-       "plan: anchored (a match can begin only at the subject's start)\nnfa: 11 states, 4 "
-       "slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+       "plan: anchored (a match can begin only at the subject's start): one attempt there, on the "
+       "lazy DFA or the backtracker; none from a later offset\nnfa: 11 states, 4 slots\ndfa: 3 "
+       "byte classes, 2097152 bytes of cache each way\n"},
+      {"'\\s\\d+$'",
+       "plan: reverse-anchored (a match can end only at the subject's end): the lazy DFA reversed "
+       "from there to the match's start, then the groups on it\nnfa: 6 states, 2 slots\ndfa: 3 "
+       "byte classes, 2097152 bytes of cache each way\n"},
       {"'\\w+=\\d+'",
        "plan: inner literal \"=\" (at 48; the part before it 4 states, 2 byte classes): found by "
        "its scan, the part before it run backwards to the match's start, then the lazy DFA "
