@@ -82,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
           "dfa"},
     Shape{"nested quantifiers, matching", "(x+x+)+y", std::string(300000, 'x') + "y",
           "match 0:1+300001 1:1+300000", "dfa"},
+    // The same with a count: the run splits between the passes in as many ways as the count
+    // raised to its own power.
+    Shape{"a counted repeat of a repeat", "(a+){30}b", "b" + std::string(3000, 'a') + "c", "no match",
+          "dfa"},
+    Shape{"a counted repeat of a repeat, matching", "(a+){30}b", std::string(3000, 'a') + "b",
+          "match 0:1+3001 1:3000+1", "dfa"},
+    Shape{"two names some lines apart", "x(\\s*[^\\n]+\\s*){0,10}y",
+          "x" + Repeat("some words\n", 10000), "no match", "dfa"},
     Shape{"words and spaces before punctuation", "^(\\w+\\s?)*$", Sentence() + "!", "no match",
           "anchored>dfa"},
     Shape{"words and spaces", "^(\\w+\\s?)*$", Sentence(), "match 0:1+324999 1:324994+6",
