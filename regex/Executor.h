@@ -68,11 +68,13 @@ enum class TEngine : uint8_t {
   kAnchored,         // "anchored": a program that can match only at the subject's start
   kReverseAnchored,  // "reverse-anchored": one whose matches all end at the subject's end,
                      // found by the reversed DFA from there
+  kDotStar,          // "dot-star": one led by ".*" under (?s), whose match begins at the
+                     // search's first start and whose rest is looked for from the end back
 };
-constexpr int32_t kEngineCount = 10;
+constexpr int32_t kEngineCount = 11;
 inline constexpr const char* kEngineNames[kEngineCount] = {
-    "none",      "literal", "literals",      "inner",    "dfa",
-    "backtrack", "pikevm",  "nfa-backtrack", "anchored", "reverse-anchored",
+    "none",          "literal",  "literals",         "inner",    "dfa", "backtrack", "pikevm",
+    "nfa-backtrack", "anchored", "reverse-anchored", "dot-star",
 };
 inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
@@ -91,15 +93,18 @@ enum class TStrategy : uint8_t {
                    // search from a later offset ends at once
   kAnchoredEnd,    // every match ends at the subject's end: the reversed DFA run from there
                    // finds the leftmost start, the text read only as far back as a match goes
+  kDotStar,        // ".*" under (?s) leads every way: a match, if any, begins at the first
+                   // start, and the backtracker backs off from the subject's end to find the rest
   kInner,          // a literal inside the program, found by its scan, then the part before it
                    // run backwards to the match's start and the lazy DFA forwards from there
   kDfa,            // the lazy DFA for the match's bounds, then the groups on that one start
   kLinear,         // a linear executor over the NFA from the first start
   kBacktrack,      // the backtracker, handing over to a linear executor at its bounds
 };
-constexpr int32_t kStrategyCount = 8;
+constexpr int32_t kStrategyCount = 9;
 inline constexpr const char* kStrategyNames[kStrategyCount] = {
-    "literal", "literals", "anchored", "reverse-anchored", "inner", "dfa", "linear", "backtrack",
+    "literal", "literals", "anchored", "reverse-anchored", "dot-star",
+    "inner",   "dfa",      "linear",   "backtrack",
 };
 inline const char* StrategyName(TStrategy strategy) {
   return kStrategyNames[static_cast<int32_t>(strategy)];

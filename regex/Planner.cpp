@@ -539,6 +539,13 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   if (!leadIsPattern && !literalsAnswer && !nodes.hasBackReferences &&
       MatchesOnlyAtEnd(bytes, size))
     strategies.Allow(TStrategy::kAnchoredEnd, "a match can end only at the subject's end");
+  // ".*" under (?s) first: the match begins at the first start, and its ".*" runs to the end
+  // and gives back from there to the last place the rest matches, which is near the end as
+  // often as not; the backtracker tries those places from the end back, where the DFA would
+  // read the whole text forwards to learn that nothing after them matches.
+  if (!leadIsPattern && !literalsAnswer && !nodes.hasBackReferences &&
+      LeadsWithDotStar(bytes, size))
+    strategies.Allow(TStrategy::kDotStar, "\".*\" under (?s) leads the program");
   // One literal is its own scan, and has no shape worth an automaton.
   if (leadIsPattern) {
     strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");

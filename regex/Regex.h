@@ -235,6 +235,9 @@ class TREGEX_API TRegex {
   //                   ("anchored>dfa", "anchored>backtrack", "anchored>dfa>pikevm", ...);
   //   "reverse-anchored"  a program whose every match ends at the subject's end, found by the
   //                   reversed DFA run from there ("reverse-anchored>pikevm" where it thrashed);
+  //   "dot-star"      a program led by ".*" under (?s): one attempt at the first start, on the
+  //                   backtracker giving back from the end ("dot-star>backtrack"), handed to
+  //                   the DFA where that costs too much ("dot-star>backtrack>dfa");
   //   "dfa"           the lazy DFA (its groups from an exact executor on the match's start);
   //   "backtrack", "pikevm", "nfa-backtrack"  the backtracker, the Pike VM, the NFA backtracker;
   //   "none"          nothing ran: no search yet, a new subject, an offset past the end, or a

@@ -33,6 +33,12 @@ constexpr int64_t kSearchStepsFactor = 8;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
+// What the backtracker may spend on a program led by ".*" under (?s) before the DFA takes its
+// one attempt on: trying the rest at each place from the end back costs a few steps a place,
+// and more means the rest is costly to try there (".*.*x" tries the second ".*" everywhere).
+constexpr int64_t kDotStarSteps = 100000;
+constexpr int64_t kDotStarStepsPerCharacter = 4;
+
 // A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
 // a literal's place costs three steps, one per node.
 bool FitsLiteralAttempt(int64_t limit) { return limit <= 0 || limit >= 8; }
@@ -52,6 +58,7 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
     case TEngine::kInner:
     case TEngine::kAnchored:
     case TEngine::kReverseAnchored:
+    case TEngine::kDotStar:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -164,6 +171,9 @@ TStrategy TSearcher::Forced() {
     case TExecutorChoice::kReverseAnchored:
       if (ForcedTakes(TStrategy::kAnchoredEnd)) return TStrategy::kAnchoredEnd;
       break;
+    case TExecutorChoice::kDotStar:
+      if (ForcedTakes(TStrategy::kDotStar)) return TStrategy::kDotStar;
+      break;
     case TExecutorChoice::kPlanned:
       break;
   }
@@ -184,6 +194,8 @@ bool TSearcher::ForcedTakes(TStrategy strategy) {
       return shortcuts_;
     case TStrategy::kAnchoredEnd:
       return shortcuts_ && Nfa() && Dfa();
+    case TStrategy::kDotStar:
+      return shortcuts_;
     default:
       return false;
   }
@@ -214,6 +226,7 @@ inline TStrategy TSearcher::Planned(bool forSearch) {
   if (allowed.Allows(TStrategy::kAnchoredEnd) && (!forSearch || (shortcuts_ && !dfa_.GaveUp())) &&
       Nfa() && Dfa())
     return TStrategy::kAnchoredEnd;
+  if (allowed.Allows(TStrategy::kDotStar) && (!forSearch || shortcuts_)) return TStrategy::kDotStar;
   // The inner literal is a shortcut of the literal every match contains.
   if (allowed.Allows(TStrategy::kInner) &&
       (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
@@ -279,6 +292,8 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       return RunAnchoredStart(range) == TExecResult::kMatch;
     case TStrategy::kAnchoredEnd:
       return RunAnchoredEnd(range) == TExecResult::kMatch;
+    case TStrategy::kDotStar:
+      return RunDotStar(range) == TExecResult::kMatch;
     case TStrategy::kInner:
       return RunInner(range) == TExecResult::kMatch;
     case TStrategy::kDfa:
@@ -342,6 +357,36 @@ TExecResult TSearcher::RunAnchoredEnd(const TSearchRange& range) {
     return r;
   }
   return RunWindow(range, begin, range.subjectEnd);
+}
+
+// A program led by ".*" under (?s): the first start is the only one worth an attempt (any
+// later start's match is also one from it, with the ".*" taking more), and the backtracker
+// makes it the way that costs least where the rest matches near the end: the ".*" takes the
+// whole rest at once and gives back from there, the rest tried at each place on the way back.
+// Where the rest is costly to try at every place, the backtracker's work passes a few steps a
+// character and the same attempt goes to the DFA, which reads the text once.
+TExecResult TSearcher::RunDotStar(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kDotStar);
+  if (range.lastStart < range.from) return TExecResult::kNoMatch;
+  TSearchRange one = range;
+  one.lastStart = range.from;
+  TBacktrackBounds bounds = SearchBounds(one, true);
+  const int64_t steps = kDotStarSteps + kDotStarStepsPerCharacter * (range.subjectEnd - range.from);
+  bounds.attemptSteps = std::min(bounds.attemptSteps, steps);
+  bounds.searchSteps = std::min(bounds.searchSteps, steps);
+  backtracker_.SetBounds(bounds);
+  answeredBy_.Add(TEngine::kBacktrack);
+  const TExecResult r = backtracker_.Search(one, groups_, nullptr);
+  if (r != TExecResult::kGaveUp) return r;
+  groups_ = TGroupSlots{};
+  if (!Nfa()) {
+    backtracker_.SetBounds(SearchBounds(one, false));
+    const TExecResult again = backtracker_.Search(one, groups_, nullptr);
+    if (again == TExecResult::kGaveUp) raiser_.Raise(backtracker_.GaveUpCode());
+    return again;
+  }
+  if (!dfa_.GaveUp() && Dfa()) return RunDfa(one);
+  return RunLinear(one);
 }
 
 // The search on an executor over the program's NFA (which must exist): the NFA backtracker
@@ -466,6 +511,11 @@ std::string TSearcher::DescribePlan(TProgram& program) {
     case TStrategy::kAnchoredStart:
       out += std::string("anchored (") + allowed.Reason(strategy) +
              "): one attempt there, on the lazy DFA or the backtracker; none from a later offset";
+      break;
+    case TStrategy::kDotStar:
+      out += std::string("dot-star (") + allowed.Reason(strategy) +
+             "): one attempt at the first start, the backtracker giving back from the subject's "
+             "end, the lazy DFA where that costs too much";
       break;
     case TStrategy::kAnchoredEnd:
       out += std::string("reverse-anchored (") + allowed.Reason(strategy) +

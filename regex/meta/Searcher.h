@@ -32,6 +32,7 @@ enum class TExecutorChoice : uint8_t {
   kInner = static_cast<uint8_t>(TEngine::kInner),
   kAnchored = static_cast<uint8_t>(TEngine::kAnchored),
   kReverseAnchored = static_cast<uint8_t>(TEngine::kReverseAnchored),
+  kDotStar = static_cast<uint8_t>(TEngine::kDotStar),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -121,6 +122,7 @@ class TSearcher {
   TExecResult RunInner(const TSearchRange& range);
   TExecResult RunAnchoredStart(const TSearchRange& range);
   TExecResult RunAnchoredEnd(const TSearchRange& range);
+  TExecResult RunDotStar(const TSearchRange& range);
 
   TRaiser raiser_;
   const TSearchLimits& limits_;

@@ -122,4 +122,24 @@ bool MatchesOnlyAtEnd(const uint8_t* bytes, int32_t size) {
   return true;
 }
 
+bool LeadsWithDotStar(const uint8_t* bytes, int32_t size) {
+  const TNodeWalk walk(bytes, size);
+  if (!walk.Valid() || !walk.IsBranch(1) || walk.IsBranch(walk.Next(1))) return false;
+  int64_t at = TNodeWalk::Operand(1);
+  for (int32_t hops = 0; hops < 64 && walk.Inside(at); ++hops) {
+    const uint8_t* node = walk.Node(at);
+    const uint8_t op = OpCode(node);
+    if (op == opStar) return OpCode(RepeatOperand(node)) == opAnyChar;
+    if (op == opBranch) {  // a group's alternation of one alternative
+      if (walk.IsBranch(walk.Next(at))) return false;
+      at = TNodeWalk::Operand(at);
+      continue;
+    }
+    if (!IsOpOpen(op) && op != opComment && op != opEmpty) return false;
+    if (walk.Next(at) <= at) return false;
+    at = walk.Next(at);
+  }
+  return false;
+}
+
 }  // namespace tregex

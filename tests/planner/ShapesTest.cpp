@@ -123,8 +123,8 @@ std::string Sherlock() {
 // answers every search of it: the literal scans alone for an alternation of literals, the
 // backtracker where a literal, literals or one character lead the search (the scans skip most
 // of the text), the lazy DFA where starts are many, led by a literal inside the program where
-// the part before it cannot take that literal's first character; never a hand-over, since none
-// meets a bound here.
+// the part before it cannot take that literal's first character, one attempt on the backtracker
+// giving back from the end where ".*" leads; never a hand-over, since none meets a bound here.
 TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
   const std::string text = Sherlock();
   ASSERT_GT(text.size(), 500000u);
@@ -144,7 +144,7 @@ TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
       {"(\\w+\\s+){2}Holmes", 91, "dfa"},
       {"Holmes\\s+Moriarty", 0, "backtrack"},
       {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
-      {".*Holmes.*Watson", 1, "dfa"},
+      {".*Holmes.*Watson", 1, "dot-star>backtrack"},
       {"(\\w+)\\s+\\1", 4199, "backtrack"},
       {"[a-q][^u-z]{13}x", 142, "backtrack"},
       {"[\"'][^\"']{0,30}[?!.][\"']", 767, "dfa"},

@@ -96,6 +96,26 @@ INSTANTIATE_TEST_SUITE_P(AnchoredEnd, Strategy, ::testing::Values(
     TStrategyRow{{"a$\\s*", "a", 1, "match 0:1+1", "backtrack"}, "plan: backtrack"}));
 // clang-format on
 
+// ".*" under (?s) first: one attempt at the first start, the backtracker giving back from the
+// subject's end to the last place the rest matches; where that costs too much, the DFA.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(DotStar, Strategy, ::testing::Values(
+    TStrategyRow{{".*x", "axbxc", 1, "match 0:1+4", "dot-star>backtrack"}, "plan: dot-star"},
+    TStrategyRow{{".*x", "axbxc", 5, "no match", "none"}, "plan: dot-star"},  // no "x" left
+    TStrategyRow{{"(.*)=(\\d+)", "a=1 b=22", 1, "match 0:1+8 1:1+5 2:7+2", "dot-star>backtrack"},
+                 "plan: dot-star"},
+    TStrategyRow{{"(.*)=(\\d+)", "a=1 b=22", 3, "match 0:3+6 1:3+3 2:7+2", "dot-star>backtrack"},
+                 "plan: dot-star"},
+    TStrategyRow{{".*\\bcd\\b.*", "ab cd\nef", 1, "match 0:1+8", "dot-star>backtrack"},
+                 "plan: dot-star"},
+    TStrategyRow{{".*.*.*.*y\\d", "y" + std::string(200, 'a'), 1, "no match",
+                  "dot-star>backtrack>dfa"}, "plan: dot-star"},
+    // Not led by ".*" under (?s): a line's ".*", a lazy one, another way.
+    TStrategyRow{{"(?-s).*x", "ab\ncx", 1, "match 0:4+2", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{".*?x", "axbx", 1, "match 0:1+2", "dfa"}, "plan: lazy DFA"},
+    TStrategyRow{{".*x|y", "yx", 1, "match 0:1+2", "dfa"}, "plan: lazy DFA"}));
+// clang-format on
+
 // The searches of a find-all as a caller makes them: each from the last match's end (one
 // further after an empty match), every match's place and what answered each search.
 std::vector<std::string> FindAll(const std::string& pattern, const std::string& subject) {

@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchWay{"literals", true, TExecutorChoice::kLiterals},
                       TSearchWay{"inner", true, TExecutorChoice::kInner},
                       TSearchWay{"anchored", true, TExecutorChoice::kAnchored},
-                      TSearchWay{"reverse_anchored", true, TExecutorChoice::kReverseAnchored}),
+                      TSearchWay{"reverse_anchored", true, TExecutorChoice::kReverseAnchored},
+                      TSearchWay{"dot_star", true, TExecutorChoice::kDotStar}),
     [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
