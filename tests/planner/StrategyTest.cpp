@@ -147,4 +147,46 @@ TEST(StrategyFindAll, AnchoredEndFindsTheOneMatchAndTheEmptyOneAfter) {
             (std::vector<std::string>{"4+2 reverse-anchored", "6+0 reverse-anchored"}));
 }
 
+// The groups of a match the DFA bounded are worked out when first asked for: a find-all that
+// reads the whole match alone and, now and then, the groups of one match (before or after its
+// group 0, once or twice) gets the backtracker's groups for that match; a new subject leaves none.
+TEST(StrategyGroups, WorkedOutWhenAskedForAreTheBacktrackersGroups) {
+  const struct {
+    const char* pattern;
+    std::string subject;
+  } cases[] = {
+      {"(\\w+)=(\\d+)", "a=1 bb=22 c=x dd=4"},
+      {"([a-z]+)(ing)?", "singing ring wing kin"},
+      {"(A+){3}|(C)", "AAAACAAAAAGAA"},
+      {"(\\d+)$", "12 34"},
+  };
+  for (const auto& c : cases) {
+    TRegex planned, alone;
+    TRegexTestAccess::SetExecutorChoice(alone, TExecutorChoice::kBacktrack);
+    for (TRegex* re : {&planned, &alone}) {
+      re->SetExpression(c.pattern);
+      re->SetInputString(c.subject);
+    }
+    int32_t k = 0;
+    for (int32_t offset = 1; offset <= static_cast<int32_t>(c.subject.size()) + 1; ++k) {
+      const bool found = planned.ExecPos(offset);
+      ASSERT_EQ(found, alone.ExecPos(offset)) << c.pattern << " from " << offset;
+      if (!found) break;
+      if (k % 2 == 0) {
+        EXPECT_EQ(planned.MatchLength(0), alone.MatchLength(0));
+      }
+      if (k % 3 != 2) {
+        for (int32_t n = k % 2; n <= 3; ++n) {
+          EXPECT_EQ(planned.MatchPosition(n), alone.MatchPosition(n)) << c.pattern << " " << n;
+          EXPECT_EQ(planned.MatchLength(n), alone.MatchLength(n)) << c.pattern << " " << n;
+        }
+        EXPECT_EQ(planned.MatchPosition(1), alone.MatchPosition(1)) << c.pattern;
+      }
+      offset = alone.MatchPosition(0) + (alone.MatchLength(0) > 0 ? alone.MatchLength(0) : 1);
+    }
+    planned.SetInputString(c.subject);
+    EXPECT_EQ(planned.MatchPosition(1), -1) << c.pattern;
+  }
+}
+
 }  // namespace
