@@ -242,14 +242,14 @@ const char* TRegex::LastExecutor() const { return searcher ? searcher->AnsweredB
 
 int32_t TRegex::MatchPosition(int32_t n) const {
   if (!searcher) return -1;
-  const TGroupSlots& groups = searcher->Groups(n > 0);
+  const TGroupSlots& groups = searcher->Groups();
   if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
   return static_cast<int32_t>(groups.begin[n] - inputBuffer) + 1;
 }
 
 int32_t TRegex::MatchLength(int32_t n) const {
   if (!searcher) return -1;
-  const TGroupSlots& groups = searcher->Groups(n > 0);
+  const TGroupSlots& groups = searcher->Groups();
   if (n < 0 || n > kMaxGroups || !inputBuffer || !groups.begin[n] || !groups.end[n]) return -1;
   return static_cast<int32_t>(groups.end[n] - groups.begin[n]);
 }

@@ -118,10 +118,10 @@ class TREGEX_API TRegex {
   //
   // The caller guarantees that text[length] is readable and holds 0 (the executors may read
   // the character at the end), and that the bytes stay where they are, unchanged, until the
-  // object has another subject or is destroyed; MatchPosition and MatchLength of the whole
-  // match only do arithmetic, while a group's may read the match's bytes (see MatchPosition).
-  // Clears the group positions; never recompiles. More than kMaxSubjectLength characters raise
-  // 1018 before any is read, whatever NUL lies earlier, and the subject set before stays.
+  // object has another subject or is destroyed; MatchPosition and MatchLength only do
+  // arithmetic on the last match and never read them. Clears the group positions; never
+  // recompiles. More than kMaxSubjectLength characters raise 1018 before any is read, whatever
+  // NUL lies earlier, and the subject set before stays.
   void SetInputView(const char* text, std::size_t length);
   // A block for a subject's copy, which a caller that makes one object per search over the same
   // large text hands from one object to the next: copying into memory the process already
@@ -162,11 +162,7 @@ class TREGEX_API TRegex {
   bool ExecPos(int32_t offset);
 
   // Group n (0 = the whole match, 1..kMaxGroups) of the last match: 1-based position and
-  // length, or -1 when the group did not take part or n is outside 0..kMaxGroups. The whole
-  // match is known when the search ends; the groups of a match that the lazy DFA bounded are
-  // worked out at the first ask for one of them (on the executors the search built for it, over
-  // the match alone), since a find-all mostly reads the whole match only. One search's groups
-  // are the same whenever they are read, until the next search or subject.
+  // length, or -1 when the group did not take part or n is outside 0..kMaxGroups.
   int32_t MatchPosition(int32_t n) const;
   int32_t MatchLength(int32_t n) const;
   // Characters before the compiler's cursor while compiling; 0 at all other times.

@@ -29,11 +29,11 @@ void TRegexTestAccess::SetDfaCacheBytes(TRegex& re, std::size_t bytes) {
 }
 
 const char* TRegexTestAccess::GroupBegin(const TRegex& re, int32_t n) {
-  return re.searcher && n >= 0 && n < kGroupSlots ? re.searcher->Groups(n > 0).begin[n] : nullptr;
+  return re.searcher && n >= 0 && n < kGroupSlots ? re.searcher->Groups().begin[n] : nullptr;
 }
 
 const char* TRegexTestAccess::GroupEnd(const TRegex& re, int32_t n) {
-  return re.searcher && n >= 0 && n < kGroupSlots ? re.searcher->Groups(n > 0).end[n] : nullptr;
+  return re.searcher && n >= 0 && n < kGroupSlots ? re.searcher->Groups().end[n] : nullptr;
 }
 
 }  // namespace tregex

@@ -39,10 +39,6 @@ constexpr int64_t kMaxStepsPerCharacter = 64;
 constexpr int64_t kDotStarSteps = 100000;
 constexpr int64_t kDotStarStepsPerCharacter = 4;
 
-// The most work (positions of a match times the states of its automaton) whose groups are
-// worked out only when asked for: far below any bound of the executors that find them.
-constexpr uint64_t kMostPendingWork = uint64_t{1} << 22;
-
 // A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
 // a literal's place costs three steps, one per node.
 bool FitsLiteralAttempt(int64_t limit) { return limit <= 0 || limit >= 8; }
@@ -80,7 +76,6 @@ TSearcher::TSearcher(TRaiser raiser, const TSearchLimits& limits, const std::str
 void TSearcher::DropProgram() {
   backtracker_.Unbind();
   program_ = nullptr;
-  pending_.waiting = false;
   // What depends on another engine goes before it.
   inner_.Reset();
   dfa_.Reset();
@@ -430,31 +425,6 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
 // match than the DFA's, the automaton is at fault, and the whole search is left to a linear
 // executor rather than answered from it.
 TExecResult TSearcher::RunWindow(const TSearchRange& range, const char* begin, const char* end) {
-  groups_.begin[0] = begin;
-  groups_.end[0] = end;
-  // Left for later where the executors that will run are built (so that reading a group can
-  // fail only as a search could) and the window is small enough that they cannot meet a bound;
-  // a match of many megabytes gets its groups now, its errors from the search.
-  const TNfa& nfa = *nfa_.Built();
-  const auto window = static_cast<uint64_t>(end - begin) + 1;
-  if (window * static_cast<uint64_t>(nfa.StateCount()) <= kMostPendingWork &&
-      pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); }) &&
-      nfaBacktracker_.Get(
-          [&nfa](std::string&) { return std::make_unique<TNfaBacktracker>(nfa); })) {
-    pending_ = TPendingGroups{true, range, begin, end};
-    return TExecResult::kMatch;
-  }
-  return WindowGroups(range, begin, end);
-}
-
-// The groups of the match the search left them for, on the same range: as the search would
-// have found them, with what answered it kept.
-void TSearcher::ResolveGroups() {
-  pending_.waiting = false;
-  WindowGroups(pending_.range, pending_.begin, pending_.end);
-}
-
-TExecResult TSearcher::WindowGroups(const TSearchRange& range, const char* begin, const char* end) {
   const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin};
   const TAnsweredBy answered = answeredBy_;
   TExecResult r = TExecResult::kGaveUp;

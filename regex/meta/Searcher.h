@@ -66,18 +66,12 @@ class TSearcher {
   // The program goes: every engine derived from it is dropped.
   void DropProgram();
 
-  // The last search's results, and forgetting them. Group 0 is known when the search ends; the
-  // others of a match the DFA bounded are worked out when first asked for (`withGroups`), since
-  // a find-all mostly reads the match alone, and they cost more than finding it.
-  const TGroupSlots& Groups(bool withGroups) {
-    if (withGroups && pending_.waiting) ResolveGroups();
-    return groups_;
-  }
+  // The last search's results, and forgetting them.
+  const TGroupSlots& Groups() const { return groups_; }
   const char* AnsweredBy() const { return answeredBy_.Text(); }
   void ClearResults() {
     ClearSlots(groups_);
     answeredBy_.Clear();
-    pending_.waiting = false;
   }
 
   // Test-only settings (RegexTestAccess.h). Without shortcuts every search tries every start;
@@ -125,8 +119,6 @@ class TSearcher {
   TExecResult RunLinear(const TSearchRange& range);
   TExecResult RunDfa(const TSearchRange& range);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
-  TExecResult WindowGroups(const TSearchRange& range, const char* begin, const char* end);
-  void ResolveGroups();
   TExecResult RunInner(const TSearchRange& range);
   TExecResult RunAnchoredStart(const TSearchRange& range);
   TExecResult RunAnchoredEnd(const TSearchRange& range);
@@ -142,13 +134,6 @@ class TSearcher {
   // The program of the search under way, planned; none once dropped.
   TProgram* program_ = nullptr;
   TGroupSlots groups_ = {};
-  // The match whose groups are still to be worked out: its search's range and its bounds.
-  struct TPendingGroups {
-    bool waiting = false;
-    TSearchRange range;
-    const char* begin;
-    const char* end;
-  } pending_;
   TAnsweredBy answeredBy_;
   // The backtracker, bound to each program as it is planned, and the engines derived from the
   // program, in the order they depend on each other: the NFA, the executors over it, its lazy

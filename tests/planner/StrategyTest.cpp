@@ -147,10 +147,10 @@ TEST(StrategyFindAll, AnchoredEndFindsTheOneMatchAndTheEmptyOneAfter) {
             (std::vector<std::string>{"4+2 reverse-anchored", "6+0 reverse-anchored"}));
 }
 
-// The groups of a match the DFA bounded are worked out when first asked for: a find-all that
-// reads the whole match alone and, now and then, the groups of one match (before or after its
-// group 0, once or twice) gets the backtracker's groups for that match; a new subject leaves none.
-TEST(StrategyGroups, WorkedOutWhenAskedForAreTheBacktrackersGroups) {
+// A find-all as planned that reads the whole match alone and, now and then, the groups of one
+// match (before or after its group 0, once or twice) gets the backtracker's groups for that
+// match; a new subject leaves none.
+TEST(StrategyGroups, ReadInAnyOrderAreTheBacktrackersGroups) {
   const struct {
     const char* pattern;
     std::string subject;
