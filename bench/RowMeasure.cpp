@@ -69,10 +69,12 @@ struct TRowRun {
 void PrepareCells(const Options& opt, const Budget& budget, const std::string& hay,
                   TEngines& engines, Result& res, TRowRun& run) {
   const Row& row = res.row;
+  // Under --check a row's children share the machine's cores and the tests' load with each
+  // other, so an everyday row's bound leaves room for that: there only a count is wanted.
   const double timeout = row.givesUp ? (opt.check   ? 1
                                         : opt.quick ? 2
                                                     : 10)
-                         : opt.check ? 1
+                         : opt.check ? 60
                          : opt.quick ? 10
                                      : 60;
   // Under --check only the counts matter: a row's children run at once.

@@ -49,7 +49,9 @@ void ReportNotFound() {
 }
 
 void TForm1::bFindClick(ui::TControl&) {
-  if (edSearch->Text().empty()) {
+  // Read out of the box once: a phrase of megabytes costs as much to read as to search for.
+  const std::string phrase = edSearch->Text();
+  if (phrase.empty()) {
     ui::ShowMessage("Enter a search phrase");
     return;
   }
@@ -75,9 +77,9 @@ void TForm1::bFindClick(ui::TControl&) {
     // Only the text's first character has been looked at: the plain search finds the text's
     // end as it goes, and the regular-expression path searches a second fetch.
     if (cbRegex->Checked())
-      RegexFind(text);
+      RegexFind(text, phrase);
     else
-      PlainFind(text);
+      PlainFind(text, phrase);
   } catch (const TPatternOutOfMemory&) {
     kept.reset();
     ui::ShowException(std::string(kPatternMemoryMessage));
@@ -87,8 +89,7 @@ void TForm1::bFindClick(ui::TControl&) {
   }
 }
 
-void TForm1::PlainFind(const TEditorText& text) {
-  std::string phrase = edSearch->Text();
+void TForm1::PlainFind(const TEditorText& text, const std::string& phrase) {
   int32_t length = static_cast<int32_t>(phrase.size());
   int32_t p = PosFromBeforeNul(phrase, text.Chars(), text.Extent(), StartAfterSelection());
   if (p != 0) return SelectHit(p, length);
@@ -99,8 +100,7 @@ void TForm1::PlainFind(const TEditorText& text) {
   ReportNotFound();
 }
 
-void TForm1::RegexFind(TEditorText& text) {
-  std::string phrase = edSearch->Text();
+void TForm1::RegexFind(TEditorText& text, const std::string& phrase) {
   if (phrase.empty()) return;
   // Destroyed on every way out, the exception of a malformed pattern included.
   auto regex = std::make_unique<TRegex>();
@@ -125,8 +125,9 @@ void TForm1::RegexFind(TEditorText& text) {
   const std::size_t need = text.Extent() + 1;
   if (!BlockServes(block.capacity, need)) {
     block = TRegex::TInputBlock();
-    block.chars.reset(new char[BlockCapacityFor(need)]);
-    block.capacity = BlockCapacityFor(need);
+    const std::size_t capacity = BlockCapacityFor(need);
+    block.chars.reset(new char[capacity]);
+    block.capacity = capacity;
   }
   regex->LendInputBlock(std::move(block));
   // The engine's copy ends the text at its first NUL as it copies: the text is measured there,

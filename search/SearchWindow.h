@@ -33,11 +33,11 @@ class TForm1 : public ui::TForm {
   // binds it to the button, through the method registered under that name in the constructor.
   void bFindClick(ui::TControl& sender);
   // Selects the phrase's next occurrence in the text fetched, or reports that there is none.
-  void PlainFind(const TEditorText& text);
+  void PlainFind(const TEditorText& text, const std::string& phrase);
   // Selects the pattern's next match, or reports that there is none. Lets ERegex out for a
   // malformed pattern, for the framework to show. It searches the text fetched afresh into
   // `text`, the block of the command's fetch.
-  void RegexFind(TEditorText& text);
+  void RegexFind(TEditorText& text, const std::string& phrase);
 
  private:
   // The blocks of the last Find (FindCommand.cpp), kept for the next one.

@@ -104,6 +104,115 @@ void OnHostCall(const std::string& line) {
     std::cout << "remove-selection\n";
 }
 
+// The script's lines, one at a time, against the loaded plug-in.
+class TScript {
+ public:
+  explicit TScript(TPluginLibrary& library) : lib(library) {}
+  // Carries out one line: 0 to go on, else the exit code the script ends with (said on
+  // standard error).
+  int Line(std::string line) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#' || line.rfind("=>", 0) == 0) return 0;
+    std::istringstream words(line);
+    std::string cmd;
+    words >> cmd;
+    const std::string rest = line.size() > cmd.size() ? line.substr(cmd.size() + 1) : "";
+    if (cmd == "text") {
+      Fake().text = Unescape(rest);
+    } else if (cmd == "text-file") {
+      std::string error;
+      if (!ReadInputFile(rest, Fake().text, error, kMaxTextLength)) {
+        std::cerr << "tvdlhost: line " << lineNo << ": " << error << "\n";
+        return 2;
+      }
+    } else if (cmd == "select") {
+      if (!(words >> Fake().selStart >> Fake().selEnd)) return Fail("select START END");
+      Fake().selectionRemoved = false;
+    } else if (cmd == "mainwin") {
+      for (auto& v : Fake().mainWindow)
+        if (!(words >> v)) return Fail("mainwin LEFT TOP RIGHT BOTTOM");
+    } else {
+      return WindowCommand(cmd, rest, words);
+    }
+    return 0;
+  }
+
+ private:
+  // The commands that work the plug-in's window.
+  int WindowCommand(const std::string& cmd, const std::string& rest, std::istringstream& words) {
+    if (cmd == "setid") {
+      int32_t id = 0;
+      if (!(words >> id)) return Fail("setid N");
+      std::cout << "id " << lib.plgSetId(id) << "\n";
+    } else if (cmd == "show") {
+      uint32_t h = lib.plgShow();
+      if (h == 0) return Fail("plgShow gave no window");
+      std::cout << "show: " << (h == lastHandle ? "same window" : "new window") << "\n";
+      lastHandle = h;
+    } else if (cmd == "close") {
+      if (!lib.PressClose(lib.plgGetWinHandle())) return Fail("no window to close");
+    } else if (cmd == "free") {
+      lib.plgWinFree();
+    } else if (cmd == "type") {
+      if (!lib.SetMemoText(Control("edSearch"), Unescape(rest).c_str()))
+        return Fail("no phrase box");
+    } else if (cmd == "check") {
+      std::string name;
+      int on = 0;
+      if (!(words >> name >> on)) return Fail("check NAME 0|1");
+      if (!lib.SetChecked(Control(name), on)) return Fail("no check box " + name);
+    } else if (cmd == "click") {
+      std::string name;
+      words >> name;
+      if (!lib.Click(Control(name))) return Fail("no control " + name);
+    } else if (cmd == "resize") {
+      int32_t w = 0, h = 0;
+      if (!(words >> w >> h)) return Fail("resize WIDTH HEIGHT");
+      if (!lib.Resize(lib.plgGetWinHandle(), w, h)) return Fail("no window to resize");
+    } else if (cmd == "bounds") {
+      std::string name;
+      words >> name;
+      int32_t b[4] = {0, 0, 0, 0};
+      if (!lib.GetControlBounds(Control(name), b)) return Fail("no control " + name);
+      std::cout << name << " at " << b[0] << "," << b[1] << " size " << b[2] << "x" << b[3] << "\n";
+    } else if (cmd == "state") {
+      PrintState();
+    } else {
+      return Fail("unknown command " + cmd);
+    }
+    return 0;
+  }
+
+  void PrintState() {
+    if (Fake().selectionRemoved)
+      std::cout << "selection none, caret " << Fake().selEnd << "\n";
+    else
+      std::cout << "selection " << Fake().selStart << " " << Fake().selEnd << "\n";
+    uint32_t h = lib.plgGetWinHandle();
+    int32_t r[4] = {0, 0, 0, 0};
+    if (h == 0) {
+      std::cout << "window absent\n";
+    } else {
+      lib.GetWindowRect(h, r);
+      std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0] << ","
+                << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
+    }
+  }
+
+  int Fail(const std::string& what) const {
+    std::cerr << "tvdlhost: line " << lineNo << ": " << what << "\n";
+    return 1;
+  }
+  uint32_t Control(const std::string& name) {
+    return lib.FindControl(lib.plgGetWinHandle(), name.c_str());
+  }
+
+  TPluginLibrary& lib;
+  uint32_t lastHandle = 0;
+  int lineNo = 0;
+};
+
 int Run(int argc, char** argv) {
   std::string args[2];
   int count = 0;
@@ -150,89 +259,10 @@ int Run(int argc, char** argv) {
   Fake().onCall = OnHostCall;
   lib.SetDialogCallback(OnDialog, nullptr);
 
-  uint32_t lastHandle = 0;
+  TScript script{lib};
   std::string line;
-  int lineNo = 0;
-  auto fail = [&](const std::string& what) {
-    std::cerr << "tvdlhost: line " << lineNo << ": " << what << "\n";
-    return 1;
-  };
-  auto control = [&](const std::string& name) {
-    return lib.FindControl(lib.plgGetWinHandle(), name.c_str());
-  };
   while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#' || line.rfind("=>", 0) == 0) continue;
-    std::istringstream words(line);
-    std::string cmd;
-    words >> cmd;
-    std::string rest = line.size() > cmd.size() ? line.substr(cmd.size() + 1) : "";
-    if (cmd == "text") {
-      Fake().text = Unescape(rest);
-    } else if (cmd == "text-file") {
-      if (!ReadInputFile(rest, Fake().text, error, kMaxTextLength)) {
-        std::cerr << "tvdlhost: line " << lineNo << ": " << error << "\n";
-        return 2;
-      }
-    } else if (cmd == "select") {
-      if (!(words >> Fake().selStart >> Fake().selEnd)) return fail("select START END");
-      Fake().selectionRemoved = false;
-    } else if (cmd == "mainwin") {
-      for (auto& v : Fake().mainWindow)
-        if (!(words >> v)) return fail("mainwin LEFT TOP RIGHT BOTTOM");
-    } else if (cmd == "setid") {
-      int32_t id = 0;
-      if (!(words >> id)) return fail("setid N");
-      std::cout << "id " << lib.plgSetId(id) << "\n";
-    } else if (cmd == "show") {
-      uint32_t h = lib.plgShow();
-      if (h == 0) return fail("plgShow gave no window");
-      std::cout << "show: " << (h == lastHandle ? "same window" : "new window") << "\n";
-      lastHandle = h;
-    } else if (cmd == "close") {
-      if (!lib.PressClose(lib.plgGetWinHandle())) return fail("no window to close");
-    } else if (cmd == "free") {
-      lib.plgWinFree();
-    } else if (cmd == "type") {
-      if (!lib.SetMemoText(control("edSearch"), Unescape(rest).c_str()))
-        return fail("no phrase box");
-    } else if (cmd == "check") {
-      std::string name;
-      int on = 0;
-      if (!(words >> name >> on)) return fail("check NAME 0|1");
-      if (!lib.SetChecked(control(name), on)) return fail("no check box " + name);
-    } else if (cmd == "click") {
-      std::string name;
-      words >> name;
-      if (!lib.Click(control(name))) return fail("no control " + name);
-    } else if (cmd == "resize") {
-      int32_t w = 0, h = 0;
-      if (!(words >> w >> h)) return fail("resize WIDTH HEIGHT");
-      if (!lib.Resize(lib.plgGetWinHandle(), w, h)) return fail("no window to resize");
-    } else if (cmd == "bounds") {
-      std::string name;
-      words >> name;
-      int32_t b[4] = {0, 0, 0, 0};
-      if (!lib.GetControlBounds(control(name), b)) return fail("no control " + name);
-      std::cout << name << " at " << b[0] << "," << b[1] << " size " << b[2] << "x" << b[3] << "\n";
-    } else if (cmd == "state") {
-      if (Fake().selectionRemoved)
-        std::cout << "selection none, caret " << Fake().selEnd << "\n";
-      else
-        std::cout << "selection " << Fake().selStart << " " << Fake().selEnd << "\n";
-      uint32_t h = lib.plgGetWinHandle();
-      int32_t r[4] = {0, 0, 0, 0};
-      if (h == 0) {
-        std::cout << "window absent\n";
-      } else {
-        lib.GetWindowRect(h, r);
-        std::cout << "window " << (lib.IsVisible(h) ? "visible" : "hidden") << " at " << r[0] << ","
-                  << r[1] << " size " << r[2] - r[0] << "x" << r[3] - r[1] << "\n";
-      }
-    } else {
-      return fail("unknown command " + cmd);
-    }
+    if (const int stop = script.Line(line)) return stop;
   }
   std::cout.flush();
   return 0;

@@ -1,32 +1,44 @@
-// The texts of the answered-by chains, made once for every chain.
+// The texts of the answered-by chains, made once for every chain, at compile time.
 #include "meta/AnsweredBy.h"
-
-#include <string>
-#include <vector>
 
 namespace tregex {
 namespace {
 
 constexpr int32_t kChains = kEngineCount * kEngineCount * kEngineCount;
+// Three names of at most 13 characters ("nfa-backtrack"), two ">" and the terminator.
+constexpr int32_t kTextBytes = 3 * 13 + 2 + 1;
 
-std::vector<std::string> ChainTexts() {
-  std::vector<std::string> texts(kChains);
+struct TChainTexts {
+  char of[kChains][kTextBytes] = {};
+};
+
+constexpr int32_t Append(char* text, int32_t at, const char* name) {
+  for (const char* c = name; *c; ++c) text[at++] = *c;
+  return at;
+}
+
+// Every chain's names joined by ">", the first engine the highest digit; "none" for the empty
+// chain.
+constexpr TChainTexts MakeChainTexts() {
+  TChainTexts texts;
   for (int32_t code = 0; code < kChains; ++code) {
-    std::string text;
-    for (int32_t rest = code; rest != 0; rest /= kEngineCount) {
-      const std::string name = EngineName(static_cast<TEngine>(rest % kEngineCount));
-      text = text.empty() ? name : name + ">" + text;
+    char* text = texts.of[code];
+    int32_t at = 0;
+    for (int32_t scale = kEngineCount * kEngineCount; scale >= 1; scale /= kEngineCount) {
+      const int32_t engine = code / scale % kEngineCount;
+      if (engine == 0) continue;
+      if (at > 0) text[at++] = '>';
+      at = Append(text, at, kEngineNames[engine]);
     }
-    texts[static_cast<std::size_t>(code)] = text.empty() ? EngineName(TEngine::kNone) : text;
+    if (at == 0) Append(text, 0, kEngineNames[0]);
   }
   return texts;
 }
 
+constexpr TChainTexts kChainTexts = MakeChainTexts();
+
 }  // namespace
 
-const char* TAnsweredBy::Text() const {
-  static const std::vector<std::string> texts = ChainTexts();
-  return texts[static_cast<std::size_t>(code_)].c_str();
-}
+const char* TAnsweredBy::Text() const { return kChainTexts.of[code_]; }
 
 }  // namespace tregex

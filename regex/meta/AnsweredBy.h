@@ -17,8 +17,8 @@ class TAnsweredBy {
   void Add(TEngine engine) {
     if (code_ < kLongest) code_ = code_ * kEngineCount + static_cast<int32_t>(engine);
   }
-  // The names joined by ">", formatted once for each chain: the same chain gives the same
-  // constant string, which callers may compare by address.
+  // The names joined by ">", formatted once for each chain (at compile time): the same chain
+  // gives the same constant string, which callers may compare by address.
   const char* Text() const;
 
  private:

@@ -231,6 +231,55 @@ class ReferenceMatcher {
     return true;
   }
 
+  // Whether the assertion `op` holds at `cur`.
+  bool Holds(uint8_t op, const char* cur) const {
+    switch (op) {
+      case opLineStart:
+        return cur == start_;
+      case opLineEnd:
+        return AtEnd(cur);
+      case opLineStartML:
+        if (cur == start_) return true;
+        if (PairAt(cur - 2)) return true;
+        if (PairAt(cur - 1)) return false;
+        return sep_.Has(At(cur - 1));
+      case opLineEndML:
+        if (AtEnd(cur)) return true;
+        if (PairAt(cur)) return true;
+        if (PairAt(cur - 1)) return false;
+        return sep_.Has(At(cur));
+      default: {  // opWordBoundary, opNotWordBoundary
+        const bool before = cur > start_ && word_.Has(At(cur - 1));
+        const bool after = !AtEnd(cur) && word_.Has(At(cur));
+        return (before != after) == (op == opWordBoundary);
+      }
+    }
+  }
+
+  // A choice of two or more ways at branch `node` (the next one `following`): where it is the
+  // choice of "x+" after a pass that consumed nothing, the exit's first node, which is the only
+  // way left; otherwise nullptr, having recorded where a pass of "x*" begins.
+  const uint8_t* ExitOfPlus(const uint8_t* node, const uint8_t* following, const char* cur) {
+    const uint8_t* first = node + NodeHeaderSize;
+    if (first[0] == opBack) {
+      auto it = s_.generalPass.find(Off(first));
+      if (it != s_.generalPass.end() && it->second == cur) return following + NodeHeaderSize;
+    } else {
+      auto t = backTarget_.find(Off(node));
+      if (t != backTarget_.end()) s_.generalPass[t->second] = cur;  // a pass of "x*"
+    }
+    return nullptr;
+  }
+
+  // Each way of the branch chain at `node` in turn, until one matches.
+  bool TryEach(const uint8_t* node) {
+    for (const uint8_t* b = node; b && b[0] == opBranch;
+         b = NodeLink(b) ? b + NodeLink(b) : nullptr) {
+      if (Try(b + NodeHeaderSize)) return true;
+    }
+    return false;
+  }
+
   bool Match(const uint8_t* node) {
     for (;;) {
       if (--budget_ < 0) throw BudgetSpent{};
@@ -244,55 +293,14 @@ class ReferenceMatcher {
           node = Next(node);
           continue;
         case opLineStart:
-          if (cur != start_) return false;
-          node = Next(node);
-          continue;
         case opLineEnd:
-          if (!AtEnd(cur)) return false;
-          node = Next(node);
-          continue;
-        case opLineStartML: {
-          bool ok;
-          if (cur == start_) {
-            ok = true;
-          } else {
-            const uint8_t b = At(cur - 1);
-            if (PairAt(cur - 2))
-              ok = true;
-            else if (PairAt(cur - 1))
-              ok = false;
-            else
-              ok = sep_.Has(b);
-          }
-          if (!ok) return false;
-          node = Next(node);
-          continue;
-        }
-        case opLineEndML: {
-          bool ok;
-          if (AtEnd(cur)) {
-            ok = true;
-          } else {
-            const uint8_t b = At(cur);
-            if (PairAt(cur))
-              ok = true;
-            else if (PairAt(cur - 1))
-              ok = false;
-            else
-              ok = sep_.Has(b);
-          }
-          if (!ok) return false;
-          node = Next(node);
-          continue;
-        }
+        case opLineStartML:
+        case opLineEndML:
         case opWordBoundary:
-        case opNotWordBoundary: {
-          const bool before = cur > start_ && word_.Has(At(cur - 1));
-          const bool after = !AtEnd(cur) && word_.Has(At(cur));
-          if ((before != after) != (op == opWordBoundary)) return false;
+        case opNotWordBoundary:
+          if (!Holds(op, cur)) return false;
           node = Next(node);
           continue;
-        }
         case opAnyChar:
         case opAnyCharML:
         case opDigit:
@@ -342,23 +350,12 @@ class ReferenceMatcher {
             node = node + NodeHeaderSize;
             continue;
           }
-          const uint8_t* first = node + NodeHeaderSize;
-          if (first[0] == opBack) {
-            // "x+": the choice between one more pass and the exit.
-            auto it = s_.generalPass.find(Off(first));
-            if (it != s_.generalPass.end() && it->second == cur) {
-              node = following + NodeHeaderSize;
-              continue;
-            }
-          } else {
-            auto t = backTarget_.find(Off(node));
-            if (t != backTarget_.end()) s_.generalPass[t->second] = cur;  // a pass of "x*"
+          const uint8_t* exit = ExitOfPlus(node, following, cur);
+          if (exit) {
+            node = exit;
+            continue;
           }
-          for (const uint8_t* b = node; b && b[0] == opBranch;
-               b = NodeLink(b) ? b + NodeLink(b) : nullptr) {
-            if (Try(b + NodeHeaderSize)) return true;
-          }
-          return false;
+          return TryEach(node);
         }
         case opStar:
         case opPlus:

@@ -137,6 +137,115 @@ int RunDumpCommand(const std::string& pattern, const std::string& mods, bool hex
   return 0;
 }
 
+// What a match, count or dump command line asks for, as ParseCommandLine reads it.
+struct TCommandLine {
+  std::string command;
+  std::string mods;
+  int32_t offset = 1;
+  bool hex = false;
+  TSearchOptions search;
+  bool havePatternFile = false;
+  std::string patternFile;
+  std::string pattern;
+  std::vector<std::string> files;  // "-" for standard input
+};
+
+// Reads the options and operands after the command into `line`; 0, or the usage error's exit
+// code (said on standard error).
+int ParseCommandLine(int argc, char** argv, TCommandLine& line) {
+  const std::string& command = line.command;
+  bool caseInsensitive = false;
+  std::vector<std::string> positional;
+  bool optionsDone = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool option = !optionsDone && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsDone = true;
+    } else if (arg == "-m") {
+      if (++i == argc) return UsageError("-m needs MODS");
+      line.mods = argv[i];
+    } else if (arg == "-i") {
+      caseInsensitive = true;
+    } else if (arg == "--all" && command == "match") {
+      line.search.all = true;
+    } else if (arg == "--text" && command == "match") {
+      line.search.text = true;
+    } else if (arg == "-f") {
+      if (++i == argc) return UsageError("-f needs a PATTERN_FILE");
+      if (line.havePatternFile) return UsageError("one -f");
+      line.havePatternFile = true;
+      line.patternFile = argv[i];
+    } else if (arg == "--offset" && command == "match") {
+      if (++i == argc || !ParseOffset(argv[i], line.offset))
+        return UsageError("--offset needs a number");
+    } else if (arg == "--explain" && command == "match") {
+      line.search.explain = true;
+    } else if (arg == "--executor" && command != "dump") {
+      if (++i == argc || !ParseExecutorChoice(argv[i], line.search.executor))
+        return UsageError("--executor needs one of " + ChoiceNames());
+    } else if (arg == "--hex" && command == "dump") {
+      line.hex = true;
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  // -i after MODS: letters after a "-" in MODS clear, so the i leads.
+  if (caseInsensitive) line.mods = "i" + line.mods;
+  if (!line.havePatternFile) {
+    if (positional.empty()) return UsageError("no PATTERN");
+    line.pattern = positional.front();
+    positional.erase(positional.begin());
+  }
+  if (command == "dump") {
+    if (!positional.empty()) return UsageError("dump takes no FILE");
+  } else if (positional.empty()) {
+    positional.push_back("-");
+  }
+  if (line.havePatternFile && line.patternFile == "-" &&
+      std::find(positional.begin(), positional.end(), "-") != positional.end())
+    return UsageError("standard input cannot hold both the pattern and the subject");
+  line.files = std::move(positional);
+  return 0;
+}
+
+// match or count over each FILE in turn with `re`, compiled already.
+int SearchFiles(TRegex& re, const TCommandLine& line) {
+  const bool named = line.files.size() > 1;
+  // The worst outcome wins: 2 for any error, else 0 when any file had a match.
+  int status = 1;
+  auto merge = [&status](int code) {
+    if (code == 2 || status == 2)
+      status = 2;
+    else
+      status = std::min(status, code);
+  };
+  for (const std::string& file : line.files) {
+    const std::string prefix = named ? InputName(file) + ":" : std::string();
+    // The engine searches the file's bytes where they lie: a mapped file costs no copy.
+    TInputText subject;
+    std::string error;
+    if (!OpenInputText(file, subject, error, kMaxTextLength, TInputEnd::kFirstNul)) {
+      std::cout.flush();
+      merge(InputError(error));
+      continue;
+    }
+    try {
+      merge(line.command == "match"
+                ? RunMatchCommand(re, line.offset, subject.Data(), subject.Size(), line.search,
+                                  prefix)
+                : RunCountCommand(re, subject.Data(), subject.Size(), line.search, prefix));
+    } catch (const std::bad_alloc&) {
+      std::cout.flush();
+      merge(InputError("out of memory searching " + InputName(file) + " (" +
+                       std::to_string(subject.Size()) + " bytes)"));
+    }
+  }
+  return status;
+}
+
 int Run(int argc, char** argv) {
   // Help and version are answered wherever they stand before "--", as other tools do.
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -150,116 +259,30 @@ int Run(int argc, char** argv) {
     }
   }
   if (argc < 2) return UsageError("no command");
-  const std::string command = argv[1];
-  if (command == "batch") {
+  TCommandLine line;
+  line.command = argv[1];
+  if (line.command == "batch") {
     if (argc != 2) return UsageError("batch takes no arguments");
     return RunBatchCommand(std::cin, std::cout, std::cerr);
   }
-  if (command != "match" && command != "count" && command != "dump")
-    return UsageError("unknown command " + command);
-
-  std::string mods;
-  bool caseInsensitive = false;
-  int32_t offset = 1;
-  bool hex = false;
-  TSearchOptions search;
-  bool havePatternFile = false;
-  std::string patternFile;
-  std::vector<std::string> positional;
-  bool optionsDone = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool option = !optionsDone && arg.size() > 1 && arg[0] == '-';
-    if (!option) {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      optionsDone = true;
-    } else if (arg == "-m") {
-      if (++i == argc) return UsageError("-m needs MODS");
-      mods = argv[i];
-    } else if (arg == "-i") {
-      caseInsensitive = true;
-    } else if (arg == "--all" && command == "match") {
-      search.all = true;
-    } else if (arg == "--text" && command == "match") {
-      search.text = true;
-    } else if (arg == "-f") {
-      if (++i == argc) return UsageError("-f needs a PATTERN_FILE");
-      if (havePatternFile) return UsageError("one -f");
-      havePatternFile = true;
-      patternFile = argv[i];
-    } else if (arg == "--offset" && command == "match") {
-      if (++i == argc || !ParseOffset(argv[i], offset))
-        return UsageError("--offset needs a number");
-    } else if (arg == "--explain" && command == "match") {
-      search.explain = true;
-    } else if (arg == "--executor" && command != "dump") {
-      if (++i == argc || !ParseExecutorChoice(argv[i], search.executor))
-        return UsageError("--executor needs one of " + ChoiceNames());
-    } else if (arg == "--hex" && command == "dump") {
-      hex = true;
-    } else {
-      return UsageError("unknown option " + arg);
-    }
-  }
-  // -i after MODS: letters after a "-" in MODS clear, so the i leads.
-  if (caseInsensitive) mods = "i" + mods;
-  std::string pattern;
-  if (havePatternFile) {
+  if (line.command != "match" && line.command != "count" && line.command != "dump")
+    return UsageError("unknown command " + line.command);
+  if (const int failed = ParseCommandLine(argc, argv, line)) return failed;
+  if (line.havePatternFile) {
     std::string content, error;
-    if (!ReadInputFile(patternFile, content, error)) return InputError(error);
-    pattern = PatternOfFile(std::move(content));
-  } else {
-    if (positional.empty()) return UsageError("no PATTERN");
-    pattern = positional.front();
-    positional.erase(positional.begin());
+    if (!ReadInputFile(line.patternFile, content, error)) return InputError(error);
+    line.pattern = PatternOfFile(std::move(content));
   }
-  if (command == "dump") {
-    if (!positional.empty()) return UsageError("dump takes no FILE");
-    return RunDumpCommand(pattern, mods, hex);
-  }
-  if (positional.empty()) positional.push_back("-");
-  if (havePatternFile && patternFile == "-" &&
-      std::find(positional.begin(), positional.end(), "-") != positional.end())
-    return UsageError("standard input cannot hold both the pattern and the subject");
+  if (line.command == "dump") return RunDumpCommand(line.pattern, line.mods, line.hex);
   TRegex re;
-  if (!ApplyModifierLetters(re, mods)) {
-    std::cerr << "tvregex: bad modifier letters: " << mods << "\n";
+  if (!ApplyModifierLetters(re, line.mods)) {
+    std::cerr << "tvregex: bad modifier letters: " << line.mods << "\n";
     return 2;
   }
   // Compiled once, before any file is read: a pattern that cannot be compiled is said once,
   // and memory it exhausts is not taken for a file's.
-  if (const int failed = CompilePattern(re, pattern)) return failed;
-  const bool named = positional.size() > 1;
-  // The worst outcome wins: 2 for any error, else 0 when any file had a match.
-  int status = 1;
-  auto merge = [&status](int code) {
-    if (code == 2 || status == 2)
-      status = 2;
-    else
-      status = std::min(status, code);
-  };
-  for (const std::string& file : positional) {
-    const std::string prefix = named ? InputName(file) + ":" : std::string();
-    // The engine searches the file's bytes where they lie: a mapped file costs no copy.
-    TInputText subject;
-    std::string error;
-    if (!OpenInputText(file, subject, error, kMaxTextLength, TInputEnd::kFirstNul)) {
-      std::cout.flush();
-      merge(InputError(error));
-      continue;
-    }
-    try {
-      merge(command == "match"
-                ? RunMatchCommand(re, offset, subject.Data(), subject.Size(), search, prefix)
-                : RunCountCommand(re, subject.Data(), subject.Size(), search, prefix));
-    } catch (const std::bad_alloc&) {
-      std::cout.flush();
-      merge(InputError("out of memory searching " + InputName(file) + " (" +
-                       std::to_string(subject.Size()) + " bytes)"));
-    }
-  }
-  return status;
+  if (const int failed = CompilePattern(re, line.pattern)) return failed;
+  return SearchFiles(re, line);
 }
 
 }  // namespace
