@@ -50,6 +50,12 @@ struct TSearchRange {
   const char* subjectEnd;    // at the subject's terminator (the byte there is code 0)
   const char* from;          // the first start position to try
   const char* lastStart;     // the last start position to try (subjectEnd: every start)
+  // Where the caller knows the leftmost-first match of the range to end (the lazy DFA found
+  // its bounds), or nullptr: an executor may cut every way there, since none that goes on
+  // consuming leads to the answer. The assertions still read the whole subject. The linear
+  // executors take it, so that the groups of one match cost its length, not the rest of the
+  // subject; the others may pass it by.
+  const char* lastEnd = nullptr;
 };
 
 enum class TExecResult : uint8_t { kMatch, kNoMatch, kGaveUp };

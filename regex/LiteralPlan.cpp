@@ -28,8 +28,8 @@ constexpr int32_t kMaxDepth = 16;
 // reaches the matcher's own checks.
 class TShapeReader {
  public:
-  TShapeReader(const TProgram& program, TLiteralPlan& out)
-      : bytes(program.Bytes()), size(program.Size()), out(out) {}
+  TShapeReader(const TProgram& program, TLiteralPlan& out, TLiteralList& literals)
+      : bytes(program.Bytes()), size(program.Size()), out(out), literals(literals) {}
 
   bool Read() {
     int64_t exit = -1;
@@ -65,9 +65,7 @@ class TShapeReader {
     if (branches.size() == 1) return ReadSequence(branches[0] + NodeHeaderSize, exit, depth + 1);
     if (haveLiterals) return false;
     for (const int64_t branch : branches) {
-      TLiteral literal;
-      if (!ReadLiteral(branch + NodeHeaderSize, exit, literal)) return false;
-      out.literals.push_back(std::move(literal));
+      if (!ReadLiteral(branch + NodeHeaderSize, exit)) return false;
     }
     haveLiterals = true;
     return true;
@@ -104,9 +102,7 @@ class TShapeReader {
           end = Next(end);
         }
         if (end < 0) return false;
-        TLiteral literal;
-        if (!ReadLiteral(at, end, literal)) return false;
-        out.literals.push_back(std::move(literal));
+        if (!ReadLiteral(at, end)) return false;
         haveLiterals = true;
         at = end;
       } else {
@@ -116,11 +112,11 @@ class TShapeReader {
     return true;
   }
 
-  // The literal spelled by the nodes from `at` to `end`. Under (?i) a character matches itself
-  // and its companion, so a literal is taken case-insensitively where some character of a
-  // case-insensitive node has a companion that differs; one that also has such a character in a
-  // case-sensitive node is not one literal of either kind.
-  bool ReadLiteral(int64_t at, int64_t end, TLiteral& literal) {
+  // The literal spelled by the nodes from `at` to `end`, added to the list. Under (?i) a
+  // character matches itself and its companion, so a literal is taken case-insensitively where
+  // some character of a case-insensitive node has a companion that differs; one that also has
+  // such a character in a case-sensitive node is not one literal of either kind.
+  bool ReadLiteral(int64_t at, int64_t end) {
     bool foldedMatters = false, exactMatters = false;
     while (at != end) {
       if (at < 0 || at > end || !Fits(at, NodeHeaderSize)) return false;
@@ -135,20 +131,21 @@ class TShapeReader {
           const auto c = static_cast<uint8_t>(text[i]);
           if (out.companion(c) != c) (op == opLiteralCI ? foldedMatters : exactMatters) = true;
         }
-        literal.text.append(text, n);
+        literals.Append(text, n);
       } else if (op != opEmpty && op != opComment) {
         return false;
       }
       at = Next(at);
     }
     if (foldedMatters && exactMatters) return false;
-    literal.caseInsensitive = foldedMatters;
+    literals.Close(foldedMatters);
     return true;
   }
 
   const uint8_t* bytes;
   int32_t size;
   TLiteralPlan& out;
+  TLiteralList& literals;
   bool haveLiterals = false;
 };
 
@@ -215,6 +212,8 @@ void PlanLeadSet(TProgram& program) {
   const uint8_t* bytes = program.Bytes();
   const int32_t size = program.Size();
   auto lead = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
+  lead->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
+  TLiteralList literals(lead->companion);
   // The same walk as the pairs' plan, which has already checked every branch and link on it.
   for (int64_t at = 1;;) {
     const int64_t lit = LeadLiteralAt(bytes, size, at + NodeHeaderSize, 2);
@@ -222,15 +221,14 @@ void PlanLeadSet(TProgram& program) {
     const auto* text = reinterpret_cast<const char*>(bytes + lit + NodeHeaderSize);
     const void* nul = std::memchr(text, 0, static_cast<std::size_t>(size - lit - NodeHeaderSize));
     if (!nul) return;
-    lead->literals.push_back(TLiteral{std::string(text, static_cast<const char*>(nul)),
-                                      OpCode(bytes + lit) == opLiteralCI});
+    literals.Append(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text));
+    literals.Close(OpCode(bytes + lit) == opLiteralCI);
     const int32_t link = NodeLink(bytes + at);
     if (link <= 0 || at + link + NodeHeaderSize > size) return;
     if (OpCode(bytes + at + link) != opBranch) break;
     at += link;
   }
-  lead->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
-  lead->many = std::make_unique<TMultiLiteralScan>(lead->literals, lead->companion);
+  lead->many = std::make_unique<TMultiLiteralScan>(std::move(literals));
   plan.literals = std::move(lead);
   plan.startKind = TSearchPlan::kStartLeadLiterals;
 }
@@ -248,41 +246,47 @@ bool PlanLiterals(TProgram& program) {
   plan.literals.reset();
   auto set = std::unique_ptr<TLiteralPlan, TLiteralPlanDeleter>(new TLiteralPlan);
   set->companion = TCaseCompanion(program.match.caseInverter, program.match.caseInverterContext);
-  if (!TShapeReader(program, *set).Read()) {
+  TLiteralList literals(set->companion);
+  if (!TShapeReader(program, *set, literals).Read()) {
     PlanLeadLiterals(program);
     return false;
   }
-  std::vector<TLiteral>& literals = set->literals;
-  bool empty = false;
-  for (const TLiteral& literal : literals) empty = empty || literal.text.empty();
   // An empty literal before a "\b" may fail where a later literal ends at a boundary: the
   // first hit at a place no longer says which alternative matches there.
-  if (empty && (set->wordBefore || set->wordAfter)) {
+  if (literals.EmptyIndex() >= 0 && (set->wordBefore || set->wordAfter)) {
     PlanLeadLiterals(program);
     return false;
   }
   // One case-sensitive literal alone is the lead literal's plan already.
-  if (literals.size() == 1 && !literals[0].caseInsensitive && set->groups.empty() &&
-      !set->wordBefore && !set->wordAfter) {
+  const bool one = literals.Closed() == 1;
+  if (one && !literals.CaseInsensitive(0) && set->groups.empty() && !set->wordBefore &&
+      !set->wordAfter) {
     PlanLeadLiterals(program);
     return false;
   }
-  if (literals.size() == 1 && literals[0].caseInsensitive) {
-    set->one = std::make_unique<TFoldedLiteralScan>(literals[0].text, set->companion);
+  if (one && literals.CaseInsensitive(0)) {
+    set->one = std::make_unique<TFoldedLiteralScan>(std::string(literals.Text(0)), set->companion);
   } else {
-    set->many = std::make_unique<TMultiLiteralScan>(literals, set->companion);
+    set->many = std::make_unique<TMultiLiteralScan>(std::move(literals));
   }
   if (set->wordBefore || set->wordAfter) set->words = program.match.wordCharSet;
   if (set->wordAfter) {
-    set->list = std::make_unique<TLiteralList>(literals, set->companion);
-    set->byFirstByte.resize(256);
-    for (std::size_t i = 0; i < literals.size(); ++i) {
-      const auto c = static_cast<uint8_t>(literals[i].text[0]);
-      set->byFirstByte[c].push_back(static_cast<int32_t>(i));
+    // Counted per byte, then placed: every literal is non-empty here.
+    const TLiteralList& list = set->List();
+    const auto firsts = [&](int32_t i, auto&& take) {
+      const auto c = static_cast<uint8_t>(list.Text(i)[0]);
+      take(c);
       const uint8_t other = set->companion(c);
-      if (literals[i].caseInsensitive && other != c)
-        set->byFirstByte[other].push_back(static_cast<int32_t>(i));
-    }
+      if (list.CaseInsensitive(i) && other != c) take(other);
+    };
+    std::vector<int32_t>& begin = set->firstByteBegin;
+    begin.assign(257, 0);
+    for (int32_t i = 0; i < list.Closed(); ++i) firsts(i, [&](uint8_t c) { ++begin[c + 1u]; });
+    for (std::size_t c = 0; c < 256; ++c) begin[c + 1] += begin[c];
+    set->byFirstByte.resize(static_cast<std::size_t>(begin[256]));
+    std::vector<int32_t> filled(begin.begin(), begin.end() - 1);
+    for (int32_t i = 0; i < list.Closed(); ++i)
+      firsts(i, [&](uint8_t c) { set->byFirstByte[static_cast<std::size_t>(filled[c]++)] = i; });
   }
   plan.literals = std::move(set);
   return true;
@@ -296,9 +300,12 @@ bool TLiteralPlan::Boundary(const TSearchRange& range, const char* at) const {
 
 int32_t TLiteralPlan::LaterEndingAtBoundary(const TSearchRange& range, const char* at,
                                             int32_t index) const {
-  for (const int32_t i : byFirstByte[static_cast<uint8_t>(*at)]) {
-    if (i <= index || !list->At(i, at, range.subjectEnd)) continue;
-    if (Boundary(range, at + list->Length(i))) return i;
+  const TLiteralList& list = List();
+  const auto c = static_cast<uint8_t>(*at);
+  for (int32_t k = firstByteBegin[c]; k < firstByteBegin[c + 1u]; ++k) {
+    const int32_t i = byFirstByte[static_cast<std::size_t>(k)];
+    if (i <= index || !list.At(i, at, range.subjectEnd)) continue;
+    if (Boundary(range, at + list.Length(i))) return i;
   }
   return -1;
 }
@@ -309,7 +316,7 @@ TExecResult TLiteralPlan::Search(const TSearchRange& range, TGroupSlots& slots) 
     if (one) {
       hit.at = one->Find(p, range.subjectEnd);
       hit.index = 0;
-      hit.length = static_cast<int32_t>(literals[0].text.size());
+      hit.length = List().Length(0);
     } else {
       hit = many->Find(p, range.subjectEnd);
     }
@@ -321,7 +328,7 @@ TExecResult TLiteralPlan::Search(const TSearchRange& range, TGroupSlots& slots) 
       if (wordAfter && !Boundary(range, hit.at + hit.length))
         index = LaterEndingAtBoundary(range, hit.at, hit.index);
       if (index >= 0) {
-        const char* end = hit.at + literals[static_cast<std::size_t>(index)].text.size();
+        const char* end = hit.at + List().Length(index);
         slots.begin[0] = hit.at;
         slots.end[0] = end;
         for (const int32_t g : groups) {
@@ -339,13 +346,19 @@ TExecResult TLiteralPlan::Search(const TSearchRange& range, TGroupSlots& slots) 
 }
 
 std::string TLiteralPlan::Describe() const {
-  std::string out =
-      std::to_string(literals.size()) + (literals.size() == 1 ? " literal" : " literals");
+  const int32_t count = List().Closed();
+  std::string out = std::to_string(count) + (count == 1 ? " literal" : " literals");
   if (!groups.empty()) out += ", " + std::to_string(groups.size()) + " group(s) around";
   if (wordBefore || wordAfter) out += ", \\b";
   out += ": ";
   out += one ? one->Describe() : many->Describe();
   return out;
+}
+
+std::size_t TLiteralPlan::MemoryBytes() const {
+  return sizeof(*this) + (one ? sizeof(*one) + one->List().MemoryBytes() : 0) +
+         (many ? many->MemoryBytes() : 0) + groups.capacity() * sizeof(int32_t) +
+         (firstByteBegin.capacity() + byFirstByte.capacity()) * sizeof(int32_t);
 }
 
 const char* FindLeadLiterals(const TSearchPlan& plan, const char* scan, const char* end) {

@@ -36,9 +36,13 @@ class TLiteralPlan {
   }
 
   std::string Describe() const;
+  // What the scans and their tables hold, in bytes.
+  std::size_t MemoryBytes() const;
+
+  // The literals in pattern order, as the scan verifies them.
+  const TLiteralList& List() const { return one ? one->List() : many->List(); }
 
   // Everything below is made by PlanLiterals and only read after.
-  std::vector<TLiteral> literals;  // in pattern order
   TCaseCompanion companion;
   // One case-insensitive literal is found by the folded scan, every other set by the
   // multi-literal scan.
@@ -50,11 +54,11 @@ class TLiteralPlan {
   bool wordBefore = false;
   bool wordAfter = false;
   TCharSet words;
-  // With wordAfter: the literals by the byte they may begin with (both cases), ascending, and
-  // the list that verifies them, for the place where the first literal found ends inside a
-  // word and a later one may still end at a boundary.
-  std::vector<std::vector<int32_t>> byFirstByte;
-  std::unique_ptr<TLiteralList> list;
+  // With wordAfter: the literals by the byte they may begin with (both cases), ascending, for
+  // the place where the first literal found ends inside a word and a later one may still end
+  // at a boundary. Those of byte c are byFirstByte[firstByteBegin[c] .. firstByteBegin[c + 1]).
+  std::vector<int32_t> firstByteBegin;
+  std::vector<int32_t> byFirstByte;
 
  private:
   bool Boundary(const TSearchRange& range, const char* at) const;

@@ -46,7 +46,7 @@ class TPlanner {
   bool Fits(int64_t offset, int64_t count) const { return offset >= 1 && offset + count <= size; }
   bool Inside(const uint8_t* node, int64_t count) const { return Fits(node - bytes, count); }
   bool PassBegins(const uint8_t* node) const {
-    return nodes.loopPassNode[static_cast<std::size_t>(node - bytes)] >= 0;
+    return nodes.LoopPass(static_cast<std::size_t>(node - bytes)) >= 0;
   }
   // The literal's length at `node` when its 0 lies inside the program, or -1.
   int64_t LiteralLength(const uint8_t* node) const;

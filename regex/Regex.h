@@ -24,8 +24,12 @@
 //             unmatched parenthesis, 106 a "*" or "+" on what may be empty, 107 nested
 //             quantifiers, 108/111/112 hexadecimal escapes, 109/113 classes, 122/124 counts
 //             in braces, 125 an unclosed comment, 127 an unknown inline modifier, 128 a
-//             paired separator that is not two different characters; 101 a pattern whose
-//             program would outgrow 32-bit sizes (some 58 million class escapes);
+//             paired separator that is not two different characters; 101 a pattern too
+//             big: its program would outgrow 32-bit sizes (some 58 million class escapes),
+//             or the memory its search plan needs cannot be had (raised by the first search,
+//             which plans it; the object stays usable). Where the program itself finds no
+//             memory, compiling raises std::bad_alloc: a caller that compiles apart from the
+//             search (Compile) knows it is the pattern's;
 //   1000..1002, 1004  a damaged program (never one the compiler made);
 //   1003 no pattern, 1005 no subject, 1006 an offset below 1, 1013 a modifier index outside
 //             1..6;
@@ -96,8 +100,10 @@ class TREGEX_API TRegex {
   // --- Settings -------------------------------------------------------------------------
   // The pattern, compiled up to its first NUL; none by default. The pattern is copied; it is
   // compiled by the next search (two passes over it, time and program size linear in its
-  // length). Setting the same pattern again after a successful compilation keeps the program;
-  // the empty pattern makes the next search raise 1003.
+  // length; the program and its plan hold a few bytes a pattern byte, an alternation of
+  // literals at most some sixteen, beyond a few megabytes for the scans of small lists).
+  // Setting the same pattern again after a successful compilation keeps the program; the
+  // empty pattern makes the next search raise 1003.
   void SetExpression(const std::string& pattern);
   // The subject, searched up to its first NUL; none by default (a search raises 1005). It is
   // copied into the object's own buffer of length + 1 bytes, which the next subject reuses
@@ -170,48 +176,68 @@ class TREGEX_API TRegex {
   int32_t LastError() const { return lastError; }
 
   // --- Bounds of a search ---------------------------------------------------------------
-  // A search runs on the backtracker first, under bounds that depend on the program (length
-  // is the subject's length; P is the pattern's size, ProgramSize(), held between 16 and 64):
+  // Every search ends in time an editor's user accepts, whatever the pattern: about a second
+  // per megabyte of subject plus a second at most, on the machine the engine is measured on.
+  // A search runs on the executor its plan chooses (the backtracker, the lazy DFA, a linear
+  // executor over the NFA), each with a bound that stands for that time.
+  //
+  // The backtracker counts steps: one node tried, one way resumed, one character taken by a
+  // simple repeat, and one more for every 16 characters a literal compares, every 128 a
+  // back-reference's copy compares (for either, every 4 under (?i)); a step takes 3 to 5.5 ns.
+  // Its bounds depend on the program (length is the subject's length; P the program's size,
+  // ProgramSize(), held between 16 and 64):
   //
   //   bound                 | program with an NFA        | program without an NFA
-  //   ----------------------+----------------------------+-------------------------------
+  //   ----------------------+----------------------------+---------------------------------
   //   backtrack stack       | 64 MiB                     | 64 MiB, then 1016
   //   steps of one attempt  | 1,000,000 + 4 * (length+1) | 1,000,000 + P * (length+1), 1017
-  //   steps of the search   | 4,000,000 + 8 * (length+1) | 10,000,000 + 8 * P * (length+1), 1017
+  //   steps of the search   | 4,000,000 + 8 * (length+1) | 100,000,000 + 160 * (length+1),
+  //                         |                            | 1017
   //   reaching one          | hands the search over      | ends it with the error
   //
-  // Neither default grows beyond a fixed multiple of the subject with the pattern's length.
+  // A program that can match only at the search's start ("^" outside (?m)) makes one attempt,
+  // which may spend the search's steps. Without an NFA the search's bound is some 0.5 s plus
+  // 0.9 s per megabyte at the slowest steps, whatever the pattern's length.
   //
   // A program has an NFA unless it has back-references, its automaton would exceed the state
   // budget (counted repeats are unrolled: kNfaStateBudget states, about 10 MB of the Pike VM's
   // lists at most, built in a twentieth of a second), or it nests more than kMaxLoopDepth
-  // complex loops (error 1014 on the backtracker). On a program with one, a search never ends
-  // in 1016 or 1017: where the backtracker meets a bound, the same search goes on from the
-  // start it was trying on the NFA backtracker (when the rest of the subject fits its bitset)
-  // or the Pike VM, both linear in the subject, and gives the match the backtracker would have
-  // found with no bound at all, every group included. Where the planner knows the backtracker
-  // to be slow on a shape (repeats nested in repeated groups, many unbounded repeats), the
-  // search starts on a linear executor. The handing-over bounds are set so that a pattern the
-  // backtracker answers in linear time does not meet them (common searches spend one or two
-  // steps per character of the subject), while one it would answer in exponential or
-  // polynomial time hands over after at most about 0.05 s plus 0.1 s per megabyte of subject
-  // (at the slowest steps, some 100,000,000 a second): under a second on ten megabytes.
+  // complex loops (error 1014 on the backtracker). On a program with one, where the
+  // backtracker meets a bound the same search goes on from the start it was trying on the NFA
+  // backtracker (when the rest of the subject fits its bitset) or the Pike VM, and gives the
+  // match the backtracker would have found with no bound at all, every group included; the
+  // handing-over bounds let a search the backtracker answers in linear time through (common
+  // searches spend one or two steps per character) and hand an exponential one over after at
+  // most about 0.05 s plus 0.1 s per megabyte. Where the planner knows the backtracker to be
+  // slow on a shape, the search starts on the lazy DFA or a linear executor.
   //
-  // Only a program without an NFA can still end in 1016 or 1017: then no other executor can
-  // give its answer. (On a host out of memory, where even a linear executor's lists cannot be
-  // made, a search raises 1016 too.) A search that meets the handing-over bounds of such a
-  // program (found out only then) goes on from that start on the backtracker within the
-  // bounds of the second column.
+  // The automata share one bound per search: the work the lazy DFA spends making transitions
+  // (reading the states its cache holds costs none) and the steps of the Pike VM, some
+  // 250,000,000 + 250 * (length+1) units of 2 to 4 ns (a Pike VM step is three), about a
+  // second plus a second a megabyte; beyond it the search ends with 1017. The DFA's cache
+  // starts at 2 MiB a direction and grows to 16 MiB when it thrashes; at 16 MiB it hands the
+  // search to the Pike VM only where that is expected to cost less (the reverse one, making a
+  // state at nearly every byte of a long match, sooner where it costs four times as much).
+  // Ways that can match only at the subject's first position ("^" outside (?m), "\A") are
+  // dropped once past it, so a search behind one ends with its match. Common searches never
+  // come near the bound: it is met by automata of thousands of states that make a state at
+  // nearly every byte, or whose groups must be followed through a match of megabytes.
   //
-  // The settings below replace the defaults of both columns (0 restores them); the stack's
-  // storage grows only as the searches need it.
+  // So a search ends in 1016 or 1017 only on a program without an NFA, or on one whose
+  // automaton meets its bound as just said. (On a host out of memory, where even a linear
+  // executor's lists cannot be made, a search raises 1016 too.) A search that meets the
+  // handing-over bounds of a program without an NFA (found out only then) goes on from that
+  // start on the backtracker within the bounds of the second column.
+  //
+  // The settings below replace the backtracker's defaults of both columns (0 restores them);
+  // the stack's storage grows only as the searches need it. The automata's bound has no
+  // setting.
   static constexpr std::size_t kDefaultBacktrackLimit = tregex::kDefaultBacktrackLimit;
   static constexpr int32_t kNfaStateBudget = tregex::kNfaStateBudget;
   void SetBacktrackLimit(std::size_t bytes) { limits.backtrackBytes = bytes; }
   std::size_t BacktrackLimit() const { return limits.backtrackBytes; }
-  // Steps are counted by the backtracker: one node tried, one way resumed, or one character
-  // taken by a simple repeat. 1016 is "TRegex(exec): Backtrack Stack Exceeded", 1017
-  // "TRegex(exec): Match Step Limit Exceeded".
+  // Steps are counted by the backtracker, as above. 1016 is "TRegex(exec): Backtrack Stack
+  // Exceeded", 1017 "TRegex(exec): Match Step Limit Exceeded".
   // One attempt (one start position); 0 for the default.
   void SetStepLimit(int64_t steps) { limits.attemptSteps = steps; }
   int64_t StepLimit() const { return limits.attemptSteps; }

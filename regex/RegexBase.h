@@ -85,7 +85,8 @@ constexpr uint32_t kAllModifiers = ModifierBits(false);
 enum TErrorCode : int32_t {
   errNone = 0,                        // "No errors"
   errNullArgument = 100,              // the compiler was given no pattern at all
-  errProgramTooBig = 101,             // the program would outgrow 32-bit sizes
+  errProgramTooBig = 101,             // the program would outgrow 32-bit sizes, or its plan
+                                      // finds no memory
   errTooManyGroups = 102,             // more than kMaxGroups capturing groups
   errUnclosedGroup = 103,             // "(" without its ")"
   errUnopenedGroup = 104,             // ")" without its "("
@@ -122,7 +123,8 @@ enum TErrorCode : int32_t {
   errLoopsTooDeep = 1014,             // more than kMaxLoopDepth complex loops active at once
   errLoopWithoutEntry = 1015,         // a damaged program: a loop node reached before its entry
   errBacktrackStack = 1016,           // the backtrack stack's bound (SetBacktrackLimit)
-  errStepLimit = 1017,                // the steps' bound (SetStepLimit, SetSearchStepLimit)
+  errStepLimit = 1017,                // the steps' bound (SetStepLimit, SetSearchStepLimit),
+                                      // or the automata's work bound
   errSubjectTooLong = 1018,           // a subject longer than kMaxSubjectLength
   errBadImport = 2000,                // kept
 };

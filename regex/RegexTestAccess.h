@@ -101,12 +101,30 @@ struct TRegexTestAccess {
   // The steps the backtracker spent in the last search (0 before any), so that a test can show
   // how far a search stays below the bounds that would hand it over.
   static int64_t BacktrackSteps(const TRegex& re);
+  // The step bounds the backtracker was given for the last search that ran it: one attempt's
+  // and the whole search's; 0 and 0 before any.
+  static int64_t AttemptStepBound(const TRegex& re);
+  static int64_t SearchStepBound(const TRegex& re);
+  // The bytes the object holds for its pattern before any executor over an automaton runs: the
+  // pattern's copy, the program and its start analysis, the node tables, the search plan with
+  // its literal scans, and what binding the program to the backtracker made. Compiles and
+  // plans the program first, as a search would.
+  static std::size_t PatternBytes(TRegex& re);
   // The bytes the executors over the NFA hold (their lists, stacks and bitset, the DFA's
   // caches); 0 before any search made one.
   static std::size_t ExecutorBytes(const TRegex& re);
+  // The work of the last search's executors over the NFA: the NFA backtracker's visits of
+  // (state, position) pairs and the Pike VM's steps of its ways, summed; 0 where neither ran.
+  // And the states of the program's NFA (0 for none).
+  static int64_t LinearWork(const TRegex& re);
+  static int32_t NfaStates(const TRegex& re);
   // Each direction's cache of the lazy DFA, for the program's next automaton (the one it has
   // is dropped): a tiny budget makes the cache thrash, and the search hand over.
   static void SetDfaCacheBytes(TRegex& re, std::size_t bytes);
+  // The work the automata of each search may spend together before it ends with 1017 (the
+  // lazy DFA's units of transition work; a step of the Pike VM costs three), so that a test
+  // meets the bound on a small subject; 0 restores the bound that grows with the subject.
+  static void SetAutomatonWork(TRegex& re, int64_t units);
 };
 
 }  // namespace tregex

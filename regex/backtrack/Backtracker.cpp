@@ -38,11 +38,11 @@ void TBacktracker::Bind(const TProgram& bound) {
     }
   }
   for (int32_t i = lineStopCount; i > 0 && i < 3; ++i) lineStops[i] = lineStops[0];
-  runMemos.assign(bound.nodes.repeats.size(), TRunMemo{nullptr, nullptr, 0});
+  runMemos.assign(bound.nodes.repeats.Count(), TRunMemo{nullptr, nullptr, 0});
   BindEcho(bound);
   BindFixedRuns(bound);
   // The pass slots of another program: sized afresh, all none.
-  backPassSlot.assign(static_cast<std::size_t>(programSize), nullptr);
+  backPassSlot.assign(static_cast<std::size_t>(bound.nodes.GeneralLoopCount()), nullptr);
   passSlotsDirty = false;
 }
 
@@ -56,8 +56,7 @@ void TBacktracker::Unbind() {
   backPassSlot.clear();
   runMemos.clear();
   echo.on = false;
-  fixedRunOf.clear();
-  fixedRuns.clear();
+  fixedRuns.Clear();
   fixedRunChars.clear();
   fixedRunBytes.clear();
   passSlotsDirty = false;
@@ -120,7 +119,7 @@ void TBacktracker::BindEcho(const TProgram& bound) {
     if (at < 0) return;
   }
   const uint8_t open = OpCode(bytes + at);
-  if (!IsOpOpen(open) || bound.nodes.loopPassNode[static_cast<std::size_t>(at)] >= 0) return;
+  if (!IsOpOpen(open) || bound.nodes.LoopPass(static_cast<std::size_t>(at)) >= 0) return;
   const int32_t group = GroupOfOp(open);
   at = next(at);
   while (at >= 0 && OpCode(bytes + at) == opBranch) {

@@ -24,6 +24,7 @@
 
 #include "Common.h"
 #include "Executor.h"
+#include "program/OffsetMap.h"
 #include "program/Program.h"
 
 namespace tregex {
@@ -60,6 +61,7 @@ class TBacktracker final : public TExecutor {
   void Unbind();
   // The bounds of the searches that follow.
   void SetBounds(const TBacktrackBounds& searchBounds) { bounds = searchBounds; }
+  const TBacktrackBounds& Bounds() const { return bounds; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // After kGaveUp: the error code of the bound that was met.
   int32_t GaveUpCode() const { return gaveUpCode; }
@@ -69,6 +71,12 @@ class TBacktracker final : public TExecutor {
   bool StartScanFindsMust() const { return startScanFindsMust; }
   // The steps the attempts of the last search spent, the one it gave up in excepted.
   int64_t StepsSpent() const { return bounds.searchSteps - searchStepsLeft; }
+  // What binding the program made: the fixed runs, the run memos and the pass slots.
+  std::size_t BoundBytes() const {
+    return fixedRuns.MemoryBytes() + fixedRunChars.capacity() * sizeof(TFixedChar) +
+           fixedRunBytes.capacity() + runMemos.capacity() * sizeof(TRunMemo) +
+           backPassSlot.capacity() * sizeof(const char*);
+  }
 
  private:
   // The kinds of frame on the backtrack stack. Two sorts share it:
@@ -112,7 +120,20 @@ class TBacktracker final : public TExecutor {
   bool TryMatchAt(const char* position);
   // The interpreter (Matcher.cpp) and its handlers per opcode family.
   bool MatchPrim(const uint8_t* node, const char*& matchEnd);
-  bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c);
+  bool MatchCharacter(uint8_t op, const uint8_t* node, const char*& cursor, uint8_t c,
+                      int64_t& stepsLeft);
+  // A literal or a back-reference's copy is compared character by character: beyond its
+  // node's step it costs a step for every so many characters compared, so that the steps of
+  // a search keep measuring its time when its texts are long (a literal of megabytes tried at
+  // every start, a group's text of megabytes copied again and again). Measured on the matcher:
+  // a step is 3 to 5.5 ns; a plain compare takes about 0.3 ns a character, one through the case
+  // companion (a call where the cases differ) up to 1 ns, memcmp of a copy about 0.03 ns.
+  static constexpr int64_t kComparedPerStep = 16;
+  static constexpr int64_t kFoldedPerStep = 4;
+  static constexpr int64_t kCopiedPerStep = 128;
+  static int64_t CopyCost(bool folded, std::ptrdiff_t length) {
+    return length / (folded ? kFoldedPerStep : kCopiedPerStep);
+  }
   bool MatchAssertion(uint8_t op, const char* cursor, uint8_t c) const;
   // Whether a line begins at the cursor, as "^" under (?m) decides it: at the subject's start,
   // just past a complete pair, or past a line separator that is not the pair's head before its
@@ -166,8 +187,7 @@ class TBacktracker final : public TExecutor {
   void AddFixedRun(const TProgram& bound, int64_t first, TFixedRunScratch& scratch);
   struct TFixedRun;
   const TFixedRun* FixedRunAt(const uint8_t* node) const {
-    const int32_t i = fixedRunOf[static_cast<std::size_t>(node - program)];
-    return i < 0 ? nullptr : &fixedRuns[static_cast<std::size_t>(i)];
+    return fixedRuns.Find(static_cast<std::size_t>(node - program));
   }
   const uint8_t* MatchFixedRun(const TFixedRun& run, const char*& cursor, int64_t& stepsLeft);
   // The stack.
@@ -220,8 +240,8 @@ class TBacktracker final : public TExecutor {
   // digits, any character, case-sensitive literals, and fixed counts of one such class before
   // another member), as "\d{4}-\d\d" is: the matcher tests their characters in one loop
   // instead of dispatching each node, and charges the steps the nodes would have cost, up to
-  // the one that fails. Recorded where such a chain begins, at fixedRunOf[offset] (-1
-  // elsewhere); a way that enters it further on runs node by node.
+  // the one that fails. Recorded at the offset where such a chain begins; a way that enters it
+  // further on runs node by node.
   struct TFixedRun {
     int32_t begin;  // the first of its characters in fixedRunChars
     int32_t width;  // the characters it takes
@@ -240,8 +260,7 @@ class TBacktracker final : public TExecutor {
     int32_t countFrom;  // inside a fixed count: the characters of the count before this one
     int32_t count;      // that count; 0 outside one
   };
-  std::vector<int32_t> fixedRunOf;
-  std::vector<TFixedRun> fixedRuns;
+  TOffsetMap<TFixedRun> fixedRuns;
   std::vector<TFixedChar> fixedRunChars;
   std::vector<uint8_t> fixedRunBytes;
   TBacktrackBounds bounds;
@@ -287,9 +306,14 @@ class TBacktracker final : public TExecutor {
   // Where the current pass of the complex loop at each depth began; none before its first
   // pass. A pass that ends where it began consumed nothing and ends the loop.
   const char* loopPassStart[kMaxLoopDepth + 1] = {};
-  // backPassSlot[k] is where the current pass of the general loop whose opBack is at offset k
-  // began on the current way, or none; sized to the program.
+  // backPassSlot[k] is where the current pass of general loop k (TNodeTables::loopPass) began
+  // on the current way, or none.
   std::vector<const char*> backPassSlot;
+  // The slot of the general loop whose opBack is `node`; none for an opBack of no loop.
+  const char* PassSlotOfBack(const uint8_t* node) const {
+    const int32_t loop = nodes->BackLoop(static_cast<std::size_t>(node - program));
+    return loop < 0 ? nullptr : backPassSlot[static_cast<std::size_t>(loop)];
+  }
   // A failed attempt hands the pass slots back as it found them; a match or a search that gave
   // up or raised may leave some set, and the next search clears them first.
   bool passSlotsDirty = false;

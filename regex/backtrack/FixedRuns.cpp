@@ -1,6 +1,8 @@
 // The backtracker's fixed runs: found once per program, where a chain of nodes of one
 // character each begins, as the tables the matcher tests them against.
 #include <array>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "backtrack/Backtracker.h"
@@ -12,9 +14,11 @@ namespace {
 
 // A run holds at most kMaxWidth characters, and a literal of more than kMaxLiteral is none of
 // its members: the tables stay small beside the program whatever the pattern, and a chain of
-// links that a damaged program closes into a circle still ends.
+// links that a damaged program closes into a circle still ends. The runs share at most
+// kMaxTables tables of a byte per code; a node that would need more ends its run.
 constexpr int32_t kMaxWidth = 256;
 constexpr int64_t kMaxLiteral = 64;
+constexpr std::size_t kMaxTables = 1024;
 
 // What a member of a run takes: one set per character, and for a fixed count of one class the
 // count (0 for any other member).
@@ -71,65 +75,85 @@ int64_t LinkedNext(const TProgram& bound, int64_t at) {
   return link != 0 && next >= 1 && next + NodeHeaderSize <= bound.Size() ? next : -1;
 }
 
-// The members in address order, walked as the node tables walk the nodes, and which nodes a
-// member leads to: a run begins only at a member that none leads to.
-std::vector<int64_t> Members(const TProgram& bound, std::vector<bool>& followsMember,
-                             TMember& member) {
+// Each node in address order, walked as the node tables walk them, up to one the walk cannot
+// read.
+template <typename TVisit>
+void EachNode(const TProgram& bound, TVisit&& visit) {
   const uint8_t* bytes = bound.Bytes();
   const int32_t size = bound.Size();
-  std::vector<int64_t> members;
-  followsMember.assign(static_cast<std::size_t>(size), false);
   for (int32_t offset = 1; offset + NodeHeaderSize <= size;) {
     const uint8_t* node = bytes + offset;
     const uint8_t op = OpCode(node);
     const int32_t nodeSize = NodeSize(node, bytes + size);
     if (!IsKnownOpcode(op) || ((op == opLiteral || op == opLiteralCI) && nodeSize > size - offset))
       break;
-    if (MemberAt(bound, offset, member)) {
-      members.push_back(offset);
-      const int64_t next = LinkedNext(bound, offset);
-      if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
-    }
+    visit(offset);
     offset += nodeSize;
   }
-  return members;
 }
 
-// The number of `set`'s table (a byte per code, 0 for code 0, the end) among `tables`, added
-// where it is new.
-uint32_t TableOf(const TCharSet& set, std::vector<std::array<uint8_t, 256>>& tables) {
-  std::array<uint8_t, 256> table;
-  for (int c = 0; c < 256; ++c) table[c] = c != 0 && set.Has(static_cast<uint8_t>(c));
-  std::size_t t = 0;
-  while (t < tables.size() && tables[t] != table) ++t;
-  if (t == tables.size()) tables.push_back(table);
-  return static_cast<uint32_t>(t);
+// A set as the tables are known by: its bits, code 0 (the end, which no table takes) left out.
+using TTableKey = std::array<uint8_t, 32>;
+TTableKey KeyOf(const TCharSet& set) {
+  TTableKey key;
+  std::memcpy(key.data(), set.bits, key.size());
+  key[0] = static_cast<uint8_t>(key[0] & ~1u);
+  return key;
 }
 
 }  // namespace
 
-// What the runs of one program are made with: the distinct tables, and one member's sets, kept
-// from node to node so that their storage is reused.
+// What the runs of one program are made with: the distinct tables by their sets, numbered as
+// made, and one member's sets, kept from node to node so that their storage is reused. Found
+// through a map, so that a program of many runs makes them in time linear in its size.
 struct TBacktracker::TFixedRunScratch {
-  std::vector<std::array<uint8_t, 256>> tables;
+  std::map<TTableKey, uint32_t> tableOf;
+  std::vector<TTableKey> tables;
   TMember member;
+  // The number of `set`'s table, made where it is new.
+  uint32_t TableOf(const TCharSet& set) {
+    const auto made = tableOf.emplace(KeyOf(set), static_cast<uint32_t>(tables.size()));
+    if (made.second) tables.push_back(made.first->first);
+    return made.first->second;
+  }
+  // How many tables the sets of `member` need beyond those made, at most.
+  std::size_t FreshTables() const {
+    std::size_t fresh = 0;
+    for (const TCharSet& set : member.taken) fresh += tableOf.count(KeyOf(set)) == 0;
+    return fresh;
+  }
 };
 
 // The fixed runs of the bound program (Backtracker.h). A run is followed by links, each one
 // checked to lead inside the program: a damaged link ends the run before its node, which the
 // matcher then reaches on its own and raises its error for.
 void TBacktracker::BindFixedRuns(const TProgram& bound) {
-  fixedRunOf.assign(static_cast<std::size_t>(bound.Size()), -1);
-  fixedRuns.clear();
+  fixedRuns.Clear();
   fixedRunChars.clear();
   fixedRunBytes.clear();
-  std::vector<bool> followsMember;
   TFixedRunScratch scratch;
-  for (const int64_t first : Members(bound, followsMember, scratch.member)) {
-    if (!followsMember[static_cast<std::size_t>(first)]) AddFixedRun(bound, first, scratch);
+  // Which nodes a member leads to: a run begins only at a member that none leads to.
+  std::vector<bool> followsMember(static_cast<std::size_t>(bound.Size()), false);
+  EachNode(bound, [&](int32_t offset) {
+    if (!MemberAt(bound, offset, scratch.member)) return;
+    const int64_t next = LinkedNext(bound, offset);
+    if (next >= 0) followsMember[static_cast<std::size_t>(next)] = true;
+  });
+  EachNode(bound, [&](int32_t first) {
+    if (followsMember[static_cast<std::size_t>(first)] || !MemberAt(bound, first, scratch.member))
+      return;
+    // A member alone is no run: nothing is made for it (a word list is mostly such members).
+    const int64_t second = LinkedNext(bound, first);
+    if (second >= 0 && MemberAt(bound, second, scratch.member)) AddFixedRun(bound, first, scratch);
+  });
+  fixedRuns.Finish();
+  fixedRunBytes.resize(scratch.tables.size() * 256);
+  for (std::size_t t = 0; t < scratch.tables.size(); ++t) {
+    for (int c = 0; c < 256; ++c) {
+      fixedRunBytes[t * 256 + static_cast<std::size_t>(c)] =
+          (scratch.tables[t][static_cast<std::size_t>(c >> 3)] >> (c & 7)) & 1;
+    }
   }
-  for (const auto& table : scratch.tables)
-    fixedRunBytes.insert(fixedRunBytes.end(), table.begin(), table.end());
 }
 
 // The run that begins at the member `first`: its members' characters as far as the chain goes
@@ -149,10 +173,11 @@ void TBacktracker::AddFixedRun(const TProgram& bound, int64_t first, TFixedRunSc
             static_cast<int64_t>(member.taken.size()) >
         kMaxWidth)
       break;
+    if (scratch.tables.size() + scratch.FreshTables() > kMaxTables) break;
     const int32_t count = member.count;
     for (std::size_t m = 0; m < member.taken.size(); ++m) {
-      TFixedChar ch{TableOf(member.taken[m], scratch.tables) * 256, nodes + counted,
-                    nodes + counted, static_cast<int32_t>(m), count};
+      TFixedChar ch{scratch.TableOf(member.taken[m]) * 256, nodes + counted, nodes + counted,
+                    static_cast<int32_t>(m), count};
       if (count) ch.failSteps += static_cast<int32_t>(m);
       if (m == 0 && afterCount) ch.failSteps = ch.shortSteps = nodes - 1 + counted;
       fixedRunChars.push_back(ch);
@@ -173,8 +198,7 @@ void TBacktracker::AddFixedRun(const TProgram& bound, int64_t first, TFixedRunSc
     fixedRunChars.resize(static_cast<std::size_t>(begin));
     return;
   }
-  fixedRunOf[static_cast<std::size_t>(first)] = static_cast<int32_t>(fixedRuns.size());
-  fixedRuns.push_back(run);
+  fixedRuns.Add(static_cast<std::size_t>(first), run);
 }
 
 }  // namespace tregex

@@ -50,7 +50,8 @@ TVF_ALWAYS_INLINE void TBacktracker::BeginGeneralPass(int32_t slot, const char* 
 // Characters and classes: true when the node takes what stands at the cursor, which it then
 // passes; c is the character at the cursor (0 exactly at the end).
 TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* node,
-                                                    const char*& cursor, uint8_t c) {
+                                                    const char*& cursor, uint8_t c,
+                                                    int64_t& stepsLeft) {
   switch (op) {
     case opAnyChar:
       if (cursor == inputEnd) return false;
@@ -82,8 +83,10 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       const uint8_t* s = node + NodeHeaderSize;
       const char* x = cursor;
       for (; *s; ++s, ++x) {
-        if (static_cast<uint8_t>(*x) != *s) return false;
+        if (static_cast<uint8_t>(*x) != *s) break;
       }
+      stepsLeft -= (x - cursor) / kComparedPerStep;
+      if (*s) return false;
       cursor = x;
       return true;
     }
@@ -92,8 +95,10 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       const char* x = cursor;
       for (; *s; ++s, ++x) {
         const char p = static_cast<char>(*s);
-        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) return false;
+        if (*x == 0 || (*x != p && *x != match->InvertCase(p))) break;
       }
+      stepsLeft -= (x - cursor) / kFoldedPerStep;
+      if (*s) return false;
       cursor = x;
       return true;
     }
@@ -105,6 +110,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchCharacter(uint8_t op, const uint8_t* n
       if (!textBegin || !textEnd) return false;  // a group that has not taken part never matches
       const std::ptrdiff_t length = textEnd > textBegin ? textEnd - textBegin : 0;
       if (inputEnd - cursor < length) return false;
+      stepsLeft -= CopyCost(op != opBackRef, length);
       if (op == opBackRef) {
         if (std::memcmp(cursor, textBegin, static_cast<std::size_t>(length)) != 0) return false;
       } else {
@@ -171,7 +177,7 @@ TVF_ALWAYS_INLINE bool TBacktracker::MatchAssertion(uint8_t op, const char* curs
 }
 
 // An opBranch: the node to go on with, or nullptr to fail. The choice of the next alternative is
-// pushed unless this one is the last, or cannot begin here (its leading literal, branchLead,
+// pushed unless this one is the last, or cannot begin here (its leading literal, BranchLead,
 // does not stand at the cursor: the next one is taken at once), or is the exit of "x+" after a
 // pass that consumed nothing. A pass of a general loop that begins here records where it
 // began, unless the loop is one of one character, which runs as a simple repeat instead.
@@ -180,16 +186,15 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
   const uint8_t* following = Successor(node);
   if (following && OpCode(following) == opBranch) {
     const std::size_t at = static_cast<std::size_t>(node - program);
-    const uint16_t lead = nodes->branchLead[at];
+    const uint16_t lead = nodes->BranchLead(at);
     if (lead && c != (lead & 0xFF) && c != (lead >> 8)) return following;
     const uint8_t* first = node + NodeHeaderSize;
     if (OpCode(first) == opBack) {
       // The choice of "x+" between another pass and the exit, reached at the end of a pass:
       // one that consumed nothing ends the loop, for every further pass would do the same.
-      if (backPassSlot[static_cast<std::size_t>(first - program)] == cursor)
-        return following + NodeHeaderSize;
+      if (PassSlotOfBack(first) == cursor) return following + NodeHeaderSize;
     } else {
-      const int32_t slot = nodes->loopPassNode[at];
+      const int32_t slot = nodes->LoopPass(at);
       if (slot >= 0) {
         if (const TCharLoop* loop = nodes->CharLoop(at))
           return EnterCharLoop(*loop, node, cursor, stepsLeft);
@@ -207,8 +212,7 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterBranch(const uint8_t* node, 
 TVF_ALWAYS_INLINE const uint8_t* TBacktracker::FollowBack(const uint8_t* node, const char* cursor) {
   const uint8_t* target = Successor(node);
   if (!target) RaiseError(errCorruptLink);
-  if (OpCode(target) == opBranch &&
-      backPassSlot[static_cast<std::size_t>(node - program)] == cursor) {
+  if (OpCode(target) == opBranch && PassSlotOfBack(node) == cursor) {
     const uint8_t* exit = Successor(target);
     if (!exit || OpCode(exit) != opBranch) RaiseError(errCorruptLink);
     return exit + NodeHeaderSize;
@@ -230,7 +234,7 @@ TVF_ALWAYS_INLINE int32_t TBacktracker::CountRun(const TRepeatFacts* facts, cons
     stepsLeft -= n;
     return n;
   }
-  TRunMemo& memo = runMemos[static_cast<std::size_t>(facts - nodes->repeats.data())];
+  TRunMemo& memo = runMemos[nodes->RepeatNumber(facts)];
   int32_t n;
   if (memo.search == searchNumber && from >= memo.from && from <= memo.end) {
     n = static_cast<int32_t>(memo.end - from);
@@ -305,9 +309,12 @@ TVF_ALWAYS_INLINE const uint8_t* TBacktracker::EnterRepeat(const uint8_t* node, 
   const char* start = cursor;
   int32_t count;
   if (rop == opBackRef || rop == opBackRefCI) {
-    // Copies of a text that the way sets: counted afresh every time.
+    // Copies of a text that the way sets: counted afresh every time, each compared whole, and
+    // the one after the last, where the subject has room for it, as far as it goes.
     count = RegRepeat(repeated, start, counts.max);
-    stepsLeft -= count;
+    const bool comparedOneMore =
+        count < counts.max && inputEnd - (start + int64_t{count} * step) >= step;
+    stepsLeft -= count + (int64_t{count} + comparedOneMore) * CopyCost(rop != opBackRef, step);
   } else {
     count = CountRun(facts, start, counts.max, stepsLeft,
                      [&](int32_t limit) { return RegRepeat(repeated, start, limit); });
@@ -522,7 +529,7 @@ TVF_ALWAYS_INLINE void TBacktracker::EnterGroup(uint8_t op, const uint8_t* node,
                                                 const char* cursor) {
   const int32_t n = GroupOfOp(op);
   if (IsOpOpen(op)) {
-    const int32_t slot = nodes->loopPassNode[static_cast<std::size_t>(node - program)];
+    const int32_t slot = nodes->LoopPass(static_cast<std::size_t>(node - program));
     if (slot >= 0) BeginGeneralPass(slot, cursor);                // a pass of "x+" begins here
     PushFrame(kUndoGroupBegin, nullptr, groups->begin[n], n, 0);  // undo capture
     groups->begin[n] = cursor;
@@ -627,7 +634,7 @@ dispatch:
       // opcode, keeps only that opcode's test.
       case opAnyChar:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyChar, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyChar, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyCharML:
         if (const TCharLoop* loop = nodes->CharLoop(static_cast<std::size_t>(node - program))) {
@@ -635,40 +642,40 @@ dispatch:
           if (!node) goto fail;
           goto dispatch;
         }
-        if (!MatchCharacter(opAnyCharML, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyCharML, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opDigit:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opDigit, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opDigit, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opNotDigit:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opNotDigit, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opNotDigit, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyOfTiny:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyOfTiny, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyOfTiny, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyButTiny:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyButTiny, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyButTiny, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opAnyOfSet:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opAnyOfSet, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opAnyOfSet, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLiteral:
         if (FixedRunAt(node)) goto fixedRun;
-        if (!MatchCharacter(opLiteral, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opLiteral, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLiteralCI:
-        if (!MatchCharacter(opLiteralCI, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opLiteralCI, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opBackRef:
-        if (!MatchCharacter(opBackRef, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opBackRef, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opBackRefCI:
-        if (!MatchCharacter(opBackRefCI, node, cursor, c)) goto fail;
+        if (!MatchCharacter(opBackRefCI, node, cursor, c, stepsLeft)) goto fail;
         goto next;
       case opLineStart:
         if (!MatchAssertion(opLineStart, cursor, c)) goto fail;

@@ -79,11 +79,10 @@ int32_t TBacktracker::RegRepeat(const uint8_t* node, const char* from, int32_t m
       break;
     }
     case opAnyOfSet: {
-      const int32_t table = nodes->setTableOf[static_cast<std::size_t>(node - program)];
-      if (table >= 0 && limit == available) {
+      const uint8_t* member = nodes->SetTable(static_cast<std::size_t>(node - program));
+      if (member && limit == available) {
         // The subject's terminator stops the run where code 0 is no member; where it is, the
         // end must be tested as well.
-        const uint8_t* member = nodes->setTables[static_cast<std::size_t>(table)].data();
         if (!member[0]) {
           while (member[s[count]]) ++count;
         } else {

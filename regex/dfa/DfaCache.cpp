@@ -13,14 +13,16 @@ constexpr std::size_t kFirstSlots = 8;
 
 }  // namespace
 
-TDfaCache::TDfaCache(int32_t columns, std::size_t budget)
-    : slot_((columns + 3) & ~1), budget_(budget) {
+TDfaCache::TDfaCache(int32_t columns, std::size_t budget, std::size_t cap)
+    : slot_((columns + 3) & ~1), budget_(budget), cap_(cap) {
   slots_.assign(kFirstSlots, -1);
   // The dead rows are always there: a budget below what they take is raised to it, so that
   // no clear ever has to grow past the budget to make them again.
   table_.reserve(2 * static_cast<std::size_t>(slot_));
   infos_.reserve(2);
   budget_ = std::max(budget_, HeldBytes());
+  weighs_ = cap_ > budget_;
+  cap_ = std::max(cap_, budget_);
   Clear();
 }
 
@@ -148,6 +150,9 @@ int32_t TDfaCache::Add(uint32_t hash, uint8_t context, int32_t flags,
 }
 
 void TDfaCache::Clear() {
+  transitionsSinceClear_ = 0;
+  workSinceClear_ = 0;
+  aliveSinceClear_ = 0;
   table_.clear();
   pool_.clear();
   infos_.clear();
@@ -175,19 +180,59 @@ int32_t TDfaCache::Intern(uint8_t context, int32_t flags, const int32_t* kernel,
   const uint32_t hash = Hash(context, flags, code_);
   const int32_t found = Find(hash, context, flags);
   if (found >= 0) return found;
-  if (!Room(code_.size())) {
+  while (!Room(code_.size())) {
     const int64_t made = StateCount() - 2;
     const int64_t bytes = bytesSinceClear_ + (scanned - scannedAtClear_);
-    if (clearsSinceReset_ >= kMinClears && bytes < kMinBytesPerState * made) return kGiveUp;
+    const bool thrashing = clearsSinceReset_ >= kMinClears && bytes < kMinBytesPerState * made;
+    if (thrashing && budget_ < cap_) {
+      Grow();
+      continue;
+    }
+    if (thrashing && (!weighs_ || LinearCheaper(bytes, 1))) return kGiveUp;
     Clear();
     ++clears_;
     ++clearsSinceReset_;
     bytesSinceClear_ = 0;
     scannedAtClear_ = scanned;
     cleared = true;
-    if (!Room(code_.size())) return kGiveUp;
+    // One state larger than the whole budget: a larger one may hold it.
+    while (!Room(code_.size())) {
+      if (budget_ >= cap_) return kGiveUp;
+      Grow();
+    }
+    break;
   }
-  return Add(hash, context, flags, code_);
+  const int32_t row = Add(hash, context, flags, code_);
+  if (weighs_ && aliveFrom_ && StateCount() % kWeighEvery == 0) {
+    const int64_t made = StateCount() - 2;
+    const int64_t bytes = bytesSinceClear_ + (scanned - scannedAtClear_);
+    if (made >= kMinStatesWeighed && bytes < kMaxBytesPerNewState * made &&
+        LinearCheaper(bytes, kEarlyMargin))
+      return kGiveUp;
+  }
+  return row;
+}
+
+void TDfaCache::Grow() {
+  // The states made at the smaller size stay; the larger one has to thrash as often before it
+  // grows again.
+  budget_ = budget_ > cap_ / 2 ? cap_ : 2 * budget_;
+  clearsSinceReset_ = 0;
+  ++grows_;
+}
+
+bool TDfaCache::LinearCheaper(int64_t bytes, double margin) const {
+  // The transitions sample the positions: the NFA states alive at one, on average, are what a
+  // linear executor steps at every byte, where this cache has spent its work on the bytes it
+  // scanned, the ones its rows already held included.
+  const bool borrowed = aliveFrom_ && aliveFrom_->transitionsTotal_ > 0;
+  const int64_t alive = borrowed ? aliveFrom_->aliveTotal_ : aliveSinceClear_;
+  const int64_t transitions = borrowed ? aliveFrom_->transitionsTotal_ : transitionsSinceClear_;
+  if (transitions == 0) return false;
+  const double linearPerByte =
+      linearCost_ * static_cast<double>(alive) / static_cast<double>(transitions);
+  return static_cast<double>(workSinceClear_) >
+         margin * linearPerByte * static_cast<double>(std::max<int64_t>(bytes, 1));
 }
 
 }  // namespace tregex

@@ -23,8 +23,12 @@
 //
 // Everything the cache holds counts against the budget: the rows, the kernels, the states'
 // records and the index. When a new state does not fit, the cache is cleared and starts again
-// with the state being made; when it is cleared too often for the bytes scanned since, or a
-// single state does not fit into an empty cache, Intern gives up and the search gives up.
+// with the state being made. A cache cleared too often for the bytes scanned since thrashes:
+// it doubles its budget, up to its cap, since the states the search goes round may fit a
+// larger one; at the cap it gives up (and the search hands over) only where a linear executor
+// is expected to cost less than making states at the rate it does (below). A cache made with
+// no room to grow (its cap its budget: tests make one tiny) gives up as soon as it thrashes.
+// A single state that does not fit an empty cache at the cap gives up too.
 #pragma once
 
 #include <cstddef>
@@ -58,10 +62,41 @@ class TDfaCache {
   // the last clear, builds states faster than it uses them.
   static constexpr int32_t kMinClears = 3;
   static constexpr int64_t kMinBytesPerState = 10;
+  // The reverse cache weighs itself also before it is full, every kWeighEvery states it makes,
+  // where it has made kMinStatesWeighed since the last clear at a state for fewer than
+  // kMaxBytesPerNewState bytes: its states over the edges turned round may hold many times the
+  // NFA states the Pike VM steps forwards, and made at nearly every byte of a long match they
+  // cost more than the Pike VM's pass long before the cache is full.
+  static constexpr int32_t kWeighEvery = 64;
+  static constexpr int64_t kMinStatesWeighed = 256;
+  static constexpr int64_t kMaxBytesPerNewState = 2;
+  // Early, the states made are yet to be used again: the cache gives up only where it costs
+  // kEarlyMargin times what the Pike VM would.
+  static constexpr double kEarlyMargin = 4;
 
   // `columns`: the entries of a row after the meta entry. A budget too small for the two dead
-  // rows and the first index is raised to what they take.
-  TDfaCache(int32_t columns, std::size_t budget);
+  // rows and the first index is raised to what they take; the cap is at least the budget.
+  TDfaCache(int32_t columns, std::size_t budget, std::size_t cap = 0);
+
+  // What making states costs, so that a thrashing cache can weigh itself against the Pike VM:
+  // the automaton reports each transition it works out, with its work (the NFA states its walk
+  // visits and the kernels it reads and writes, in one unit) and the NFA states its walk
+  // visits, which are the ways a linear executor would step at that position.
+  // `linearCostPerState` is what a linear executor spends on one of them, in the same units.
+  void AddWork(int64_t units, int64_t alive) {
+    workSinceClear_ += units;
+    aliveSinceClear_ += alive;
+    ++transitionsSinceClear_;
+    aliveTotal_ += alive;
+    ++transitionsTotal_;
+    work_ += units;
+  }
+  void SetLinearCost(double linearCostPerState) { linearCost_ = linearCostPerState; }
+  // The cache whose transitions tell how many NFA states a linear executor steps at a position:
+  // the forward one, for the reverse cache (which then weighs itself early, above); none for
+  // the forward one, which samples its own.
+  void SetLinearReference(const TDfaCache* forward) { aliveFrom_ = forward; }
+  int64_t Work() const { return work_; }
 
   const int32_t* Table() const { return table_.data(); }
   // The entry of `row` for `column` (0 is the meta entry).
@@ -102,6 +137,8 @@ class TDfaCache {
   uint64_t Generation() const { return generation_; }
   int64_t StatesMade() const { return statesMade_; }
   int64_t Clears() const { return clears_; }
+  int64_t Grows() const { return grows_; }
+  std::size_t Budget() const { return budget_; }
   int32_t StateCount() const { return static_cast<int32_t>(infos_.size()); }
   // The bytes the states take (what the vectors have allocated), never above the budget; and
   // with them the scratch space a new state's kernel is coded in.
@@ -126,14 +163,20 @@ class TDfaCache {
   // Makes room for one more state with an encoded kernel of `bytes`, within the budget; false
   // when it does not fit.
   bool Room(std::size_t bytes);
+  // At a full cache that thrashes, `bytes` scanned since the last clear: whether a linear
+  // executor is expected to cost less for each byte than this cache does.
+  bool LinearCheaper(int64_t bytes, double margin) const;
   template <class T>
   bool Grow(std::vector<T>& v, std::size_t need);
   int32_t Add(uint32_t hash, uint8_t context, int32_t flags, const std::vector<uint8_t>& code);
   void Clear();
+  void Grow();
 
   // A row's entries and one more, made even: a row may begin one into its slot.
   int32_t slot_;
   std::size_t budget_;
+  std::size_t cap_;
+  bool weighs_ = false;  // made with room to grow: it weighs the costs before it gives up
   std::vector<int32_t> table_;
   std::vector<uint8_t> pool_;
   std::vector<TInfo> infos_;
@@ -142,6 +185,18 @@ class TDfaCache {
   uint64_t generation_ = 0;
   int64_t statesMade_ = 0;
   int64_t clears_ = 0;
+  int64_t grows_ = 0;
+  int64_t work_ = 0;
+  double linearCost_ = 1;
+  // Since the last clear: the transitions worked out, their work, and the NFA states alive at
+  // their positions.
+  int64_t transitionsSinceClear_ = 0;
+  int64_t workSinceClear_ = 0;
+  int64_t aliveSinceClear_ = 0;
+  // The same over the cache's life, for a cache that takes its samples from this one.
+  int64_t transitionsTotal_ = 0;
+  int64_t aliveTotal_ = 0;
+  const TDfaCache* aliveFrom_ = nullptr;
   // The give-up rule's counts since the last clear.
   int64_t bytesSinceClear_ = 0;
   int64_t scannedAtClear_ = 0;

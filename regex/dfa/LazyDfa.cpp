@@ -11,6 +11,12 @@ namespace tregex {
 
 namespace {
 
+// What a linear executor spends on one NFA state alive at a position, in the units of the
+// transitions' work (a state the walk visits, a kernel entry read or written). Measured on
+// automata that make a state at nearly every byte: a unit took 2.3 to 4 ns, the Pike VM's
+// step of a state 6.6 to 8.4 ns, a little more with more group slots to copy.
+double LinearCostPerState(int32_t slots) { return 2.0 + slots / 20.0; }
+
 // What a column tells the assertions about its byte; kEdge is the column of the subject's
 // edge (its end forward, its start reverse), which is none of the others.
 enum : uint8_t {
@@ -96,14 +102,15 @@ inline bool Special(uint32_t entry) { return entry >> 31; }
 
 }  // namespace
 
-TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes)
-    : nfa_(nfa), forward_(1, cacheBytes), reverse_(1, cacheBytes) {}
+TLazyDfa::TLazyDfa(const TNfa& nfa, std::size_t cacheBytes, std::size_t cacheCap)
+    : nfa_(nfa), forward_(1, cacheBytes, cacheCap), reverse_(1, cacheBytes, cacheCap) {}
 
 std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
-                                          std::size_t cacheBytes) {
+                                          std::size_t cacheBytes, std::size_t cacheCap) {
   reason.clear();
   cacheBytes = std::min(cacheBytes, kMostCacheBytes);
-  std::unique_ptr<TLazyDfa> dfa(new TLazyDfa(nfa, cacheBytes));
+  cacheCap = std::min(std::max(cacheCap, cacheBytes), kMostCacheBytes);
+  std::unique_ptr<TLazyDfa> dfa(new TLazyDfa(nfa, cacheBytes, cacheCap));
   dfa->Analyse();
   if (!dfa->refusal_.empty()) {
     reason = dfa->refusal_;
@@ -112,8 +119,15 @@ std::unique_ptr<TLazyDfa> TLazyDfa::Build(const TNfa& nfa, std::string& reason,
   dfa->MakeClasses();
   dfa->MakeReverseEdges();
   // The rows have one entry per class and one for the subject's edge.
-  dfa->forward_ = TDfaCache(dfa->classCount_ + 1, cacheBytes);
-  dfa->reverse_ = TDfaCache(dfa->classCount_ + 1, cacheBytes);
+  dfa->forward_ = TDfaCache(dfa->classCount_ + 1, cacheBytes, cacheCap);
+  dfa->reverse_ = TDfaCache(dfa->classCount_ + 1, cacheBytes, cacheCap);
+  // What a linear executor costs for each NFA state alive at a position, in the units of the
+  // transitions' work: stepping the state, its closure, and copying its row of group slots
+  // (measured, below at LinearCostPerState).
+  const double linear = LinearCostPerState(nfa.SlotCount());
+  dfa->forward_.SetLinearCost(linear);
+  dfa->reverse_.SetLinearCost(linear);
+  dfa->reverse_.SetLinearReference(&dfa->forward_);
   const auto states = static_cast<std::size_t>(nfa.StateCount());
   dfa->seen_.assign(states, 0);
   dfa->taken_.assign(states, 0);
@@ -383,6 +397,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
   // The Pike VM's closure and step in one walk: depth first, `next` before `alt`, a state met
   // again adding nothing, each byte state stepped as it is met, and the first match state
   // ending the walk (every way after it has lower priority).
+  int64_t visited = 0;
   const auto walk = [&](int32_t root) {
     stack_.clear();
     stack_.push_back(root);
@@ -391,6 +406,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
       stack_.pop_back();
       while (seen_[static_cast<std::size_t>(s)] != stamp_) {
         seen_[static_cast<std::size_t>(s)] = stamp_;
+        ++visited;
         const TNfa::TState& st = nfa_.State(s);
         if (st.kind == TNfa::kSplit) {
           stack_.push_back(st.alt);
@@ -402,7 +418,7 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
           s = st.next;
         } else if (st.kind == TNfa::kByte) {
           if (!edge && nfa_.SetOf(st).Has(byte) &&
-              taken_[static_cast<std::size_t>(st.next)] != stamp_) {
+              taken_[static_cast<std::size_t>(st.next)] != stamp_ && !nfa_.DeadPastStart(st.next)) {
             taken_[static_cast<std::size_t>(st.next)] = stamp_;
             kernelOut_.push_back(st.next);
           }
@@ -423,6 +439,9 @@ int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
   }
   // A new start has the lowest priority of all; a match seen cuts it too.
   if (!matched && restart) matched = walk(nfa_.Start());
+  const int64_t work = visited + static_cast<int64_t>(kernelIn_.size() + kernelOut_.size());
+  cache.AddWork(work, visited);
+  if (Spend(work)) return TDfaCache::kGiveUp;
   int32_t target;
   bool cleared = false;
   if (edge || (kernelOut_.empty() && (matched || !restart))) {
@@ -459,8 +478,10 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
   // without consuming, with the assertions on the way holding there.
   cache.Kernel(row, stack_);
   for (const int32_t v : stack_) seen_[static_cast<std::size_t>(v)] = stamp_;
+  int64_t edges = 0;  // the edges the walk looks at, for the transition's work
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     const auto v = static_cast<std::size_t>(stack_[i]);
+    edges += emptyFirst_[v + 1] - emptyFirst_[v];
     for (int32_t e = emptyFirst_[v]; e < emptyFirst_[v + 1]; ++e) {
       const int32_t u = emptyFrom_[static_cast<std::size_t>(e)];
       if (seen_[static_cast<std::size_t>(u)] == stamp_) continue;
@@ -475,6 +496,7 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
   if (!edge) {
     for (const int32_t v : stack_) {
       const auto w = static_cast<std::size_t>(v);
+      edges += byteFirst_[w + 1] - byteFirst_[w];
       for (int32_t e = byteFirst_[w]; e < byteFirst_[w + 1]; ++e) {
         const int32_t u = byteFrom_[static_cast<std::size_t>(e)];
         if (taken_[static_cast<std::size_t>(u)] == stamp_) continue;
@@ -484,6 +506,13 @@ int32_t TLazyDfa::ReverseStep(int32_t row, int32_t column, int64_t scanned) {
       }
     }
   }
+  // The kernel is sorted, at some log2(n) steps an entry.
+  const auto alive = static_cast<int64_t>(stack_.size());
+  int64_t sortSteps = 1;
+  for (std::size_t n = kernelOut_.size(); n > 1; n >>= 1) ++sortSteps;
+  const int64_t work = alive + edges + static_cast<int64_t>(kernelOut_.size()) * sortSteps;
+  cache.AddWork(work, alive);
+  if (Spend(work)) return TDfaCache::kGiveUp;
   int32_t target;
   bool cleared = false;
   if (kernelOut_.empty()) {
@@ -617,7 +646,9 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
   lastScanned_ = p - origin;
   *undecided = clean;
   if (gaveUp) {
-    cache.Reset();
+    // A cache that thrashed starts afresh; one whose search ran out of work is as good as it
+    // was.
+    if (!overBudget_) cache.Reset();
     ++gaveUp_;
     return TExecResult::kGaveUp;
   }
@@ -683,7 +714,9 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
   }
   cache.EndSearch(matchEnd - q);
   if (gaveUp) {
-    cache.Reset();
+    // A cache that thrashed starts afresh; one whose search ran out of work is as good as it
+    // was.
+    if (!overBudget_) cache.Reset();
     ++gaveUp_;
     return TExecResult::kGaveUp;
   }
@@ -701,15 +734,19 @@ inline TExecResult Reported(TExecResult r, const char* undecided, const char** r
 
 }  // namespace
 
+// The run comes first, in a statement of its own: the order in which a call's arguments are
+// worked out is the compiler's, and `undecided` must be read after the run set it.
 TExecResult TLazyDfa::Exists(const TSearchRange& range, const char** resumeAt) {
   const char* undecided = nullptr;
-  return Reported(Forward(range, true, nullptr, &undecided), undecided, resumeAt);
+  const TExecResult r = Forward(range, true, nullptr, &undecided);
+  return Reported(r, undecided, resumeAt);
 }
 
 TExecResult TLazyDfa::FindEnd(const TSearchRange& range, const char** matchEnd,
                               const char** resumeAt) {
   const char* undecided = nullptr;
-  return Reported(Forward(range, false, matchEnd, &undecided), undecided, resumeAt);
+  const TExecResult r = Forward(range, false, matchEnd, &undecided);
+  return Reported(r, undecided, resumeAt);
 }
 
 TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBegin,
@@ -751,9 +788,16 @@ TExecResult TLazyDfa::FindAnchoredEnd(const TSearchRange& range, const char** ma
 }
 
 TLazyDfa::TStats TLazyDfa::Stats() const {
-  return TStats{
-      forward_.StatesMade(), reverse_.StatesMade(), forward_.Clears(), reverse_.Clears(), gaveUp_,
-      forward_.HeldBytes(),  reverse_.HeldBytes()};
+  return TStats{forward_.StatesMade(),
+                reverse_.StatesMade(),
+                forward_.Clears(),
+                reverse_.Clears(),
+                gaveUp_,
+                forward_.HeldBytes(),
+                reverse_.HeldBytes(),
+                forward_.Grows(),
+                reverse_.Grows(),
+                forward_.Work() + reverse_.Work()};
 }
 
 std::size_t TLazyDfa::MemoryBytes() const {

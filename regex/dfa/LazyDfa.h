@@ -56,8 +56,11 @@ namespace tregex {
 
 class TLazyDfa {
  public:
-  // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process.
+  // Each direction's cache: 2 MiB, so both together stay small inside a 32-bit process; one
+  // that thrashes grows to at most kDefaultCacheCap (16 MiB), which a 32-bit process can
+  // still spare, before the search weighs handing over.
   static constexpr std::size_t kDefaultCacheBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kDefaultCacheCap = std::size_t(16) << 20;
   // A larger budget is taken as this one: rows are known by 32-bit byte offsets, and a state's
   // number has 24 bits of its meta entry.
   static constexpr std::size_t kMostCacheBytes = std::size_t(256) << 20;
@@ -65,8 +68,11 @@ class TLazyDfa {
   // The automaton of `nfa` (which must outlive it), or nullptr with `reason`: "the paired
   // separator's head is not a line separator" or "the paired separator's tail is not a line
   // separator" (the rules above that would need two characters of look-ahead or look-behind).
+  // Each cache starts at `cacheBytes` and may grow to `cacheCap` (none beyond the start when
+  // 0).
   static std::unique_ptr<TLazyDfa> Build(const TNfa& nfa, std::string& reason,
-                                         std::size_t cacheBytes = kDefaultCacheBytes);
+                                         std::size_t cacheBytes = kDefaultCacheBytes,
+                                         std::size_t cacheCap = 0);
 
   // The searches below take a range as TExecutor::Search does: starts from `from` to
   // `lastStart`, the whole subject for the assertions. On kGaveUp, *resumeAt (when given) is
@@ -90,6 +96,18 @@ class TLazyDfa {
   // The bytes the last forward run (any of the first four calls) read from its first start.
   int64_t LastScanned() const { return lastScanned_; }
 
+  // The work a search may spend on making transitions (the units of TDfaCache::AddWork, 2 to
+  // 4 ns each where measured), taken from `*workLeft` by every run until the next
+  // BeginSearch, which the caller may share with its other engines; none is counted against
+  // reading what the cache holds. A run that would spend more than is left gives up (kGaveUp,
+  // with the first start not decided as ever) with OverBudget set, and the cache stays as it
+  // was. No bound until the first BeginSearch, nor with nullptr.
+  void BeginSearch(int64_t* workLeft) {
+    workLeft_ = workLeft;
+    overBudget_ = false;
+  }
+  bool OverBudget() const { return overBudget_; }
+
   // The byte classes: their number, and the class of a byte (0-based).
   int32_t ClassCount() const { return classCount_; }
   int32_t ClassOf(uint8_t c) const { return column_[c] - 1; }
@@ -99,13 +117,15 @@ class TLazyDfa {
     int64_t forwardClears, reverseClears;
     int64_t gaveUp;                          // searches that gave up
     std::size_t forwardBytes, reverseBytes;  // what each cache's states take now
+    int64_t forwardGrows, reverseGrows;      // the budget doubled
+    int64_t work;                            // the transitions' work, both ways (TDfaCache)
   };
   TStats Stats() const;
   // The caches and the scratch space of the transitions.
   std::size_t MemoryBytes() const;
 
  private:
-  explicit TLazyDfa(const TNfa& nfa, std::size_t cacheBytes);
+  TLazyDfa(const TNfa& nfa, std::size_t cacheBytes, std::size_t cacheCap);
   void Analyse();
   void MakeClasses();
   void MakeReverseEdges();
@@ -136,6 +156,14 @@ class TLazyDfa {
   // making it; the entry.
   static int32_t Enter(TDfaCache& cache, int32_t row, int32_t column, int32_t target, bool cleared);
   void NextStamp();
+  // Takes `work` from what the search may spend: true where that runs out.
+  bool Spend(int64_t work) {
+    if (!workLeft_) return false;
+    *workLeft_ -= work;
+    if (*workLeft_ >= 0) return false;
+    overBudget_ = true;
+    return true;
+  }
 
   const TNfa& nfa_;
   // What the assertions need, so that classes and contexts keep only what tells states apart.
@@ -195,6 +223,8 @@ class TLazyDfa {
   TStartRows reverseStarts_;   // the reverse run from a match's end
   int64_t gaveUp_ = 0;
   int64_t lastScanned_ = 0;
+  int64_t* workLeft_ = nullptr;
+  bool overBudget_ = false;
 
   // Scratch space for the transitions: visit stamps per NFA state, a stack, the kernel being
   // read (copied: making the new state may clear the pool it came from) and the one made.

@@ -45,6 +45,10 @@ class TInnerLiteral {
   // The leftmost t in [range.from, at] such that A matches [t, at); kNoMatch for none, kGaveUp
   // where A's automaton thrashes.
   TExecResult PrefixStart(const TSearchRange& range, const char* at, const char** begin);
+  // The work the reverse runs of a search may spend, and whether they ran out of it
+  // (TLazyDfa::BeginSearch).
+  void BeginSearch(int64_t* workLeft) { dfa_->BeginSearch(workLeft); }
+  bool OverBudget() const { return dfa_->OverBudget(); }
 
   int32_t Node() const { return node_; }
   std::size_t Length() const { return literal_.size(); }

@@ -46,6 +46,7 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
       TExecResult r =
           inner.PrefixStart({range.subjectStart, range.subjectEnd, pos, at}, at, &begin);
       if (r == TExecResult::kGaveUp) {
+        if (inner.OverBudget()) raiser_.Raise(errStepLimit);
         inner_.GiveUp();
         handOnAt = pos;
         break;
@@ -54,6 +55,7 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
         if (begin > last) break;
         r = dfa.FindAnchoredEnd({range.subjectStart, range.subjectEnd, begin, begin}, &end);
         if (r == TExecResult::kGaveUp) {
+          if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
           dfa_.GiveUp();
           handOnAt = begin;
           break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "LiteralPlan.h"
 #include "prefilter/StartScans.h"
@@ -21,15 +22,18 @@ constexpr int64_t kHandOverAttemptStepsPerCharacter = 4;
 constexpr int64_t kHandOverSearchSteps = 4000000;
 constexpr int64_t kHandOverSearchStepsPerCharacter = 8;
 
-// The bounds of a program without an NFA, where meeting one ends the search with its error. A
-// search whose cost is linear in the subject spends a number of steps per character that grows
-// with the pattern (a long alternation is tried at every start), so both bounds grow with the
-// program's size, but only up to kMaxStepsPerCharacter: a pattern of a megabyte must not buy a
-// search of minutes. The whole search gets several times what a single attempt may spend, so
-// that a linear attempt at a late start still fits after the attempts before it.
+// The bounds of a program without an NFA, where meeting one ends the search with its error.
+// They stand for time: a step (a node tried, a way resumed, a character counted, so many
+// characters compared) takes 3 to 5.5 ns on the machine the engine is measured on, so the
+// search's bound, 100,000,000 + 160 a character, is some 0.5 s plus 0.9 s a megabyte at the
+// slowest, under the second a megabyte plus a second an editor's user waits at most. One
+// attempt may spend a number of steps per character that grows with the program's size (a
+// long alternation is tried at every start), up to kMaxStepsPerCharacter, so that a start that
+// runs away ends early; the one attempt of a program that can match only at the search's
+// start may spend what the whole search may.
 constexpr int64_t kAttemptBaseSteps = 1000000;
-constexpr int64_t kSearchBaseSteps = 10000000;
-constexpr int64_t kSearchStepsFactor = 8;
+constexpr int64_t kSearchBaseSteps = 100000000;
+constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
@@ -38,6 +42,19 @@ constexpr int64_t kMaxStepsPerCharacter = 64;
 // and more means the rest is costly to try there (".*.*x" tries the second ".*" everywhere).
 constexpr int64_t kDotStarSteps = 100000;
 constexpr int64_t kDotStarStepsPerCharacter = 4;
+
+// The work the automata of one search may spend together: the lazy DFAs (the program's and the
+// inner literal's) on making transitions, the Pike VM on stepping its ways, in the units of the
+// DFA's work (TDfaCache::AddWork). Reading what a DFA's cache holds costs none of it, so a
+// search that goes round states it has made never meets the bound; one that makes a state at
+// nearly every byte on an automaton of thousands of states, or takes the groups of a match of
+// megabytes on one, would take minutes. Measured: a unit of the DFA's work takes 2 to 4 ns, a
+// step of the Pike VM 6.6 to 8.6 ns, which is kPikeStepUnits units, so the bound is about a
+// second plus a second a megabyte; beyond it the search ends with errStepLimit, as the
+// backtracker's does.
+constexpr int64_t kAutomatonWorkBase = 250000000;
+constexpr int64_t kAutomatonWorkPerCharacter = 250;
+constexpr int64_t kPikeStepUnits = 3;
 
 // A step bound that leaves room for what a literal scan answers: the backtracker's attempt at
 // a literal's place costs three steps, one per node.
@@ -84,10 +101,38 @@ void TSearcher::DropProgram() {
   nfa_.Reset();
 }
 
+// Where the plan's tables do not fit (a pasted list of many megabytes in a 32-bit process), the
+// pattern is too big, as where its program does not: what was made of the plan goes, and the
+// next search tries again.
+void TSearcher::Plan(TProgram& program) {
+  bool done = false;
+  try {
+    PlanSearch(program, wordChars_);
+    backtracker_.Bind(program);
+    done = true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (done) return;
+  DropProgram();
+  program.planned = false;
+  program.nodes = TNodeTables{};
+  program.plan = TSearchPlan{};
+  raiser_.Raise(errProgramTooBig);
+}
+
+// A test's budget, fixed: the cache does not grow, and hands over as soon as it thrashes.
 void TSearcher::SetDfaCacheBytes(std::size_t bytes) {
   dfaCacheBytes_ = bytes;
+  dfaCacheCap_ = bytes;
   inner_.Reset();
   dfa_.Reset();
+}
+
+int64_t TSearcher::AutomatonWork(const TSearchRange& range) const {
+  if (automatonWork_ > 0) return automatonWork_;
+  return kAutomatonWorkBase + kAutomatonWorkPerCharacter *
+                                  (static_cast<int64_t>(range.subjectEnd - range.subjectStart) + 1);
 }
 
 inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool handsOver) const {
@@ -101,8 +146,8 @@ inline TBacktrackBounds TSearcher::SearchBounds(const TSearchRange& range, bool 
   } else {
     const int64_t perCharacter =
         std::min(kMaxStepsPerCharacter, std::max<int64_t>(kMinStepsPerCharacter, program_->Size()));
-    attempt = kAttemptBaseSteps + perCharacter * positions;
-    search = kSearchBaseSteps + kSearchStepsFactor * perCharacter * positions;
+    search = kSearchBaseSteps + kSearchStepsPerCharacter * positions;
+    attempt = program_->start.anchoredStart ? search : kAttemptBaseSteps + perCharacter * positions;
   }
   bounds.attemptSteps = limits_.attemptSteps > 0 ? limits_.attemptSteps : attempt;
   bounds.searchSteps = limits_.searchSteps > 0 ? limits_.searchSteps : search;
@@ -122,7 +167,7 @@ const TNfa* TSearcher::Nfa() {
 // The lazy DFA of the program's NFA, which must exist.
 TLazyDfa* TSearcher::Dfa() {
   return dfa_.Get([this](std::string& reason) {
-    return TLazyDfa::Build(*nfa_.Built(), reason, dfaCacheBytes_);
+    return TLazyDfa::Build(*nfa_.Built(), reason, dfaCacheBytes_, dfaCacheCap_);
   });
 }
 
@@ -281,7 +326,13 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       !plan.strategies.Allows(TStrategy::kAnchoredEnd) && !FindLiteral(start, end, plan.mustScan))
     return false;
   const TSearchRange range{subject, end, start, end};
-  switch (Begin(true)) {
+  const TStrategy strategy = Begin(true);
+  // The automata's work is counted over the whole search, hand-overs between them included.
+  workLeft_ = AutomatonWork(range);
+  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(&workLeft_);
+  if (strategy == TStrategy::kInner || strategy == TStrategy::kDfa)
+    dfa_.Built()->BeginSearch(&workLeft_);
+  switch (strategy) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
     case TStrategy::kLiterals:
@@ -327,7 +378,10 @@ TExecResult TSearcher::RunAnchoredStart(const TSearchRange& range) {
     return TExecResult::kNoMatch;
   TSearchRange one = range;
   one.lastStart = range.from;
-  if (!program_->nodes.hasBackReferences && !dfa_.GaveUp() && Nfa() && Dfa()) return RunDfa(one);
+  if (!program_->nodes.hasBackReferences && !dfa_.GaveUp() && Nfa() && Dfa()) {
+    Dfa()->BeginSearch(&workLeft_);
+    return RunDfa(one);
+  }
   return RunBacktrack(one);
 }
 
@@ -339,6 +393,7 @@ TExecResult TSearcher::RunAnchoredStart(const TSearchRange& range) {
 TExecResult TSearcher::RunAnchoredEnd(const TSearchRange& range) {
   answeredBy_.Add(TEngine::kReverseAnchored);
   TLazyDfa& dfa = *dfa_.Built();
+  dfa.BeginSearch(&workLeft_);
   const char* begin = nullptr;
   TExecResult r;
   try {
@@ -347,6 +402,8 @@ TExecResult TSearcher::RunAnchoredEnd(const TSearchRange& range) {
     r = TExecResult::kGaveUp;  // a cache that cannot grow is one that thrashes
   }
   if (r == TExecResult::kGaveUp) {
+    // Out of work, the search ends, as on the DFA's other runs.
+    if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
     dfa_.GiveUp();
     return RunLinear(range);
   }
@@ -385,13 +442,17 @@ TExecResult TSearcher::RunDotStar(const TSearchRange& range) {
     if (again == TExecResult::kGaveUp) raiser_.Raise(backtracker_.GaveUpCode());
     return again;
   }
-  if (!dfa_.GaveUp() && Dfa()) return RunDfa(one);
+  if (!dfa_.GaveUp() && Dfa()) {
+    Dfa()->BeginSearch(&workLeft_);
+    return RunDfa(one);
+  }
   return RunLinear(one);
 }
 
 // The search on an executor over the program's NFA (which must exist): the NFA backtracker
-// where the window, the starts from `range.from` to the subject's end, fits its bitset, the
-// Pike VM otherwise. The NFA backtracker is faster on such windows, and neither gives up.
+// where the window, the starts from `range.from` to the subject's end (or the range's
+// lastEnd), fits its bitset, the Pike VM otherwise. The NFA backtracker is faster on such
+// windows, and neither gives up.
 TExecResult TSearcher::RunLinear(const TSearchRange& range) {
   const TNfa& nfa = *nfa_.Built();
   TExecutor* linear = nullptr;
@@ -402,14 +463,26 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
       TNfaBacktracker* bounded = nfaBacktracker_.Get(
           [&nfa](std::string&) { return std::make_unique<TNfaBacktracker>(nfa); });
       if (!bounded) raiser_.Raise(errBacktrackStack);
-      const auto window = static_cast<std::size_t>(range.subjectEnd - range.from) + 1;
-      if (window <= bounded->MaxWindow()) linear = bounded;
+      const char* limit = range.lastEnd ? range.lastEnd : range.subjectEnd;
+      const auto window = static_cast<std::size_t>(limit - range.from) + 1;
+      if (window <= bounded->MaxWindow()) {
+        result = bounded->Search(range, groups_, nullptr);
+        linearWork_ += bounded->LastVisits();
+        linear = bounded;
+      }
     }
     if (!linear) {
-      linear = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
-      if (!linear) raiser_.Raise(errBacktrackStack);
+      TPikeVM* pike = pike_.Get([&nfa](std::string&) { return std::make_unique<TPikeVM>(nfa); });
+      if (!pike) raiser_.Raise(errBacktrackStack);
+      pike->SetStepBudget(std::max<int64_t>(workLeft_, 0) / kPikeStepUnits);
+      result = pike->Search(range, groups_, nullptr);
+      linearWork_ += pike->LastSteps();
+      workLeft_ -= pike->LastSteps() * kPikeStepUnits;
+      linear = pike;
+      // No executor is left that would take less: the search ends as the backtracker's does
+      // where it meets its bound.
+      if (result == TExecResult::kGaveUp) raiser_.Raise(errStepLimit);
     }
-    result = linear->Search(range, groups_, nullptr);
   } catch (const std::bad_alloc&) {
     raiser_.Raise(errBacktrackStack);
   }
@@ -425,7 +498,9 @@ TExecResult TSearcher::RunLinear(const TSearchRange& range) {
 // match than the DFA's, the automaton is at fault, and the whole search is left to a linear
 // executor rather than answered from it.
 TExecResult TSearcher::RunWindow(const TSearchRange& range, const char* begin, const char* end) {
-  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin};
+  // No way of that start that consumes past the match's end leads to the answer: the linear
+  // executors cut them there, so that the groups cost the match's length.
+  const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin, end};
   const TAnsweredBy answered = answeredBy_;
   TExecResult r = TExecResult::kGaveUp;
   if (!program_->plan.strategies.Allows(TStrategy::kLinear)) {
@@ -463,6 +538,9 @@ TExecResult TSearcher::RunDfa(const TSearchRange& range) {
   }
   answeredBy_.Add(TEngine::kDfa);
   if (r == TExecResult::kGaveUp) {
+    // Out of work, the search ends: the Pike VM would need more. A cache that thrashed hands
+    // the search over, and the program's later searches begin without the DFA.
+    if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
     dfa_.GiveUp();
     TSearchRange rest = range;
     rest.from = resumeAt;

@@ -72,6 +72,7 @@ class TSearcher {
   void ClearResults() {
     ClearSlots(groups_);
     answeredBy_.Clear();
+    linearWork_ = 0;
   }
 
   // Test-only settings (RegexTestAccess.h). Without shortcuts every search tries every start;
@@ -81,6 +82,9 @@ class TSearcher {
   void SetChoice(TExecutorChoice choice) { choice_ = choice; }
   TExecutorChoice Choice() const { return choice_; }
   void SetDfaCacheBytes(std::size_t bytes);
+  // The work the automata of each search may spend together (the DFA's units; a step of the
+  // Pike VM costs three), in place of the bound that grows with the subject; 0 for that.
+  void SetAutomatonWork(int64_t units) { automatonWork_ = units; }
   // Test-only reads: one search on the backtracker alone over the starts [start, lastStart],
   // under the bounds of a program without an NFA; the code of the bound it last met; the
   // steps it last spent; the bytes the engines over the NFA hold.
@@ -89,6 +93,14 @@ class TSearcher {
   int32_t GaveUpCode() const { return backtracker_.GaveUpCode(); }
   int64_t BacktrackSteps() const { return backtracker_.StepsSpent(); }
   std::size_t EngineBytes() const;
+  // What binding the program to the backtracker made; the work of the last search's linear
+  // executors (the NFA backtracker's visits and the Pike VM's steps); the states of the NFA.
+  std::size_t BoundBytes() const { return backtracker_.BoundBytes(); }
+  const TBacktrackBounds& BacktrackBounds() const { return backtracker_.Bounds(); }
+  int64_t LinearWork() const { return linearWork_; }
+  int32_t NfaStates() const { return nfa_.Built() ? nfa_.Built()->StateCount() : 0; }
+  // The program planned, as its first search would, and nothing run.
+  void PlanOnly(TProgram& program) { Prepare(program); }
 
  private:
   // The program planned (once) and bound to the backtracker. The plan is made lazily, by the
@@ -96,13 +108,12 @@ class TSearcher {
   // own errors.
   void Prepare(TProgram& program) {
     program_ = &program;
-    if (!program.planned) {
-      PlanSearch(program, wordChars_);
-      backtracker_.Bind(program);
-    }
+    if (!program.planned) Plan(program);
   }
-  // The bounds of this search on the backtracker.
+  void Plan(TProgram& program);
+  // The bounds of this search on the backtracker, and on the automata.
   TBacktrackBounds SearchBounds(const TSearchRange& range, bool handsOver) const;
+  int64_t AutomatonWork(const TSearchRange& range) const;
   // The strategy this search begins on.
   TStrategy Begin(bool forSearch);
   TStrategy Planned(bool forSearch);
@@ -129,12 +140,18 @@ class TSearcher {
   const std::string& wordChars_;
   bool shortcuts_ = true;
   TExecutorChoice choice_ = TExecutorChoice::kPlanned;
+  // Each direction of the DFA's cache begins at dfaCacheBytes_ and may grow to dfaCacheCap_.
   std::size_t dfaCacheBytes_ = TLazyDfa::kDefaultCacheBytes;
+  std::size_t dfaCacheCap_ = TLazyDfa::kDefaultCacheCap;
+  int64_t automatonWork_ = 0;
 
   // The program of the search under way, planned; none once dropped.
   TProgram* program_ = nullptr;
   TGroupSlots groups_ = {};
   TAnsweredBy answeredBy_;
+  int64_t linearWork_ = 0;
+  // What the automata of the search under way may still spend (AutomatonWork).
+  int64_t workLeft_ = 0;
   // The backtracker, bound to each program as it is planned, and the engines derived from the
   // program, in the order they depend on each other: the NFA, the executors over it, its lazy
   // DFA, and the automaton of the part before the inner literal.

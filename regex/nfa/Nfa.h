@@ -101,6 +101,11 @@ class TNfa {
   // state reaches the match state without consuming, on some way through the assertions.
   const bool* FirstBytes() const { return firstBytes_; }
   bool MatchesEmpty() const { return matchesEmpty_; }
+  // Whether every way from state s to a match passes kTextStart, which holds at the subject's
+  // first position only: a way there after a byte was taken can never match. The executors
+  // drop such ways as they step, so that a search whose other ways have ended is over, not run
+  // to the subject's end behind an alternative such as "...[ab]*^" that can match nowhere.
+  bool DeadPastStart(int32_t s) const { return deadPastStart_[static_cast<std::size_t>(s)] != 0; }
 
   // One state per line: its number, kind and operands ("   3  byte [a-c] -> 4").
   std::string Dump() const;
@@ -120,6 +125,7 @@ class TNfa {
   int pairTail_ = 256;
   bool firstBytes_[256] = {};
   bool matchesEmpty_ = false;
+  std::vector<uint8_t> deadPastStart_;
 };
 
 }  // namespace tregex

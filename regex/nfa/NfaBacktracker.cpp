@@ -16,9 +16,10 @@ std::size_t TNfaBacktracker::MemoryBytes() const {
 }
 
 bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const char* end,
-                          std::size_t window) {
+                          const char* limit, std::size_t window) {
   stack_.clear();
   stack_.push_back(TFrame{nfa_.Start(), at});
+  int64_t walked = 0;  // counted here, so that the loop keeps it in a register
   while (!stack_.empty()) {
     const TFrame frame = stack_.back();
     stack_.pop_back();
@@ -34,10 +35,11 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
       const uint64_t mask = uint64_t{1} << (bit % 64);
       if (word & mask) break;  // tried already, without a match
       word |= mask;
+      ++walked;
       const TNfa::TState& st = nfa_.State(s);
       const char* here = from + pos;
       if (st.kind == TNfa::kByte) {
-        if (here == end || !nfa_.Takes(st, here)) break;
+        if (here == limit || !nfa_.Takes(st, here)) break;
         s = st.next;
         ++pos;
       } else if (st.kind == TNfa::kSplit) {
@@ -52,10 +54,12 @@ bool TNfaBacktracker::Run(int32_t at, const char* from, const char* start, const
         s = st.next;
       } else {
         slots_[1] = pos;
+        visits_ += walked;
         return true;
       }
     }
   }
+  visits_ += walked;
   return false;
 }
 
@@ -63,11 +67,14 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
                                     const char** resumeAt) {
   for (int n = 0; n < kGroupSlots; ++n) slots.begin[n] = slots.end[n] = nullptr;
   if (resumeAt) *resumeAt = nullptr;
+  visits_ = 0;
   const char* const from = range.from;
   const char* const end = range.subjectEnd;
-  const char* const last = std::min(range.lastStart, end);
+  // No way consumes past `limit`: the window ends there.
+  const char* const limit = range.lastEnd ? range.lastEnd : end;
+  const char* const last = std::min(range.lastStart, limit);
   if (from > last) return TExecResult::kNoMatch;
-  const auto window = static_cast<std::size_t>(end - from) + 1;
+  const auto window = static_cast<std::size_t>(limit - from) + 1;
   if (window > maxWindow_) {
     if (resumeAt) *resumeAt = from;
     return TExecResult::kGaveUp;
@@ -82,7 +89,8 @@ TExecResult TNfaBacktracker::Search(const TSearchRange& range, TGroupSlots& slot
     if (!anywhere && !first[static_cast<uint8_t>(*s)]) continue;  // no match begins here
     std::fill(slots_.begin(), slots_.end(), -1);
     slots_[0] = static_cast<int32_t>(s - from);
-    if (!Run(static_cast<int32_t>(s - from), from, range.subjectStart, end, window)) continue;
+    if (!Run(static_cast<int32_t>(s - from), from, range.subjectStart, end, limit, window))
+      continue;
     for (std::size_t n = 0; 2 * n + 1 < slots_.size(); ++n) {
       const int32_t b = slots_[2 * n], e = slots_[2 * n + 1];
       slots.begin[n] = b < 0 ? nullptr : from + b;

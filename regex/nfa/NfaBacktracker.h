@@ -27,11 +27,14 @@ class TNfaBacktracker final : public TExecutor {
   // `nfa` must outlive the backtracker.
   explicit TNfaBacktracker(const TNfa& nfa, std::size_t visitedBytes = kDefaultVisitedBytes);
   TEngine Engine() const override { return TEngine::kNfaBacktrack; }
-  // The most positions a search may span, from its first start to the subject's end both
-  // included; beyond it Search gives up before trying any start.
+  // The most positions a search may span, from its first start to the subject's end (or the
+  // range's lastEnd) both included; beyond it Search gives up before trying any start.
   std::size_t MaxWindow() const { return maxWindow_; }
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   std::size_t MemoryBytes() const;
+  // The (state, position) pairs the last search visited: at most the states times its window,
+  // which is what keeps the search linear.
+  int64_t LastVisits() const { return visits_; }
 
  private:
   // A state to follow at a window position (state >= 0), or slot -1 - state to put back to
@@ -40,13 +43,15 @@ class TNfaBacktracker final : public TExecutor {
     int32_t state;
     int32_t at;
   };
-  bool Run(int32_t at, const char* from, const char* start, const char* end, std::size_t window);
+  bool Run(int32_t at, const char* from, const char* start, const char* end, const char* limit,
+           std::size_t window);
 
   const TNfa& nfa_;
   std::size_t maxWindow_;
   std::vector<uint64_t> visited_;
   std::vector<TFrame> stack_;
   std::vector<int32_t> slots_;  // window positions, -1 for none
+  int64_t visits_ = 0;
 };
 
 }  // namespace tregex

@@ -72,6 +72,7 @@ class TNfaBuilder {
   bool ResolveJumps(std::vector<int32_t>& target);
   bool RefuseEmptyRings(const TNfa& nfa);
   void MapFirstBytes(TNfa& nfa);
+  void MapDeadPastStart(TNfa& nfa);
 
   bool IsNode(int64_t offset) const {
     return offset >= 1 && offset < size_ && nodeIndex_[static_cast<std::size_t>(offset)] >= 0;
@@ -142,7 +143,7 @@ class TNfaBuilder {
   // The number of every node of the block in address order, at its offset; -1 elsewhere.
   std::vector<int32_t> nodeIndex_;
   int32_t nodeCount_ = 0;
-  // For a node where the pass of a general loop begins (the matcher's loopPassNode), the
+  // For a node where the pass of a general loop begins (the matcher's loopPass), the
   // loop's number; -1 elsewhere. A general loop is known by its opBack node; backLoop_ gives
   // the number at that node's offset.
   std::vector<int32_t> passLoop_;
@@ -171,15 +172,11 @@ bool TNfaBuilder::Scan() {
     Damaged();
     return false;
   }
-  nodeIndex_.assign(static_cast<std::size_t>(size_), -1);
-  passLoop_.assign(static_cast<std::size_t>(size_), -1);
-  backLoop_.assign(static_cast<std::size_t>(size_), -1);
-  std::vector<int32_t> passBack(static_cast<std::size_t>(size_), -1);
-  int64_t weight = 0;
   // Nodes lie back to back: the block is walked by operand sizes, and must end where the
-  // last node does.
-  int32_t offset = 1;
-  while (offset < size_) {
+  // last node does. The first walk only checks and weighs, so that a program far over the
+  // budget (a pasted list of megabytes) is refused before tables of its size are made.
+  int64_t weight = 0;
+  for (int32_t offset = 1; offset < size_;) {
     if (size_ - offset < NodeHeaderSize) {
       Damaged();
       return false;
@@ -195,7 +192,6 @@ bool TNfaBuilder::Scan() {
       Refuse("back-references");
       return false;
     }
-    if (IsOpOpen(op) || IsOpClose(op)) highestGroup_ = std::max(highestGroup_, GroupOfOp(op));
     // Every character of a literal and every node of one character or repeat becomes a state
     // of its own: beyond the budget nothing further need be walked.
     weight += op == opLiteral || op == opLiteralCI     ? operand - 1
@@ -205,6 +201,17 @@ bool TNfaBuilder::Scan() {
       Refuse("over the state budget");
       return false;
     }
+    offset += NodeHeaderSize + operand;
+  }
+  nodeIndex_.assign(static_cast<std::size_t>(size_), -1);
+  passLoop_.assign(static_cast<std::size_t>(size_), -1);
+  backLoop_.assign(static_cast<std::size_t>(size_), -1);
+  std::vector<int32_t> passBack(static_cast<std::size_t>(size_), -1);
+  for (int32_t offset = 1; offset < size_;) {
+    const uint8_t* node = p_ + offset;
+    const int32_t operand = NodeSize(node, p_ + size_) - NodeHeaderSize;
+    const uint8_t op = OpCode(node);
+    if (IsOpOpen(op) || IsOpClose(op)) highestGroup_ = std::max(highestGroup_, GroupOfOp(op));
     nodeIndex_[static_cast<std::size_t>(offset)] = nodeCount_++;
     if (op == opBack) {
       // As the matcher maps them: the node an opBack leads to begins the loop's passes, and
@@ -833,6 +840,46 @@ void TNfaBuilder::MapFirstBytes(TNfa& nfa) {
   }
 }
 
+// Backwards from the match states over the edges turned round, every edge but the one out of a
+// kTextStart assertion: what this reaches can match without the subject's first position.
+void TNfaBuilder::MapDeadPastStart(TNfa& nfa) {
+  const auto count = static_cast<std::size_t>(nfa.states_.size());
+  std::vector<int32_t> firstInto(count + 1, 0);
+  const auto edges = [&](auto&& visit) {
+    for (std::size_t u = 0; u < count; ++u) {
+      const TNfa::TState& st = nfa.states_[u];
+      if (st.kind == TNfa::kMatch) continue;
+      if (st.kind == TNfa::kAssert && st.arg == TNfa::kTextStart) continue;
+      visit(u, st.next);
+      if (st.kind == TNfa::kSplit) visit(u, st.alt);
+    }
+  };
+  edges([&](std::size_t, int32_t v) { ++firstInto[static_cast<std::size_t>(v) + 1]; });
+  for (std::size_t v = 0; v < count; ++v) firstInto[v + 1] += firstInto[v];
+  std::vector<int32_t> from(static_cast<std::size_t>(firstInto[count]));
+  std::vector<int32_t> filled(firstInto.begin(), firstInto.end() - 1);
+  edges([&](std::size_t u, int32_t v) {
+    from[static_cast<std::size_t>(filled[static_cast<std::size_t>(v)]++)] = static_cast<int32_t>(u);
+  });
+  nfa.deadPastStart_.assign(count, 1);
+  std::vector<int32_t> todo;
+  for (std::size_t s = 0; s < count; ++s) {
+    if (nfa.states_[s].kind != TNfa::kMatch) continue;
+    nfa.deadPastStart_[s] = 0;
+    todo.push_back(static_cast<int32_t>(s));
+  }
+  while (!todo.empty()) {
+    const auto v = static_cast<std::size_t>(todo.back());
+    todo.pop_back();
+    for (int32_t e = firstInto[v]; e < firstInto[v + 1]; ++e) {
+      const auto u = static_cast<std::size_t>(from[static_cast<std::size_t>(e)]);
+      if (!nfa.deadPastStart_[u]) continue;
+      nfa.deadPastStart_[u] = 0;
+      todo.push_back(static_cast<int32_t>(u));
+    }
+  }
+}
+
 std::unique_ptr<TNfa> TNfaBuilder::Finish() {
   std::vector<int32_t> target;
   if (!ResolveJumps(target)) return nullptr;
@@ -887,6 +934,7 @@ std::unique_ptr<TNfa> TNfaBuilder::Finish() {
       settings_.pairedSeparatorTail ? static_cast<uint8_t>(settings_.pairedSeparatorTail) : 256;
 
   MapFirstBytes(*nfa);
+  MapDeadPastStart(*nfa);
   return nfa;
 }
 

@@ -162,7 +162,9 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
   if (resumeAt) *resumeAt = nullptr;
   const char* const start = range.subjectStart;
   const char* const end = range.subjectEnd;
-  const char* const last = std::min(range.lastStart, end);
+  // No way consumes past `limit`; the assertions see the whole subject.
+  const char* const limit = range.lastEnd ? range.lastEnd : end;
+  const char* const last = std::min(range.lastStart, limit);
   if (range.from > last) return TExecResult::kNoMatch;
   const bool* first = nfa_.FirstBytes();
   const bool anywhere = nfa_.MatchesEmpty();
@@ -171,6 +173,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
   TWays* now = &ways_[0];
   TWays* next = &ways_[1];
   now->size = 0;
+  steps_ = 0;
   bool matched = false;
   for (const char* p = range.from;; ++p) {
     if (!matched && p <= last) {
@@ -184,6 +187,11 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
     if (now->size == 0) {
       if (matched || p >= last) break;
       continue;
+    }
+    steps_ += now->size;
+    if (steps_ > stepBudget_) {
+      if (resumeAt) *resumeAt = range.from;
+      return TExecResult::kGaveUp;
     }
     next->size = 0;
     const int32_t* const dense = now->dense.data();
@@ -200,8 +208,9 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
         matched = true;
         break;
       }
-      if (st.kind != TNfa::kByte || p == end || !nfa_.Takes(st, p)) continue;
+      if (st.kind != TNfa::kByte || p == limit || !nfa_.Takes(st, p)) continue;
       const int32_t to = st.next;
+      if (nfa_.DeadPastStart(to)) continue;  // past a byte, "^" can no longer hold
       const TNfa::TKind kind = nfa_.State(to).kind;
       if (kind == TNfa::kByte || kind == TNfa::kMatch) {
         // Nothing to follow: the way waits at its next state with its slots unchanged.
@@ -215,7 +224,7 @@ TExecResult TPikeVM::Search(const TSearchRange& range, TGroupSlots& slots, const
       CopySlots(row, work_.data(), slotCount);
       Closure(*next, to, p + 1, start, end);
     }
-    if (p >= end) break;
+    if (p >= limit) break;
     std::swap(now, next);
   }
   if (!matched) return TExecResult::kNoMatch;

@@ -4,7 +4,8 @@
 // Time O(subject x states); memory O(states): two lists of ways, each a sparse set of states
 // with a row of group slots per state, a stack for the closure and the start plan below, all
 // sized by the automaton when the VM is made and reused by every search. Nothing is
-// allocated per position, nor per search. It never gives up.
+// allocated per position, nor per search. It gives up only where its step budget runs out
+// (SetStepBudget).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,12 @@ class TPikeVM final : public TExecutor {
   TExecResult Search(const TSearchRange& range, TGroupSlots& slots, const char** resumeAt) override;
   // The bytes the VM holds for its lists, its stack and its start plan.
   std::size_t MemoryBytes() const;
+  // The ways the last search stepped, summed over its positions: each position's list holds
+  // a state at most once, so at most the states for each byte scanned.
+  int64_t LastSteps() const { return steps_; }
+  // The steps each search may take (6.6 to 8.4 ns each where measured); beyond them it gives
+  // up (kGaveUp, nothing decided). None by default.
+  void SetStepBudget(int64_t steps) { stepBudget_ = steps; }
 
  private:
   // The ways waiting at one position: states in priority order, each with the slots of the
@@ -75,6 +82,8 @@ class TPikeVM final : public TExecutor {
   std::vector<TFrame> stack_;
   std::vector<const char*> work_;  // the slots of the way being followed
   std::vector<const char*> best_;  // the slots of the match found so far
+  int64_t steps_ = 0;
+  int64_t stepBudget_ = INT64_MAX;
 };
 
 }  // namespace tregex

@@ -3,7 +3,9 @@
 #include "prefilter/AhoCorasick.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "prefilter/ByteFrequency.h"
@@ -52,14 +54,21 @@ struct TAhoCorasick::TSparse {
 TAhoCorasick::TAhoCorasick(const std::vector<TLiteral>& literals, const TCaseCompanion& companion,
                            const TCpuFeatures& cpu, std::size_t tableBudget)
     : list(literals, companion), path(WidestPath(cpu)) {
+  Build(tableBudget);
+}
+
+TAhoCorasick::TAhoCorasick(TLiteralList literals, const TCpuFeatures& cpu, std::size_t tableBudget)
+    : list(std::move(literals)), path(WidestPath(cpu)) {
+  Build(tableBudget);
+}
+
+void TAhoCorasick::Build(std::size_t tableBudget) {
   MakeClasses();
-  TEdges edges;
-  std::vector<std::vector<int32_t>> ends;
-  BuildTrie(edges, ends);
-  const std::vector<int32_t> order = LinkFailures(edges);
-  MapOutputs(ends, order);
-  PlanSkip(edges[0]);
-  FillTable(edges, order, tableBudget);
+  BuildTrie();
+  LinkFailures();
+  MapOutputs();
+  PlanSkip();
+  FillTable(tableBudget);
 }
 
 // Byte classes: a literal character and its companion are one class. `exact` stays where
@@ -70,8 +79,8 @@ void TAhoCorasick::MakeClasses() {
   std::iota(parent, parent + 256, 0);
   bool used[256] = {};
   for (int32_t i = 0; i < n; ++i) {
-    const std::string& t = list.Text(i);
-    const std::string& o = list.Other(i);
+    const std::string_view t = list.Text(i);
+    const std::string_view o = list.Other(i);
     for (std::size_t j = 0; j < t.size(); ++j) {
       const auto a = static_cast<uint8_t>(t[j]), b = static_cast<uint8_t>(o[j]);
       used[a] = used[b] = true;
@@ -89,128 +98,205 @@ void TAhoCorasick::MakeClasses() {
     ++members[classOf[c]];
   }
   for (int32_t i = 0; i < n && exact; ++i) {
-    const std::string& t = list.Text(i);
-    const std::string& o = list.Other(i);
+    const std::string_view t = list.Text(i);
+    const std::string_view o = list.Other(i);
     for (std::size_t j = 0; j < t.size(); ++j) {
       if (members[classOf[static_cast<uint8_t>(t[j])]] != (t[j] == o[j] ? 1 : 2)) exact = false;
     }
   }
 }
 
-// The trie over classes, its edges also kept flat, sorted per state, for GotoClass.
-void TAhoCorasick::BuildTrie(TEdges& edges, std::vector<std::vector<int32_t>>& ends) {
+// The trie over classes. The literals go in in the order of their classes (the earlier
+// literal first among equal ones): each one then shares with the one put in before it all of
+// its path that exists already, so the trie grows without a search among siblings, its states
+// are made depth first with the children of each in the order of their classes, and a first
+// pass counts them, so that each table is made once at its size. The states are then numbered
+// breadth first. Every table takes a few bytes a state, never a container each: a list of
+// megabytes has about as many states as characters.
+void TAhoCorasick::BuildTrie() {
   const int32_t n = list.Count();
-  edges.assign(1, {});
-  ends.assign(1, {});
-  // The trie over classes. When exact, a literal that runs through the end of an earlier one
-  // can never come first (the earlier one occurs wherever it does), and one equal to an
-  // earlier one neither: neither enters the trie.
-  depth.assign(1, 0);
+  // Sorted on their first eight classes packed into a number, so that most comparisons read
+  // no text; only literals that begin alike compare the rest.
+  struct TKeyed {
+    uint64_t key;
+    int32_t index;
+  };
+  std::vector<TKeyed> keyed(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    const std::string& t = list.Text(i);
-    int32_t node = 0;
-    bool reachable = true;
-    for (std::size_t j = 0; j < t.size(); ++j) {
-      if (exact && node != 0 && !ends[static_cast<std::size_t>(node)].empty()) {
-        reachable = false;
-        break;
-      }
-      const uint8_t k = classOf[static_cast<uint8_t>(t[j])];
-      auto& out = edges[static_cast<std::size_t>(node)];
-      auto it = std::find_if(out.begin(), out.end(), [k](const auto& e) { return e.first == k; });
-      if (it != out.end()) {
-        node = it->second;
-        continue;
-      }
-      const auto child = static_cast<int32_t>(edges.size());
-      out.emplace_back(k, child);
-      edges.emplace_back();
-      ends.emplace_back();
-      depth.push_back(depth[static_cast<std::size_t>(node)] + 1);
-      node = child;
-    }
-    auto& here = ends[static_cast<std::size_t>(node)];
-    if (!reachable || (exact && !here.empty())) continue;
-    here.push_back(i);
+    const std::string_view t = list.Text(i);
+    uint64_t key = 0;
+    for (std::size_t j = 0; j < 8; ++j)
+      key = key << 8 | (j < t.size() ? classOf[static_cast<uint8_t>(t[j])] : 0);
+    keyed[static_cast<std::size_t>(i)] = TKeyed{key, i};
   }
-  const auto states = static_cast<int32_t>(edges.size());
-  edgeBegin.assign(static_cast<std::size_t>(states) + 1, 0);
-  for (int32_t s = 0; s < states; ++s) {
-    auto& out = edges[static_cast<std::size_t>(s)];
-    std::sort(out.begin(), out.end());
-    edgeBegin[static_cast<std::size_t>(s) + 1] =
-        edgeBegin[static_cast<std::size_t>(s)] + static_cast<int32_t>(out.size());
-    for (const auto& e : out) {
-      edgeClass.push_back(e.first);
-      edgeTarget.push_back(e.second);
+  std::sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
+    // Class 0 is no literal character's, so a shorter literal's key is the smaller one.
+    if (a.key != b.key) return a.key < b.key;
+    const std::string_view x = list.Text(a.index), y = list.Text(b.index);
+    const std::size_t most = std::min(x.size(), y.size());
+    for (std::size_t j = 8; j < most; ++j) {
+      const uint8_t cx = classOf[static_cast<uint8_t>(x[j])];
+      const uint8_t cy = classOf[static_cast<uint8_t>(y[j])];
+      if (cx != cy) return cx < cy;
     }
+    return x.size() != y.size() ? x.size() < y.size() : a.index < b.index;
+  });
+  std::vector<int32_t> sorted(static_cast<std::size_t>(n));
+  for (std::size_t r = 0; r < keyed.size(); ++r) sorted[r] = keyed[r].index;
+  std::vector<TKeyed>().swap(keyed);
+  // The first pass: for each literal in that order, how much of it the trie holds already, or
+  // kLeftOut. When exact, a literal that runs through the end of an earlier one can never
+  // come first (the earlier one occurs wherever it does), and one equal to an earlier one
+  // neither: neither enters the trie. `lowestEnd` holds, by depth, the lowest literal ending
+  // on the path of the literal put in last (its first state not counted).
+  constexpr uint32_t kLeftOut = UINT32_MAX;
+  std::vector<uint32_t> shared(static_cast<std::size_t>(n));
+  std::vector<int32_t> lowestEnd{INT32_MAX};
+  std::size_t states = 1;
+  std::string_view last;
+  for (std::size_t r = 0; r < sorted.size(); ++r) {
+    const int32_t i = sorted[r];
+    const std::string_view t = list.Text(i);
+    std::size_t common = 0;
+    const std::size_t most = std::min(t.size(), last.size());
+    while (common < most &&
+           classOf[static_cast<uint8_t>(t[common])] == classOf[static_cast<uint8_t>(last[common])])
+      ++common;
+    const std::size_t through = std::min(common, t.size() - 1);
+    const bool equal = common == t.size() && common == last.size();
+    if (exact && ((through >= 1 && lowestEnd[through] < i) || equal)) {
+      shared[r] = kLeftOut;
+      continue;
+    }
+    shared[r] = static_cast<uint32_t>(common);
+    states += t.size() - common;
+    lowestEnd.resize(common + 1);
+    lowestEnd.resize(t.size() + 1, lowestEnd.back());
+    lowestEnd.back() = std::min(lowestEnd.back(), i);
+    last = t;
   }
-}
-
-// Failure links in breadth-first order, which is returned: a state's link is shallower, so it
-// is known first.
-std::vector<int32_t> TAhoCorasick::LinkFailures(const TEdges& edges) {
-  const auto states = static_cast<int32_t>(edges.size());
-  fail.assign(static_cast<std::size_t>(states), 0);
-  std::vector<int32_t> order{0};
+  // The second pass makes the states, depth first: a state's first child follows it, and
+  // its next sibling follows the child's subtree, which ends where `after` says.
+  std::vector<int32_t> after(states, 0);
+  std::vector<int32_t> ownEnd(states, -1);
+  std::vector<uint8_t> edge(states, 0);
+  std::vector<std::pair<int32_t, int32_t>> ends;  // (state, literal) where each is verified
+  std::vector<int32_t> path{0};
+  int32_t made = 1;
+  for (std::size_t r = 0; r < sorted.size(); ++r) {
+    if (shared[r] == kLeftOut) continue;
+    const int32_t i = sorted[r];
+    const std::string_view t = list.Text(i);
+    const std::size_t common = shared[r];
+    for (std::size_t d = common + 1; d < path.size(); ++d)
+      after[static_cast<std::size_t>(path[d])] = made;
+    path.resize(common + 1);
+    for (std::size_t j = common; j < t.size(); ++j) {
+      edge[static_cast<std::size_t>(made)] = classOf[static_cast<uint8_t>(t[j])];
+      path.push_back(made++);
+    }
+    int32_t& own = ownEnd[static_cast<std::size_t>(path.back())];
+    if (own < 0) own = i;
+    if (!exact) ends.emplace_back(path.back(), i);
+  }
+  for (const int32_t v : path) after[static_cast<std::size_t>(v)] = made;
+  std::vector<uint32_t>().swap(shared);
+  std::vector<int32_t>().swap(sorted);
+  // Breadth first: `order` lists the states as they are numbered, and a state's children
+  // follow the children of the states numbered before it.
+  std::vector<int32_t> order;
+  order.reserve(states);
+  order.push_back(0);
+  childBegin.assign(states + 1, 0);
   for (std::size_t q = 0; q < order.size(); ++q) {
-    const int32_t u = order[q];
-    for (const auto& [k, v] : edges[static_cast<std::size_t>(u)]) {
-      fail[static_cast<std::size_t>(v)] =
-          u == 0 ? 0 : GotoClass(fail[static_cast<std::size_t>(u)], k);
-      order.push_back(v);
+    childBegin[q] = static_cast<int32_t>(order.size());
+    const int32_t v = order[q];
+    for (int32_t c = v + 1; c < after[static_cast<std::size_t>(v)];
+         c = after[static_cast<std::size_t>(c)])
+      order.push_back(c);
+  }
+  childBegin[states] = static_cast<int32_t>(states);
+  std::vector<int32_t>().swap(after);
+  inClass.resize(states);
+  for (std::size_t q = 0; q < states; ++q) inClass[q] = edge[static_cast<std::size_t>(order[q])];
+  std::vector<uint8_t>().swap(edge);
+  if (exact) {
+    outIndex.resize(states);
+    for (std::size_t q = 0; q < states; ++q)
+      outIndex[q] = ownEnd[static_cast<std::size_t>(order[q])];
+  } else {
+    // The literals of each state, ascending: counted, then placed in the order of the pairs,
+    // which is ascending at each state.
+    std::vector<int32_t> number(states);
+    for (std::size_t q = 0; q < states; ++q)
+      number[static_cast<std::size_t>(order[q])] = static_cast<int32_t>(q);
+    literalBegin.assign(states + 1, 0);
+    for (const auto& e : ends)
+      ++literalBegin[static_cast<std::size_t>(number[static_cast<std::size_t>(e.first)]) + 1];
+    for (std::size_t s = 0; s < states; ++s) literalBegin[s + 1] += literalBegin[s];
+    literalIds.resize(ends.size());
+    std::vector<int32_t> filled(literalBegin.begin(), literalBegin.end() - 1);
+    for (const auto& e : ends) {
+      const auto s = static_cast<std::size_t>(number[static_cast<std::size_t>(e.first)]);
+      literalIds[static_cast<std::size_t>(filled[s]++)] = e.second;
     }
   }
-
-  return order;
+  std::vector<int32_t>().swap(order);
+  std::vector<int32_t>().swap(ownEnd);
+  // Numbered breadth first, the states of each depth follow those of the depth before: where
+  // each depth begins says the depth of every state.
+  // The children of a depth's first state come right after the states of that depth.
+  levelBegin.assign({0, 1});
+  while (static_cast<std::size_t>(levelBegin.back()) < states)
+    levelBegin.push_back(childBegin[static_cast<std::size_t>(levelBegin.back())]);
+  levelBegin.shrink_to_fit();
 }
 
-void TAhoCorasick::MapOutputs(const std::vector<std::vector<int32_t>>& ends,
-                              const std::vector<int32_t>& order) {
-  const auto states = static_cast<int32_t>(ends.size());
+// Failure links in breadth-first order, the order of the states' numbers: a state's link is
+// shallower, so it is known first.
+void TAhoCorasick::LinkFailures() {
+  const std::size_t states = inClass.size();
+  fail.assign(states, 0);
+  for (std::size_t u = 0; u < states; ++u) {
+    for (int32_t v = childBegin[u]; v < childBegin[u + 1]; ++v) {
+      fail[static_cast<std::size_t>(v)] =
+          u == 0 ? 0 : GotoClass(fail[u], inClass[static_cast<std::size_t>(v)]);
+    }
+  }
+}
+
+void TAhoCorasick::MapOutputs() {
+  const std::size_t states = inClass.size();
   // What ends at each state: its own literals, or those of the longest state on its failure
   // chain that has some.
-  special.assign(static_cast<std::size_t>(states), 0);
-  if (exact) {
-    outIndex.assign(static_cast<std::size_t>(states), -1);
-    outLength.assign(static_cast<std::size_t>(states), 0);
-  } else {
-    dictFirst.assign(static_cast<std::size_t>(states), -1);
-    dictNext.assign(static_cast<std::size_t>(states), -1);
-    literalBegin.assign(static_cast<std::size_t>(states) + 1, 0);
-    for (int32_t s = 0; s < states; ++s) {
-      const auto& here = ends[static_cast<std::size_t>(s)];
-      literalBegin[static_cast<std::size_t>(s) + 1] =
-          literalBegin[static_cast<std::size_t>(s)] + static_cast<int32_t>(here.size());
-      literalIds.insert(literalIds.end(), here.begin(), here.end());
-    }
+  special.assign(states, 0);
+  if (!exact) {
+    dictFirst.assign(states, -1);
+    dictNext.assign(states, -1);
   }
-  for (const int32_t s : order) {
-    if (s == 0) continue;
-    const auto su = static_cast<std::size_t>(s);
-    const auto f = static_cast<std::size_t>(fail[su]);
-    const bool own = !ends[su].empty();
+  for (std::size_t s = 1; s < states; ++s) {
+    const auto f = static_cast<std::size_t>(fail[s]);
     if (exact) {
-      outIndex[su] = own ? ends[su][0] : outIndex[f];
-      outLength[su] = own ? depth[su] : outLength[f];
-      special[su] = outIndex[su] >= 0;
+      if (outIndex[s] < 0) outIndex[s] = outIndex[f];
+      special[s] = outIndex[s] >= 0;
     } else {
-      dictFirst[su] = own ? s : dictFirst[f];
-      if (own) dictNext[su] = dictFirst[f];
-      special[su] = dictFirst[su] >= 0;
+      const bool own = literalBegin[s + 1] > literalBegin[s];
+      dictFirst[s] = own ? static_cast<int32_t>(s) : dictFirst[f];
+      if (own) dictNext[s] = dictFirst[f];
+      special[s] = dictFirst[s] >= 0;
     }
   }
 }
 
-void TAhoCorasick::PlanSkip(const std::vector<std::pair<uint8_t, int32_t>>& rootEdges) {
+void TAhoCorasick::PlanSkip() {
   // The skip over bytes that begin no literal, where such bytes are the usual case.
+  const auto rootEdges = inClass.begin() + childBegin[0];
+  const auto rootEnd = inClass.begin() + childBegin[1];
   int startCount = 0, startCommonness = 0;
   for (int c = 0; c < 256; ++c) {
     const uint8_t k = classOf[c];
     if (k == 0) continue;
-    if (std::none_of(rootEdges.begin(), rootEdges.end(),
-                     [k](const auto& e) { return e.first == k; }))
-      continue;
+    if (!std::binary_search(rootEdges, rootEnd, k)) continue;
     startByte[c] = true;
     if (startCount < 3) skipBytes[startCount] = static_cast<uint8_t>(c);
     ++startCount;
@@ -226,9 +312,8 @@ void TAhoCorasick::PlanSkip(const std::vector<std::pair<uint8_t, int32_t>>& root
 }
 
 // The dense transition table, when it fits `tableBudget`; else the scan walks the trie.
-void TAhoCorasick::FillTable(const TEdges& edges, const std::vector<int32_t>& order,
-                             std::size_t tableBudget) {
-  const auto states = static_cast<int32_t>(edges.size());
+void TAhoCorasick::FillTable(std::size_t tableBudget) {
+  const std::size_t states = inClass.size();
   int stride = 2;
   shift = 1;
   while (stride < classCount) {
@@ -236,35 +321,33 @@ void TAhoCorasick::FillTable(const TEdges& edges, const std::vector<int32_t>& or
     ++shift;
   }
   // Counted in 64 bits: on a 32-bit build the product of a huge set could wrap.
-  if (uint64_t{static_cast<uint32_t>(states)} * static_cast<uint32_t>(stride) * sizeof(uint32_t) >
-      tableBudget)
-    return;
+  if (uint64_t{states} * static_cast<uint32_t>(stride) * sizeof(uint32_t) > tableBudget) return;
   // Rows in breadth-first order: a missing edge goes where the failure link's row goes, and that
   // row is filled already.
-  table.assign(static_cast<std::size_t>(states) << shift, 0);
+  table.assign(states << shift, 0);
   const auto entry = [&](int32_t target) {
     return (static_cast<uint32_t>(target) << shift) | special[static_cast<std::size_t>(target)];
   };
-  for (const int32_t s : order) {
-    uint32_t* row = &table[static_cast<std::size_t>(s) << shift];
+  for (std::size_t s = 0; s < states; ++s) {
+    uint32_t* row = &table[s << shift];
     if (s == 0) {
       for (int k = 0; k < stride; ++k) row[k] = entry(0);
     } else {
-      const uint32_t* back =
-          &table[static_cast<std::size_t>(fail[static_cast<std::size_t>(s)]) << shift];
+      const uint32_t* back = &table[static_cast<std::size_t>(fail[s]) << shift];
       std::copy(back, back + stride, row);
     }
-    for (const auto& [k, v] : edges[static_cast<std::size_t>(s)]) row[k] = entry(v);
+    for (int32_t v = childBegin[s]; v < childBegin[s + 1]; ++v)
+      row[inClass[static_cast<std::size_t>(v)]] = entry(v);
   }
 }
 
 int32_t TAhoCorasick::GotoClass(int32_t s, uint8_t k) const {
   if (k == 0) return 0;  // a byte in no literal ends every start
   for (;;) {
-    const auto b = edgeClass.begin() + edgeBegin[static_cast<std::size_t>(s)];
-    const auto f = edgeClass.begin() + edgeBegin[static_cast<std::size_t>(s) + 1];
+    const auto b = inClass.begin() + childBegin[static_cast<std::size_t>(s)];
+    const auto f = inClass.begin() + childBegin[static_cast<std::size_t>(s) + 1];
     const auto it = std::lower_bound(b, f, k);
-    if (it != f && *it == k) return edgeTarget[static_cast<std::size_t>(it - edgeClass.begin())];
+    if (it != f && *it == k) return static_cast<int32_t>(it - inClass.begin());
     if (s == 0) return 0;
     s = fail[static_cast<std::size_t>(s)];
   }
@@ -286,8 +369,8 @@ void TAhoCorasick::Consider(int32_t s, const char* p, const char* end, const cha
                             int32_t& bestIndex) const {
   const auto su = static_cast<std::size_t>(s);
   if (exact) {
-    const char* at = p - outLength[su];
     const int32_t index = outIndex[su];
+    const char* at = p - list.Length(index);
     if (bestIndex < 0 || at < bestAt || (at == bestAt && index < bestIndex)) {
       bestAt = at;
       bestIndex = index;
@@ -296,7 +379,7 @@ void TAhoCorasick::Consider(int32_t s, const char* p, const char* end, const cha
   }
   // Longest first: the earliest start first.
   for (int32_t x = dictFirst[su]; x >= 0; x = dictNext[static_cast<std::size_t>(x)]) {
-    const char* at = p - depth[static_cast<std::size_t>(x)];
+    const char* at = p - Depth(x);
     if (bestIndex >= 0 && at > bestAt) return;
     for (int32_t k = literalBegin[static_cast<std::size_t>(x)];
          k < literalBegin[static_cast<std::size_t>(x) + 1]; ++k) {
@@ -331,7 +414,7 @@ TLiteralHit TAhoCorasick::Search(const TStepper& stepper, const char* from, cons
   }
   // Only a start at or before the candidate's can still give a better hit; the earliest start
   // alive is the current state's depth behind the cursor.
-  while (p < end && p - depth[static_cast<std::size_t>(stepper.Index(e))] <= bestAt) {
+  while (p < end && p - Depth(stepper.Index(e)) <= bestAt) {
     e = stepper.Step(e, *p++);
     if (stepper.Special(e) && stepper.Index(e) != 0)
       Consider(stepper.Index(e), p, end, bestAt, bestIndex);
@@ -354,6 +437,14 @@ std::string TAhoCorasick::Describe() const {
   if (skip == TSkip::fewBytes) d += std::string(", skip on bytes (") + PathName(path) + ")";
   if (skip == TSkip::table) d += ", skip on a byte table";
   return d;
+}
+
+std::size_t TAhoCorasick::MemoryBytes() const {
+  const auto words = [](const std::vector<int32_t>& v) { return v.capacity() * sizeof(int32_t); };
+  return list.MemoryBytes() + words(levelBegin) + words(fail) + special.capacity() +
+         words(childBegin) + inClass.capacity() + words(outIndex) + words(dictFirst) +
+         words(dictNext) + words(literalBegin) + words(literalIds) +
+         table.capacity() * sizeof(uint32_t);
 }
 
 }  // namespace tregex

@@ -8,6 +8,7 @@
 // alive, since only such a start can still give a better one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,21 +25,28 @@ namespace tregex {
 class TAhoCorasick {
  public:
   // The most memory the table of all transitions may take; beyond it the automaton keeps only
-  // the trie's edges and follows failure links while it scans (slower, but bounded by the size
-  // of the literals).
-  static constexpr std::size_t kTableBudget = std::size_t{32} << 20;
+  // the trie's edges and follows failure links while it scans (slower, but a few bytes a
+  // character of the literals). A row costs four bytes a class, a hundred and more a state,
+  // so the table is for lists of up to some ten thousand words (on English text the scan
+  // without it took 1.1 to 1.5 times as long there), not for pasted lists of megabytes.
+  static constexpr std::size_t kTableBudget = std::size_t{8} << 20;
 
   // `cpu` limits the vector path of the skip over bytes that begin no literal; `tableBudget`
   // is kTableBudget but for tests of the slower form.
   TAhoCorasick(const std::vector<TLiteral>& literals,
                const TCaseCompanion& companion = TCaseCompanion(),
                const TCpuFeatures& cpu = HostCpuFeatures(), std::size_t tableBudget = kTableBudget);
+  TAhoCorasick(TLiteralList literals, const TCpuFeatures& cpu = HostCpuFeatures(),
+               std::size_t tableBudget = kTableBudget);
 
   // The leftmost-first hit in [from, end): see TLiteralHit.
   TLiteralHit Find(const char* from, const char* end) const;
 
   std::string Describe() const;
-  int32_t StateCount() const { return static_cast<int32_t>(depth.size()); }
+  int32_t StateCount() const { return static_cast<int32_t>(fail.size()); }
+  const TLiteralList& List() const { return list; }
+  // What the automaton and its list hold, in bytes.
+  std::size_t MemoryBytes() const;
 
  private:
   struct TDense;
@@ -52,13 +60,13 @@ class TAhoCorasick {
   // The state after state s takes a byte of class k, along failure links.
   int32_t GotoClass(int32_t s, uint8_t k) const;
   // The steps of building, in order.
-  using TEdges = std::vector<std::vector<std::pair<uint8_t, int32_t>>>;
+  void Build(std::size_t tableBudget);
   void MakeClasses();
-  void BuildTrie(TEdges& edges, std::vector<std::vector<int32_t>>& ends);
-  std::vector<int32_t> LinkFailures(const TEdges& edges);
-  void MapOutputs(const std::vector<std::vector<int32_t>>& ends, const std::vector<int32_t>& order);
-  void PlanSkip(const std::vector<std::pair<uint8_t, int32_t>>& rootEdges);
-  void FillTable(const TEdges& edges, const std::vector<int32_t>& order, std::size_t tableBudget);
+  void BuildTrie();
+  void LinkFailures();
+  void MapOutputs();
+  void PlanSkip();
+  void FillTable(std::size_t tableBudget);
   // The next place at or after p where a byte that begins some literal stands, or end.
   const char* Skip(const char* p, const char* end) const;
 
@@ -72,25 +80,30 @@ class TAhoCorasick {
   int32_t classCount = 1;
   bool exact = true;
 
-  // Per state; state 0 is the root.
-  std::vector<int32_t> depth;
+  // Per state, the states numbered breadth first, so that the children of a state are
+  // neighbours, in the order of their classes; state 0 is the root.
+  // levelBegin[d] is the first state of depth d (the last entry is the state count).
+  std::vector<int32_t> levelBegin;
+  int32_t Depth(int32_t s) const {
+    return static_cast<int32_t>(std::upper_bound(levelBegin.begin(), levelBegin.end(), s) -
+                                levelBegin.begin()) -
+           1;
+  }
   std::vector<int32_t> fail;
   std::vector<uint8_t> special;  // a literal may end here (or, when skipping, the root)
-  // When exact: the literal ending here that began first, and its length; -1 for none.
+  // The trie: the children of state s are the states [childBegin[s], childBegin[s + 1]), and
+  // inClass[v] is the class of the edge into v.
+  std::vector<int32_t> childBegin;
+  std::vector<uint8_t> inClass;
+  // When exact: the literal ending here that began first (its length is the list's); -1 for
+  // none. Made by BuildTrie as the literal ending at the state itself.
   std::vector<int32_t> outIndex;
-  std::vector<int32_t> outLength;
   // When verified: the longest state on the failure chain where literals end (-1 for none),
   // the next such state after it, and the literals of each state, ascending.
   std::vector<int32_t> dictFirst;
   std::vector<int32_t> dictNext;
   std::vector<int32_t> literalBegin;  // literals of state s: literalIds[begin[s] .. begin[s+1])
   std::vector<int32_t> literalIds;
-
-  // The trie's edges by class, ascending, for the sparse form: edges of state s are
-  // [edgeBegin[s], edgeBegin[s+1]).
-  std::vector<int32_t> edgeBegin;
-  std::vector<uint8_t> edgeClass;
-  std::vector<int32_t> edgeTarget;
 
   // The dense form: row s at s << shift; an entry is the target's row offset, with bit 0 set
   // when the target is special (rows are at least two entries apart, so bit 0 is free).

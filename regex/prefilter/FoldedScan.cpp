@@ -11,11 +11,24 @@ namespace tregex {
 
 namespace {
 
+// Whether the literal of n characters, character j being t[j] or o[j], stands at `at`, inside
+// [at, end). Read from the two texts directly: it runs at every start the scan stops at.
+inline bool StandsAt(const char* t, const char* o, std::size_t n, const char* at, const char* end) {
+  if (static_cast<std::size_t>(end - at) < n) return false;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (at[j] != t[j] && at[j] != o[j]) return false;
+  }
+  return true;
+}
+
 // What the pair scan tests at each start, and the literal it verifies.
 struct TPairProbe {
-  const TLiteralList* list;
+  const char* text;
+  const char* other;
+  std::size_t length;
   std::size_t pick1, pick2;
   uint8_t a1, b1, a2, b2;  // byte pick1 is a1 or b1; byte pick2 is a2 or b2
+  bool At(const char* at, const char* end) const { return StandsAt(text, other, length, at, end); }
 };
 
 // Starts from `from` to `last` (inclusive), one at a time.
@@ -25,7 +38,7 @@ const char* PairPlain(const TPairProbe& pr, const char* from, const char* last, 
     if (x != pr.a1 && x != pr.b1) continue;
     const auto y = static_cast<uint8_t>(from[pr.pick2]);
     if (y != pr.a2 && y != pr.b2) continue;
-    if (pr.list->At(0, from, end)) return from;
+    if (pr.At(from, end)) return from;
   }
   return nullptr;
 }
@@ -46,7 +59,7 @@ TVF_TARGET_SSE2 const char* PairSse2(const TPairProbe& pr, const char* from, con
                                       _mm_or_si128(_mm_cmpeq_epi8(y, a2), _mm_cmpeq_epi8(y, b2)));
     for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
       const char* at = from + __builtin_ctz(mask);
-      if (pr.list->At(0, at, end)) return at;
+      if (pr.At(at, end)) return at;
     }
   }
   return PairPlain(pr, from, last, end);
@@ -67,7 +80,7 @@ TVF_TARGET_AVX2 const char* PairAvx2(const TPairProbe& pr, const char* from, con
     for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)); mask != 0;
          mask &= mask - 1) {
       const char* at = from + __builtin_ctz(mask);
-      if (pr.list->At(0, at, end)) return at;
+      if (pr.At(at, end)) return at;
     }
   }
   return PairSse2(pr, from, last, end);
@@ -121,11 +134,13 @@ const char* TFoldedLiteralScan::Find(const char* from, const char* end) const {
               ? static_cast<const char*>(std::memchr(p, a, static_cast<std::size_t>(scanEnd - p)))
               : FindByteOf(p, scanEnd, a, b, b, path);
       if (!p || p == scanEnd) return nullptr;
-      if (list.At(0, p - rare, end)) return p - rare;
+      if (StandsAt(text.data(), other.data(), length, p - rare, end)) return p - rare;
     }
     return nullptr;
   }
-  const TPairProbe probe{&list,
+  const TPairProbe probe{text.data(),
+                         other.data(),
+                         length,
                          pick1,
                          pick2,
                          static_cast<uint8_t>(text[pick1]),

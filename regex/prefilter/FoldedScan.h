@@ -27,6 +27,7 @@ class TFoldedLiteralScan {
   // How it looks: "rare byte" (memchr on one byte, or on a byte and its companion) or "pair"
   // (a start tested on two bytes, sixteen or thirty-two starts at a time), with the path.
   std::string Describe() const;
+  const TLiteralList& List() const { return list; }
 
  private:
   TLiteralList list;

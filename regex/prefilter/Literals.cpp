@@ -10,26 +10,53 @@ TCaseCompanion::TCaseCompanion(TCaseInverter inverter, const void* context) {
     other[c] = static_cast<uint8_t>(inverter(static_cast<char>(c), context));
 }
 
-TLiteralList::TLiteralList(const std::vector<TLiteral>& literals, const TCaseCompanion& companion) {
+TLiteralList::TLiteralList(const std::vector<TLiteral>& literals, const TCaseCompanion& companion)
+    : companion(companion) {
   for (const TLiteral& literal : literals) {
-    if (literal.text.empty()) {
-      emptyIndex = static_cast<int32_t>(texts.size());
-      break;
-    }
-    std::string other = literal.text;
-    bool differs = false;
-    if (literal.caseInsensitive) {
-      for (char& c : other) {
-        c = static_cast<char>(companion(static_cast<uint8_t>(c)));
-      }
-      differs = other != literal.text;
-    }
-    const auto n = static_cast<int32_t>(literal.text.size());
-    if (minLength == 0 || n < minLength) minLength = n;
-    texts.push_back(literal.text);
-    others.push_back(std::move(other));
-    folded.push_back(differs);
+    Append(literal.text.data(), literal.text.size());
+    Close(literal.caseInsensitive);
   }
+  Shrink();
+}
+
+void TLiteralList::Close(bool caseInsensitive) {
+  const uint32_t from = begin.back();
+  const auto n = static_cast<uint32_t>(chars.size() - from);
+  bool differs = false;
+  if (caseInsensitive) {
+    for (std::size_t j = from; j < chars.size() && !differs; ++j) {
+      const auto c = static_cast<uint8_t>(chars[j]);
+      differs = companion(c) != c;
+    }
+  }
+  if (differs && !hasOthers) {
+    others.assign(chars, 0, from);
+    hasOthers = true;
+  }
+  if (hasOthers) {
+    for (std::size_t j = from; j < chars.size(); ++j) {
+      const auto c = static_cast<uint8_t>(chars[j]);
+      others.push_back(static_cast<char>(caseInsensitive ? companion(c) : c));
+    }
+  }
+  const int32_t index = Closed();
+  begin.push_back(static_cast<uint32_t>(chars.size()));
+  folded.push_back(differs);
+  caseless.push_back(caseInsensitive);
+  if (emptyIndex >= 0) return;
+  if (n == 0) {
+    emptyIndex = index;
+  } else if (minLength == 0 || static_cast<int32_t>(n) < minLength) {
+    minLength = static_cast<int32_t>(n);
+  }
+}
+
+void TLiteralList::Shrink() {
+  chars.shrink_to_fit();
+  others.shrink_to_fit();
+  begin.shrink_to_fit();
+  folded.shrink_to_fit();
+  caseless.shrink_to_fit();
 }
 
 TLiteralHit TLiteralList::HitWithEmpty(const char* from, const char* end) const {

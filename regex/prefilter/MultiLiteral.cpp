@@ -2,6 +2,7 @@
 #include "prefilter/MultiLiteral.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "prefilter/ByteFrequency.h"
 
@@ -18,13 +19,13 @@ constexpr double kMaxPackedPassRate = 0.03;
 // met together: the automaton then skips to them with a vector search for those bytes alone,
 // which on English text took half the packed scan's time ("Sherlock|Street": 0.9 against 2.1
 // ms on 4 MiB), while with common leading bytes or more of them the packed scan stays ahead.
-bool FewRareStarts(const std::vector<TLiteral>& literals, const TCaseCompanion& companion) {
+bool FewRareStarts(const TLiteralList& literals) {
+  if (literals.EmptyIndex() >= 0) return false;  // a hit at every place: no skip helps
   bool start[256] = {};
   int count = 0, commonness = 0;
-  for (const TLiteral& literal : literals) {
-    if (literal.text.empty()) return false;  // a hit at every place: no skip helps
-    const auto c = static_cast<uint8_t>(literal.text[0]);
-    for (const uint8_t b : {c, literal.caseInsensitive ? companion(c) : c}) {
+  for (int32_t i = 0; i < literals.Count(); ++i) {
+    for (const char c : {literals.Text(i)[0], literals.Other(i)[0]}) {
+      const auto b = static_cast<uint8_t>(c);
       if (start[b]) continue;
       start[b] = true;
       ++count;
@@ -37,16 +38,20 @@ bool FewRareStarts(const std::vector<TLiteral>& literals, const TCaseCompanion& 
 }  // namespace
 
 TMultiLiteralScan::TMultiLiteralScan(const std::vector<TLiteral>& literals,
-                                     const TCaseCompanion& companion, const TCpuFeatures& cpu) {
+                                     const TCaseCompanion& companion, const TCpuFeatures& cpu)
+    : TMultiLiteralScan(TLiteralList(literals, companion), cpu) {}
+
+TMultiLiteralScan::TMultiLiteralScan(TLiteralList literals, const TCpuFeatures& cpu) {
+  literals.Shrink();
   const TScanPath path = WidestPath(cpu);
   const bool shuffles = path == TScanPath::ssse3 || path == TScanPath::avx2;
-  if (shuffles && literals.size() <= static_cast<std::size_t>(TPackedLiteralScan::kMaxLiterals) &&
-      !FewRareStarts(literals, companion)) {
-    packed = std::make_unique<TPackedLiteralScan>(literals, companion, cpu);
+  if (shuffles && literals.Closed() <= TPackedLiteralScan::kMaxLiterals &&
+      !FewRareStarts(literals)) {
+    packed = std::make_unique<TPackedLiteralScan>(literals, cpu);
     if (packed->EstimatedPassRate() <= kMaxPackedPassRate) return;
     packed.reset();
   }
-  automaton = std::make_unique<TAhoCorasick>(literals, companion, cpu);
+  automaton = std::make_unique<TAhoCorasick>(std::move(literals), cpu);
 }
 
 }  // namespace tregex

@@ -20,6 +20,7 @@ class TMultiLiteralScan {
   explicit TMultiLiteralScan(const std::vector<TLiteral>& literals,
                              const TCaseCompanion& companion = TCaseCompanion(),
                              const TCpuFeatures& cpu = HostCpuFeatures());
+  explicit TMultiLiteralScan(TLiteralList literals, const TCpuFeatures& cpu = HostCpuFeatures());
 
   // The leftmost-first hit in [from, end): see TLiteralHit.
   TLiteralHit Find(const char* from, const char* end) const {
@@ -27,6 +28,12 @@ class TMultiLiteralScan {
   }
 
   std::string Describe() const { return packed ? packed->Describe() : automaton->Describe(); }
+  // The literals, as the scan verifies them.
+  const TLiteralList& List() const { return packed ? packed->List() : automaton->List(); }
+  std::size_t MemoryBytes() const {
+    return packed ? sizeof(TPackedLiteralScan) + packed->List().MemoryBytes()
+                  : automaton->MemoryBytes();
+  }
 
  private:
   std::unique_ptr<TPackedLiteralScan> packed;

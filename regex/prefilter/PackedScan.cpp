@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "prefilter/ByteFrequency.h"
 #include "prefilter/Simd.h"
@@ -109,7 +111,10 @@ TVF_TARGET_AVX2 TLiteralHit ScanAvx2(const TPackedLiteralScan& scan, const char*
 
 TPackedLiteralScan::TPackedLiteralScan(const std::vector<TLiteral>& literals,
                                        const TCaseCompanion& companion, const TCpuFeatures& cpu)
-    : list(literals, companion), path(WidestPath(cpu)) {
+    : TPackedLiteralScan(TLiteralList(literals, companion), cpu) {}
+
+TPackedLiteralScan::TPackedLiteralScan(TLiteralList literals, const TCpuFeatures& cpu)
+    : list(std::move(literals)), path(WidestPath(cpu)) {
   if (path == TScanPath::sse2) path = TScanPath::plain;  // the tables need byte shuffles
   const int32_t n = list.Count();
   if (n == 0) return;
@@ -138,8 +143,8 @@ TPackedLiteralScan::TPackedLiteralScan(const std::vector<TLiteral>& literals,
     buckets[b].push_back(i);
     const auto bit = static_cast<uint8_t>(1u << b);
     for (int j = 0; j < width; ++j) {
-      for (const std::string* s : {&list.Text(i), &list.Other(i)}) {
-        const auto x = static_cast<uint8_t>((*s)[static_cast<std::size_t>(j)]);
+      for (const std::string_view s : {list.Text(i), list.Other(i)}) {
+        const auto x = static_cast<uint8_t>(s[static_cast<std::size_t>(j)]);
         tables.low[j][x & 15] = static_cast<uint8_t>(tables.low[j][x & 15] | bit);
         tables.high[j][x >> 4] = static_cast<uint8_t>(tables.high[j][x >> 4] | bit);
       }

@@ -25,6 +25,7 @@ class TPackedLiteralScan {
   TPackedLiteralScan(const std::vector<TLiteral>& literals,
                      const TCaseCompanion& companion = TCaseCompanion(),
                      const TCpuFeatures& cpu = HostCpuFeatures());
+  TPackedLiteralScan(TLiteralList literals, const TCpuFeatures& cpu = HostCpuFeatures());
 
   // The leftmost-first hit in [from, end): see TLiteralHit.
   TLiteralHit Find(const char* from, const char* end) const;
@@ -46,6 +47,7 @@ class TPackedLiteralScan {
   // The lowest index of a literal of the buckets in `bits` that occurs at `at`, or -1.
   int32_t Verify(unsigned bits, const char* at, const char* end) const;
   const TTables& Tables() const { return tables; }
+  const TLiteralList& List() const { return list; }
 
  private:
   TLiteralList list;

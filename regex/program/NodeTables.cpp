@@ -164,8 +164,7 @@ void TNodeMapper::MapFacts(int32_t offset, int64_t successor, const TCharSet* ta
       }
     }
   }
-  tables.repeatOf[static_cast<std::size_t>(offset)] = static_cast<int32_t>(tables.repeats.size());
-  tables.repeats.push_back(facts);
+  tables.repeats.Add(static_cast<std::size_t>(offset), facts);
 }
 
 // The tables of one simple repeat: what must follow it, and the byte table of the set it
@@ -178,12 +177,10 @@ void TNodeMapper::MapRepeat(int32_t offset) {
   TCharSet taken;
   const bool takenKnown = OneCharAt(operand, taken);
   if (operand + NodeHeaderSize <= size && OpCode(program + operand) == opAnyOfSet && takenKnown &&
-      tables.setTables.size() < 256) {
-    tables.setTableOf[static_cast<std::size_t>(operand)] =
-        static_cast<int32_t>(tables.setTables.size());
+      tables.setTables.PendingCount() < 256) {
     std::array<uint8_t, 256> member;
     for (std::size_t c = 0; c < member.size(); ++c) member[c] = taken.Has(static_cast<uint8_t>(c));
-    tables.setTables.push_back(member);
+    tables.setTables.Add(static_cast<std::size_t>(operand), member);
   }
   const int64_t successor = offset + NodeHeaderSize <= size ? Next(offset) : -1;
   MapFacts(offset, successor, IsGreedyRepeat(op) && takenKnown ? &taken : nullptr);
@@ -235,9 +232,7 @@ void TNodeMapper::MapCharLoop(int32_t offset) {
     return;
   }
   if (loop.rest < 0) return;
-  tables.charLoopOf[static_cast<std::size_t>(offset)] =
-      static_cast<int32_t>(tables.charLoops.size());
-  tables.charLoops.push_back(loop);
+  tables.charLoops.Add(static_cast<std::size_t>(offset), loop);
   MapFacts(offset, loop.rest, nullptr);
 }
 
@@ -245,18 +240,15 @@ void TNodeMapper::MapCharLoop(int32_t offset) {
 
 void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
               const void* caseInverterContext, TNodeTables& tables) {
-  const auto slots = static_cast<std::size_t>(size);
-  tables.loopPassNode.assign(slots, -1);
+  tables.loopPass.Clear();
+  tables.backLoop.Clear();
   tables.hasGeneralLoops = false;
-  tables.charLoopOf.assign(slots, -1);
-  tables.charLoops.clear();
+  tables.charLoops.Clear();
   tables.hasBackReferences = false;
-  tables.repeatOf.assign(slots, -1);
-  tables.repeats.clear();
+  tables.repeats.Clear();
   tables.aheadSets.clear();
-  tables.setTableOf.assign(slots, -1);
-  tables.setTables.clear();
-  tables.branchLead.assign(slots, 0);
+  tables.setTables.Clear();
+  tables.branchLeads.Clear();
   TNodeMapper mapper(program, size, caseInverter, caseInverterContext, tables);
   std::vector<int32_t> branches;
   // Nodes lie back to back, so the block is walked by node sizes; a reserved opcode or a
@@ -285,17 +277,24 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
       // "x+": it leads to the body itself, whose first node begins every pass.
       const int32_t target = offset + NodeLink(node);
       if (NodeLink(node) != 0 && target > 0 && target < size) {
-        tables.loopPassNode[static_cast<std::size_t>(target)] = offset;
+        const auto loop = static_cast<int32_t>(tables.backLoop.PendingCount());
+        tables.backLoop.Add(static_cast<std::size_t>(offset), loop);
+        tables.loopPass.Add(static_cast<std::size_t>(target), loop);
         tables.hasGeneralLoops = true;
       }
     }
     offset += nodeSize;
   }
+  tables.loopPass.Finish();
+  tables.backLoop.Finish();
+  tables.charLoops.Finish();
+  tables.repeats.Finish();
+  tables.setTables.Finish();
   // Only after the whole walk is every node where a general loop's pass begins marked; those
   // opBranch nodes keep their frame, for the pass slot of the loop rides on it.
   for (const int32_t offset : branches) {
     const uint8_t* node = program + offset;
-    if (tables.loopPassNode[static_cast<std::size_t>(offset)] >= 0) continue;
+    if (tables.LoopPass(static_cast<std::size_t>(offset)) >= 0) continue;
     const int64_t following = int64_t{offset} + NodeLink(node);
     if (NodeLink(node) == 0 || following < 1 || following >= size ||
         OpCode(program + following) != opBranch)
@@ -308,8 +307,10 @@ void MapNodes(const uint8_t* program, int32_t size, TCaseInverter caseInverter,
         fop == opLiteral
             ? lead
             : static_cast<uint8_t>(caseInverter(static_cast<char>(lead), caseInverterContext));
-    tables.branchLead[static_cast<std::size_t>(offset)] = static_cast<uint16_t>(lead | other << 8);
+    tables.branchLeads.Add(static_cast<std::size_t>(offset),
+                           static_cast<uint16_t>(lead | other << 8));
   }
+  tables.branchLeads.Finish();
 }
 
 bool OneCharSetAt(const uint8_t* program, int32_t size, int64_t offset, TCharSet& set) {

@@ -3,9 +3,10 @@
 // a repeat (and so which repeats need no choice for their smaller counts), and which
 // alternatives can be passed over on their first character.
 //
-// Every table is indexed by a node's offset in the program and sized to the program. Nodes
-// whose operand does not lie whole inside the program are never read: a damaged program must
-// reach the matcher's own checks, not a wrong table.
+// Every table is looked up by a node's offset in the program, and holds only the nodes it says
+// something about (TOffsetMap), so that the tables stay small beside a program of megabytes.
+// Nodes whose operand does not lie whole inside the program are never read: a damaged program
+// must reach the matcher's own checks, not a wrong table.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Common.h"
+#include "program/OffsetMap.h"
 
 namespace tregex {
 
@@ -46,44 +48,62 @@ struct TRepeatFacts {
 };
 
 struct TNodeTables {
-  // General loops ("x*" and "x+" of a group), each known by the offset k of its opBack node:
-  // loopPassNode[n] is that k for the node at offset n where a pass begins (the opBranch
-  // heading "x*", the first node of the body of "x+"), -1 for every other node.
-  std::vector<int32_t> loopPassNode;
+  // General loops ("x*" and "x+" of a group), numbered in the order of their opBack nodes:
+  // loopPass holds the number at the node where a pass begins (the opBranch heading "x*", the
+  // first node of the body of "x+"), backLoop at the loop's opBack.
+  TOffsetMap<int32_t> loopPass;
+  TOffsetMap<int32_t> backLoop;
   bool hasGeneralLoops = false;
-  // charLoopOf[n] indexes charLoops for the node at offset n where such a loop is entered (the
-  // opBranch heading "x*", the body of "x+", the opLoopEntry), -1 for every other node.
-  std::vector<int32_t> charLoopOf;
-  std::vector<TCharLoop> charLoops;
+  // The loops of one character, at the node where each is entered (the opBranch heading "x*",
+  // the body of "x+", the opLoopEntry).
+  TOffsetMap<TCharLoop> charLoops;
   // Also set where the walk met a node it cannot read: beyond it anything may stand.
   bool hasBackReferences = false;
-  // repeatOf[n] indexes repeats for a simple repeat at offset n, or a loop of one character
-  // entered there, -1 for every other node: each repeat's number, in the order of offsets.
-  std::vector<int32_t> repeatOf;
-  std::vector<TRepeatFacts> repeats;
+  // The facts of each simple repeat, and of each loop of one character, at its offset; a
+  // repeat's number is its place in the order of offsets (RepeatNumber).
+  TOffsetMap<TRepeatFacts> repeats;
   std::vector<TCharSet> aheadSets;
-  // setTableOf[n] indexes setTables, a byte per code, for an opAnyOfSet node at offset n that
-  // a simple repeat counts (the first few hundred of them); -1 for every other node. A run is
-  // counted faster through a byte than through a bit.
-  std::vector<int32_t> setTableOf;
-  std::vector<std::array<uint8_t, 256>> setTables;
-  // branchLead[n], for an opBranch at offset n that has a next alternative and whose own
-  // alternative begins with a literal, holds the characters that literal may begin with (low
-  // byte, high byte; equal for a case-sensitive one): on any other character the alternative
-  // fails at once, so it is passed over without a choice frame. 0 for every other node, and
-  // always for the opBranch nodes of general loops, whose passes must be recorded.
-  std::vector<uint16_t> branchLead;
+  // A byte per code for an opAnyOfSet node that a simple repeat counts (the first few hundred
+  // of them), at the set's offset: a run is counted faster through a byte than through a bit.
+  TOffsetMap<std::array<uint8_t, 256>> setTables;
+  // For an opBranch that has a next alternative and whose own alternative begins with a
+  // literal, the characters that literal may begin with (low byte, high byte; equal for a
+  // case-sensitive one): on any other character the alternative fails at once, so it is passed
+  // over without a choice frame. None for every other node, and always for the opBranch nodes
+  // of general loops, whose passes must be recorded.
+  TOffsetMap<uint16_t> branchLeads;
 
-  const TRepeatFacts* Repeat(std::size_t offset) const {
-    const int32_t i = repeatOf[offset];
-    return i < 0 ? nullptr : &repeats[static_cast<std::size_t>(i)];
+  // The general loop whose pass begins at `offset`, or whose opBack stands there; -1 for none.
+  int32_t LoopPass(std::size_t offset) const {
+    const int32_t* loop = loopPass.Find(offset);
+    return loop ? *loop : -1;
+  }
+  int32_t BackLoop(std::size_t offset) const {
+    const int32_t* loop = backLoop.Find(offset);
+    return loop ? *loop : -1;
+  }
+  int32_t GeneralLoopCount() const { return static_cast<int32_t>(backLoop.Count()); }
+  const TRepeatFacts* Repeat(std::size_t offset) const { return repeats.Find(offset); }
+  std::size_t RepeatNumber(const TRepeatFacts* facts) const {
+    return static_cast<std::size_t>(facts - repeats.Values().data());
   }
   const TCharSet* AheadSet(const TRepeatFacts* ahead) const {
     return ahead && ahead->set >= 0 ? &aheadSets[static_cast<std::size_t>(ahead->set)] : nullptr;
   }
-  const TCharLoop* CharLoop(std::size_t offset) const {
-    const int32_t i = charLoopOf[offset];
-    return i < 0 ? nullptr : &charLoops[static_cast<std::size_t>(i)];
+  const TCharLoop* CharLoop(std::size_t offset) const { return charLoops.Find(offset); }
+  const uint8_t* SetTable(std::size_t offset) const {
+    const std::array<uint8_t, 256>* table = setTables.Find(offset);
+    return table ? table->data() : nullptr;
+  }
+  uint16_t BranchLead(std::size_t offset) const {
+    const uint16_t* lead = branchLeads.Find(offset);
+    return lead ? *lead : 0;
+  }
+  // What the tables hold, in bytes.
+  std::size_t MemoryBytes() const {
+    return loopPass.MemoryBytes() + backLoop.MemoryBytes() + charLoops.MemoryBytes() +
+           repeats.MemoryBytes() + aheadSets.capacity() * sizeof(TCharSet) +
+           setTables.MemoryBytes() + branchLeads.MemoryBytes();
   }
 };
 

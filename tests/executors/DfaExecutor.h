@@ -45,11 +45,11 @@ class TDfaExecutor final : public TExecutor {
       return r;
     }
     // The one start that matches: its match, with every group, is the one the exact
-    // executors find first there.
-    const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin};
+    // executors find first there, cutting every way at its end.
+    const TSearchRange one{range.subjectStart, range.subjectEnd, begin, begin, end};
     if (!bounded_) bounded_ = std::make_unique<tregex::TNfaBacktracker>(nfa_);
     TExecutor* exact;
-    if (static_cast<std::size_t>(range.subjectEnd - begin) + 1 <= bounded_->MaxWindow()) {
+    if (static_cast<std::size_t>(end - begin) + 1 <= bounded_->MaxWindow()) {
       exact = bounded_.get();
     } else {
       if (!pike_) pike_ = std::make_unique<tregex::TPikeVM>(nfa_);

@@ -25,10 +25,11 @@ struct TBuilt {
   std::string reason;  // the NFA's or the DFA's refusal
 };
 
-TBuilt Build(TRegexView& re, std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes) {
+TBuilt Build(TRegexView& re, std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes,
+             std::size_t cacheCap = 0) {
   TBuilt b;
   b.nfa = tvf_exec::BuildNfa(re, b.reason);
-  if (b.nfa) b.dfa = TLazyDfa::Build(*b.nfa, b.reason, cacheBytes);
+  if (b.nfa) b.dfa = TLazyDfa::Build(*b.nfa, b.reason, cacheBytes, cacheCap);
   return b;
 }
 
@@ -314,6 +315,16 @@ TEST(DfaCache, GivesUpWithTheFirstStartNotDecided) {
   EXPECT_EQ(small.dfa->Stats().gaveUp, 1);
   EXPECT_GE(small.dfa->Stats().forwardClears, TDfaCache::kMinClears);
   EXPECT_LE(small.dfa->Stats().forwardBytes, 4096u);
+  // The runs that find only the end, or only whether a match exists, give up at that start too.
+  for (const bool exists : {false, true}) {
+    const TBuilt fresh = Build(re, 4096);
+    resume = nullptr;
+    const TExecResult r =
+        exists ? fresh.dfa->Exists(range, &resume) : fresh.dfa->FindEnd(range, &finish, &resume);
+    EXPECT_EQ(r, TExecResult::kGaveUp) << exists;
+    ASSERT_NE(resume, nullptr) << exists;
+    EXPECT_EQ(resume - s, 1000) << exists;
+  }
 
   // The executor passes the give-up on; the Pike VM takes the search on from the point given.
   TDfaExecutor executor(*small.nfa, *small.dfa);
@@ -331,6 +342,89 @@ TEST(DfaCache, GivesUpWithTheFirstStartNotDecided) {
   EXPECT_EQ(begin - s, 1000);
   EXPECT_EQ(finish - s, 5002);
   EXPECT_EQ(roomy.dfa->Stats().gaveUp, 0);
+
+  // With room to grow, the small cache doubles its budget where it thrashes, and at 64 KiB
+  // holds the automaton's states: the DFA answers alone.
+  const TBuilt growing = Build(re, 4096, 64 << 10);
+  ASSERT_TRUE(growing.dfa) << growing.reason;
+  ASSERT_EQ(growing.dfa->FindBounds(range, &begin, &finish, &resume), TExecResult::kMatch);
+  EXPECT_EQ(begin - s, 1000);
+  EXPECT_EQ(finish - s, 5002);
+  EXPECT_EQ(growing.dfa->Stats().gaveUp, 0);
+  EXPECT_GE(growing.dfa->Stats().forwardGrows, 1);
+  EXPECT_LE(growing.dfa->Stats().forwardBytes, std::size_t(64) << 10);
+}
+
+// A cache at its cap that still makes a state at nearly every byte weighs itself against the
+// Pike VM, which steps the NFA states alive at each byte: where those are little more than the
+// automaton's kernel ("[ab]*a[ab]{12}c") the Pike VM costs less and the DFA gives up; where a
+// kernel's walk passes many states that take no byte (the groups and choices of
+// "((((a|b))))*a..."), making states costs less and the DFA goes on.
+TEST(DfaCache, AtItsCapWeighsThePikeVM) {
+  const std::string subject = Letters(20000, 3) + "c";
+  const struct {
+    const char* pattern;
+    TExecResult result;
+  } rows[] = {
+      {"[ab]*a[ab]{12}c", TExecResult::kGaveUp},
+      {"((((((a|b)))))*)a((a|b)){12}c", TExecResult::kMatch},
+  };
+  for (const auto& row : rows) {
+    TRegexView re;
+    tvf_exec::Configure(re, tvf_exec::Modifiers(""), row.pattern, subject);
+    const TBuilt b = Build(re, 4096, 16 << 10);
+    ASSERT_TRUE(b.dfa) << b.reason;
+    const char* end = re.Subject() + re.SubjectLength();
+    const char* found[3] = {};  // the match's begin and end, where the search is to go on
+    EXPECT_EQ(
+        b.dfa->FindBounds({re.Subject(), end, re.Subject(), end}, &found[0], &found[1], &found[2]),
+        row.result)
+        << row.pattern;
+    const TLazyDfa::TStats st = b.dfa->Stats();
+    EXPECT_GE(st.forwardGrows, 1) << row.pattern;
+    EXPECT_GE(st.forwardClears, TDfaCache::kMinClears) << row.pattern;
+  }
+}
+
+// The reverse run over a long match of "(a[ab]{0,12}b|b[ab]{0,12}a){30}" makes a state at
+// nearly every byte, each over many times the NFA states the forward run keeps alive: a cache
+// that may grow weighs itself before it is full and gives up, for the Pike VM to take the
+// search from its start, where the forward run alone finds the match's end. A cache that may
+// not grow never weighs itself, and answers.
+TEST(DfaCache, TheReverseCacheWeighsItselfEarly) {
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "(a[ab]{0,12}b|b[ab]{0,12}a){30}",
+                      Letters(20000, 5));
+  const char* end = re.Subject() + re.SubjectLength();
+  const TSearchRange range{re.Subject(), end, re.Subject(), end};
+  const char* found[3] = {};  // the match's begin and end, where the search is to go on
+  const TBuilt growing = Build(re, TLazyDfa::kDefaultCacheBytes, TLazyDfa::kDefaultCacheCap);
+  ASSERT_TRUE(growing.dfa) << growing.reason;
+  EXPECT_EQ(growing.dfa->FindEnd(range, &found[1], &found[2]), TExecResult::kMatch);
+  EXPECT_EQ(growing.dfa->FindBounds(range, &found[0], &found[1], &found[2]), TExecResult::kGaveUp);
+  EXPECT_EQ(found[2], re.Subject());
+  EXPECT_LT(growing.dfa->Stats().reverseStates, 1000);
+  const TBuilt fixed = Build(re);
+  ASSERT_TRUE(fixed.dfa) << fixed.reason;
+  EXPECT_EQ(fixed.dfa->FindBounds(range, &found[0], &found[1], &found[2]), TExecResult::kMatch);
+}
+
+// A way that can reach a match only through "^" outside (?m) is dead past the subject's first
+// position: the forward run drops it, and ends once the match's end is known, rather than read
+// to the subject's end behind it.
+TEST(DfaCache, WaysThatNeedTheStartEndPastIt) {
+  TRegexView re;
+  tvf_exec::Configure(re, tvf_exec::Modifiers(""), "[ab]*^b|ab", "ab" + std::string(100000, 'a'));
+  const TBuilt b = Build(re);
+  ASSERT_TRUE(b.dfa) << b.reason;
+  const char* end = re.Subject() + re.SubjectLength();
+  const char* found[3] = {};
+  ASSERT_EQ(
+      b.dfa->FindBounds({re.Subject(), end, re.Subject(), end}, &found[0], &found[1], &found[2]),
+      TExecResult::kMatch);
+  EXPECT_EQ(found[0] - re.Subject(), 0);
+  EXPECT_EQ(found[1] - re.Subject(), 2);
+  EXPECT_LE(b.dfa->LastScanned(), 4);
 }
 
 // A cache that holds the automaton makes its states once: a second search over the same
