@@ -76,11 +76,15 @@ enum class TEngine : uint8_t {
                      // found by the reversed DFA from there
   kDotStar,          // "dot-star": one led by ".*" under (?s), whose match begins at the
                      // search's first start and whose rest is looked for from the end back
+  kReverseInner,     // "reverse-inner": a literal inside the program that may also stand inside
+                     // the part before it, found by its scan, that part run backwards from it
+  kReverseSuffix,    // "reverse-suffix": the same with the literal at the program's end
 };
-constexpr int32_t kEngineCount = 11;
+constexpr int32_t kEngineCount = 13;
 inline constexpr const char* kEngineNames[kEngineCount] = {
-    "none",          "literal",  "literals",         "inner",    "dfa", "backtrack", "pikevm",
-    "nfa-backtrack", "anchored", "reverse-anchored", "dot-star",
+    "none",      "literal",       "literals",       "inner",    "dfa",
+    "backtrack", "pikevm",        "nfa-backtrack",  "anchored", "reverse-anchored",
+    "dot-star",  "reverse-inner", "reverse-suffix",
 };
 inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
@@ -103,14 +107,17 @@ enum class TStrategy : uint8_t {
                    // start, and the backtracker backs off from the subject's end to find the rest
   kInner,          // a literal inside the program, found by its scan, then the part before it
                    // run backwards to the match's start and the lazy DFA forwards from there
+  kReverseInner,   // the same where the literal may also stand inside the part before it: the
+                   // starts before the leftmost that can read up to an occurrence are passed
+                   // over, and the DFA decides those that might hold a later one
   kDfa,            // the lazy DFA for the match's bounds, then the groups on that one start
   kLinear,         // a linear executor over the NFA from the first start
   kBacktrack,      // the backtracker, handing over to a linear executor at its bounds
 };
-constexpr int32_t kStrategyCount = 9;
+constexpr int32_t kStrategyCount = 10;
 inline constexpr const char* kStrategyNames[kStrategyCount] = {
-    "literal", "literals", "anchored", "reverse-anchored", "dot-star",
-    "inner",   "dfa",      "linear",   "backtrack",
+    "literal", "literals",      "anchored", "reverse-anchored", "dot-star",
+    "inner",   "reverse-inner", "dfa",      "linear",           "backtrack",
 };
 inline const char* StrategyName(TStrategy strategy) {
   return kStrategyNames[static_cast<int32_t>(strategy)];

@@ -526,7 +526,10 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   if (literalsAnswer) strategies.Admit(TStrategy::kLiterals);
   if (!nodes.hasBackReferences && !literalsAnswer) {
     plan.innerLiterals = InnerLiteralNodes(bytes, size);
-    if (!plan.innerLiterals.empty()) strategies.Admit(TStrategy::kInner);
+    if (!plan.innerLiterals.empty()) {
+      strategies.Admit(TStrategy::kInner);
+      strategies.Admit(TStrategy::kReverseInner);
+    }
   }
   // "^" outside multi-line mode on every way: the first attempt decides the whole search, and
   // a find-all's later searches have nothing to look at, where any scan would read the rest of
@@ -588,8 +591,12 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   // word ("\w+=\d+", "[\w.]+@..."): found by its scan, it rules out far more places than
   // the first characters, and the part before it, run backwards from there, finds the one
   // start worth a forward run.
-  if (strategies.Admits(TStrategy::kInner))
+  if (strategies.Admits(TStrategy::kInner)) {
     strategies.Allow(TStrategy::kInner, "a literal inside the program cuts it in two");
+    strategies.Allow(TStrategy::kReverseInner,
+                     "a literal inside the program cuts it in two, and the part before it may "
+                     "hold the literal too");
+  }
 }
 
 void TPlanner::Plan() {

@@ -261,6 +261,10 @@ class TREGEX_API TRegex {
   //                   ("anchored>dfa", "anchored>backtrack", "anchored>dfa>pikevm", ...);
   //   "reverse-anchored"  a program whose every match ends at the subject's end, found by the
   //                   reversed DFA run from there ("reverse-anchored>pikevm" where it thrashed);
+  //   "reverse-inner", "reverse-suffix"  a literal inside the program (at its end) that the
+  //                   part before it may also take, found by its scan, that part's automaton run
+  //                   backwards from each occurrence, then the DFA ("reverse-inner>dfa" where
+  //                   the runs read too much again);
   //   "dot-star"      a program led by ".*" under (?s): one attempt at the first start, on the
   //                   backtracker giving back from the end ("dot-star>backtrack"), handed to
   //                   the DFA where that costs too much ("dot-star>backtrack>dfa");

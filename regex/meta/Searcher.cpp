@@ -76,6 +76,8 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
     case TEngine::kAnchored:
     case TEngine::kReverseAnchored:
     case TEngine::kDotStar:
+    case TEngine::kReverseInner:
+    case TEngine::kReverseSuffix:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -219,6 +221,10 @@ TStrategy TSearcher::Forced() {
     case TExecutorChoice::kDotStar:
       if (ForcedTakes(TStrategy::kDotStar)) return TStrategy::kDotStar;
       break;
+    case TExecutorChoice::kReverseInner:
+    case TExecutorChoice::kReverseSuffix:
+      if (ForcedTakes(TStrategy::kReverseInner)) return TStrategy::kReverseInner;
+      break;
     case TExecutorChoice::kPlanned:
       break;
   }
@@ -234,6 +240,10 @@ bool TSearcher::ForcedTakes(TStrategy strategy) {
     case TStrategy::kLiterals:
       return LiteralScanAnswers();
     case TStrategy::kInner:
+      return shortcuts_ && Nfa() && Dfa() && Inner() && !inner_.Built()->Spans();
+    case TStrategy::kReverseInner:
+      // Exact also where no occurrence can stand inside the part before it, which it checks on
+      // programs the plain inner literal takes.
       return shortcuts_ && Nfa() && Dfa() && Inner();
     case TStrategy::kAnchoredStart:
       return shortcuts_;
@@ -276,7 +286,7 @@ inline TStrategy TSearcher::Planned(bool forSearch) {
   if (allowed.Allows(TStrategy::kInner) &&
       (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
       Inner())
-    return TStrategy::kInner;
+    return inner_.Built()->Spans() ? TStrategy::kReverseInner : TStrategy::kInner;
   if (allowed.Allows(TStrategy::kDfa) && (!forSearch || !dfa_.GaveUp()) && Nfa() && Dfa())
     return TStrategy::kDfa;
   if (allowed.Allows(TStrategy::kLinear) && Nfa()) return TStrategy::kLinear;
@@ -329,9 +339,9 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
   const TStrategy strategy = Begin(true);
   // The automata's work is counted over the whole search, hand-overs between them included.
   workLeft_ = AutomatonWork(range);
-  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(&workLeft_);
-  if (strategy == TStrategy::kInner || strategy == TStrategy::kDfa)
-    dfa_.Built()->BeginSearch(&workLeft_);
+  const bool inner = strategy == TStrategy::kInner || strategy == TStrategy::kReverseInner;
+  if (inner) inner_.Built()->BeginSearch(&workLeft_);
+  if (inner || strategy == TStrategy::kDfa) dfa_.Built()->BeginSearch(&workLeft_);
   switch (strategy) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
@@ -347,6 +357,8 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       return RunDotStar(range) == TExecResult::kMatch;
     case TStrategy::kInner:
       return RunInner(range) == TExecResult::kMatch;
+    case TStrategy::kReverseInner:
+      return RunReverseInner(range) == TExecResult::kMatch;
     case TStrategy::kDfa:
       return RunDfa(range) == TExecResult::kMatch;
     case TStrategy::kLinear:
@@ -565,7 +577,8 @@ std::string TSearcher::DescribePlan(TProgram& program) {
   const bool dfaFirst =
       nfa && (allowed.Allows(TStrategy::kDfa) || allowed.Allows(TStrategy::kAnchoredStart) ||
               allowed.Allows(TStrategy::kAnchoredEnd));
-  const bool innerFirst = nfa && allowed.Allows(TStrategy::kInner);
+  const bool innerFirst =
+      nfa && (allowed.Allows(TStrategy::kInner) || allowed.Allows(TStrategy::kReverseInner));
   const TLazyDfa* dfa = dfaFirst || innerFirst ? Dfa() : nullptr;
   const TInnerLiteral* inner = innerFirst && dfa ? Inner() : nullptr;
   std::string out = "plan: ";
@@ -578,6 +591,13 @@ std::string TSearcher::DescribePlan(TProgram& program) {
       out += "inner literal " + inner->Describe() +
              ": found by its scan, the part before it run backwards to the match's start, then "
              "the lazy DFA forwards from there and the groups on that start";
+      break;
+    case TStrategy::kReverseInner:
+      out += std::string(inner->Suffix() ? "reverse-suffix" : "reverse-inner") + " literal " +
+             inner->Describe() +
+             ": found by its scan, the part before it run backwards to the leftmost start that can "
+             "read up to it and to a match's start, then the lazy DFA forwards from there (from "
+             "the first, where they differ) and the groups on that start";
       break;
     case TStrategy::kDfa:
       out += std::string("lazy DFA for the match's bounds, then its groups on that start (") +

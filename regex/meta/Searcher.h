@@ -33,6 +33,8 @@ enum class TExecutorChoice : uint8_t {
   kAnchored = static_cast<uint8_t>(TEngine::kAnchored),
   kReverseAnchored = static_cast<uint8_t>(TEngine::kReverseAnchored),
   kDotStar = static_cast<uint8_t>(TEngine::kDotStar),
+  kReverseInner = static_cast<uint8_t>(TEngine::kReverseInner),
+  kReverseSuffix = static_cast<uint8_t>(TEngine::kReverseSuffix),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -131,6 +133,7 @@ class TSearcher {
   TExecResult RunDfa(const TSearchRange& range);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
+  TExecResult RunReverseInner(const TSearchRange& range);
   TExecResult RunAnchoredStart(const TSearchRange& range);
   TExecResult RunAnchoredEnd(const TSearchRange& range);
   TExecResult RunDotStar(const TSearchRange& range);

@@ -369,8 +369,9 @@ inline std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& d
       (matched && (at(begin) != expected.begin[0] || at(end) != expected.end[0])))
     out += "bounds: " + std::to_string(at(begin)) + ".." + std::to_string(at(end)) + "\n";
 
-  // The reverse run from a given end: the leftmost start in [offset, end] of a match that ends
-  // there by any of its ways, against the recursive reference asked of each start in turn; for
+  // The reverse runs from a given end: the leftmost start in [offset, end] of a match that ends
+  // there by any of its ways, and of a way that reads the text up to there, against the
+  // recursive reference asked of each start in turn; for
   // the match's end and the subject's, where the stretch is short enough for the reference
   // to be asked of every start.
   for (const int32_t e : {matched ? expected.end[0] : -1, length}) {
@@ -394,6 +395,27 @@ inline std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& d
     if (got != wantedBegin)
       out += "start before " + std::to_string(e) + ": " + std::to_string(got) + ", the reference " +
              std::to_string(wantedBegin) + "\n";
+    // And the leftmost start from which some way reads the text up to that end, matched there
+    // or not.
+    int32_t wantedPrefix = -1;
+    try {
+      tvf_audit::ReferenceMatcher reference(re, budget);
+      const std::string subject(base, static_cast<std::size_t>(length));
+      for (int32_t b = offset - 1; b <= e && wantedPrefix < 0; ++b) {
+        if (reference.ReadsUpTo(subject, b, e)) wantedPrefix = b;
+      }
+    } catch (const tvf_audit::BudgetSpent&) {
+      continue;
+    } catch (const tvf_audit::ReferenceError&) {
+      continue;
+    }
+    begin = nullptr;
+    const TExecResult p = dfa.FindPrefixStartBefore(range, base + e, &begin);
+    if (p == TExecResult::kGaveUp) continue;
+    const int32_t gotPrefix = p == TExecResult::kMatch ? at(begin) : -1;
+    if (gotPrefix != wantedPrefix)
+      out += "prefix start before " + std::to_string(e) + ": " + std::to_string(gotPrefix) +
+             ", the reference " + std::to_string(wantedPrefix) + "\n";
   }
 
   // The match at the first start alone, and the starts up to halfway, against the backtracker

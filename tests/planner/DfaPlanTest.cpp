@@ -1,4 +1,5 @@
-// Searches planned on the lazy DFA: the shapes editor users type go to it, the groups of its
+// Searches planned on the lazy DFA: the shapes editor users type go to it (or to a literal inside
+// them that the part before it may hold, where it is long enough), the groups of its
 // match come from an exact executor on that one start and see the characters around it, and a
 // cache that thrashes hands the search over with the same answer.
 #include <gtest/gtest.h>
@@ -34,9 +35,9 @@ TEST_P(EditorShapes, RunOnTheDfa) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Log, EditorShapes, ::testing::Values(
-    Row{"(?m-s)^.*error.*$", kLog, 1, "match 0:4+13"},
+    Row{"(?m-s)^.*error.*$", kLog, 1, "match 0:4+13", "reverse-inner"},
     Row{"(?-s).*.*=.*", kLog, 1, "match 0:18+8"},      // the line's last "=", then its rest
-    Row{"(?i)[a-z]+ly\\b", kLog, 1, "match 0:27+6"},
+    Row{"(?i)[a-z]+ly\\b", kLog, 1, "match 0:27+6", "reverse-inner"},
     Row{"(\\w+)=(\\d+)", kLog, 1, "match 0:22+4 1:22+1 2:24+2", "inner"},  // not "k=v"
     Row{"(\\w+)=(\\d+)", kLog, 23, "no match", "inner"}));
 // clang-format on

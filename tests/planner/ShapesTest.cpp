@@ -123,7 +123,8 @@ std::string Sherlock() {
 // answers every search of it: the literal scans alone for an alternation of literals, the
 // backtracker where a literal, literals or one character lead the search (the scans skip most
 // of the text), the lazy DFA where starts are many, led by a literal inside the program where
-// the part before it cannot take that literal's first character, one attempt on the backtracker
+// the part before it cannot take that literal's first character (or by a suffix it may take,
+// run from the leftmost start that can read up to it), one attempt on the backtracker
 // giving back from the end where ".*" leads; never a hand-over, since none meets a bound here.
 TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
   const std::string text = Sherlock();
@@ -138,10 +139,10 @@ TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
       {"Sherlock|Holmes|Watson", 639, "literals"},
       {"(?i)sherlock holmes", 96, "literals"},
       {"(?i)sherlock\\s+holmes", 102, "backtrack"},
-      {"\\w+\\s+Holmes", 319, "dfa"},
-      {"[a-zA-Z]+ing", 2824, "dfa"},
+      {"\\w+\\s+Holmes", 319, "reverse-suffix"},
+      {"[a-zA-Z]+ing", 2824, "reverse-suffix"},
       {"\\b\\w+n\\b", 8366, "dfa"},
-      {"(\\w+\\s+){2}Holmes", 91, "dfa"},
+      {"(\\w+\\s+){2}Holmes", 91, "reverse-suffix"},
       {"Holmes\\s+Moriarty", 0, "backtrack"},
       {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
       {".*Holmes.*Watson", 1, "dot-star>backtrack"},

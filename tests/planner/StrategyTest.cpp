@@ -18,6 +18,12 @@ namespace {
 
 using tvf_planner::Row;
 
+std::string Repeat(const std::string& unit, int32_t times) {
+  std::string s;
+  for (int32_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
 struct TStrategyRow {
   Row row;
   const char* plan;  // how the plan's first line begins: "plan: anchored"
@@ -114,6 +120,36 @@ INSTANTIATE_TEST_SUITE_P(DotStar, Strategy, ::testing::Values(
     TStrategyRow{{"(?-s).*x", "ab\ncx", 1, "match 0:4+2", "dfa"}, "plan: lazy DFA"},
     TStrategyRow{{".*?x", "axbx", 1, "match 0:1+2", "dfa"}, "plan: lazy DFA"},
     TStrategyRow{{".*x|y", "yx", 1, "match 0:1+2", "dfa"}, "plan: lazy DFA"}));
+// clang-format on
+
+// A literal inside the program that the part before it may hold too: from each occurrence,
+// the leftmost start that can read up to it and the leftmost start of a match of that part; a
+// match through a later occurrence that begins before an earlier one, and starts that the DFA
+// decides together where the two differ.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ReverseInner, Strategy, ::testing::Values(
+    TStrategyRow{{"[a-z]+ing", "xx singing ring", 1, "match 0:4+7", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"[a-z]+ing", "xx singing ring", 11, "match 0:12+4", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"[a-z]+ing", "ing ing", 1, "no match", "reverse-suffix"}, "plan: reverse-suffix"},
+    TStrategyRow{{"\\w+\\s+Holmes", "xHolmes  Holmes", 1, "match 0:1+15", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"\\w+\\s+Holmes", "Holmes Holmes", 2, "match 0:2+12", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"(a\\w*b|\\w)bq", "axbq", 1, "match 0:2+3 1:2+1", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"(a\\w*b|\\w)bq", "axbbq bq", 1, "match 0:1+5 1:1+3", "reverse-suffix"},
+                 "plan: reverse-suffix"},
+    TStrategyRow{{"([a-z.]+)\\.tx(t|z)", "a.b.txz c.txt", 1, "match 0:1+7 1:1+3 2:7+1",
+                  "reverse-inner"}, "plan: reverse-inner"},
+    // A run of the letters the part before the literal takes, with the literal all over it: the
+    // forward runs from its starts read to the run's end again and again, and past a few times
+    // what the search advanced, the plain forward DFA takes the rest.
+    TStrategyRow{{"[a-z]+ing\\d", Repeat("ing", 40000), 1, "no match", "reverse-inner>dfa"},
+                 "plan: reverse-inner"},
+    // Too short to pass the text faster than the DFA.
+    TStrategyRow{{"\\w+n\\b", "an inn", 1, "match 0:1+2", "dfa"}, "plan: lazy DFA"}));
 // clang-format on
 
 // The searches of a find-all as a caller makes them: each from the last match's end (one

@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchWay{"inner", true, TExecutorChoice::kInner},
                       TSearchWay{"anchored", true, TExecutorChoice::kAnchored},
                       TSearchWay{"reverse_anchored", true, TExecutorChoice::kReverseAnchored},
-                      TSearchWay{"dot_star", true, TExecutorChoice::kDotStar}),
+                      TSearchWay{"dot_star", true, TExecutorChoice::kDotStar},
+                      TSearchWay{"reverse_inner", true, TExecutorChoice::kReverseInner}),
     [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,9 +72,16 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
        "forwards from there and the groups on that start\nnfa: 8 states, 2 slots\ndfa: 4 byte "
        "classes, 2097152 bytes of cache each way\n"},
       {"'(?m-s)^.*error'",
+       "plan: reverse-suffix literal \"error\" (at 41; the part before it 4 states, 3 byte "
+       "classes, and it may hold the literal): found by its scan, the part before it run "
+       "backwards to the leftmost start that can read up to it and to a match's start, then the "
+       "lazy DFA forwards from there (from the first, where they differ) and the groups on that "
+       "start\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each way\n"},
+      {"'(?m-s)^.*e'",
        "plan: lazy DFA for the match's bounds, then its groups on that start (a line start leads "
-       "the search)\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each "
-       "way\ninner literal: none (the part before the literal can take its first character)\n"},
+       "the search)\nnfa: 5 states, 2 slots\ndfa: 4 byte classes, 2097152 bytes of cache each "
+       "way\ninner literal: none (the part before the literal can take its first character, and "
+       "it is too short)\n"},
       {"'ERROR.*timeout'",
        "plan: backtrack, handing over to a linear executor at its bounds\nnfa: 15 states, 2 "
        "slots\n"},
