@@ -16,6 +16,24 @@ constexpr int64_t kForwardReadBase = 64 << 10;
 
 }  // namespace
 
+// How a loop of an inner literal ends: handed on from `handOnAt` to the program's DFA (or a
+// linear executor where the DFA gave up), a match [begin, end) with its groups, or none.
+TExecResult TSearcher::EndInner(const TSearchRange& range, const char* handOnAt, const char* begin,
+                                const char* end) {
+  if (handOnAt) {
+    TSearchRange rest = range;
+    rest.from = handOnAt;
+    return dfa_.GaveUp() ? RunLinear(rest) : RunDfa(rest);
+  }
+  if (!begin) return TExecResult::kNoMatch;
+  if (nfa_.Built()->SlotCount() == 2) {
+    groups_.begin[0] = begin;
+    groups_.end[0] = end;
+    return TExecResult::kMatch;
+  }
+  return RunWindow(range, begin, end);
+}
+
 // The search A L B from its first occurrence of L on. Every match holds the first occurrence
 // at or after its start (TInnerLiteral::Build makes sure of it), so with i that occurrence from
 // `pos` on, the matches that begin in [pos, i] are those where A matches [t, i): the leftmost
@@ -74,18 +92,7 @@ TExecResult TSearcher::RunInner(const TSearchRange& range) {
     inner_.GiveUp();
     handOnAt = pos;
   }
-  if (handOnAt) {
-    TSearchRange rest = range;
-    rest.from = handOnAt;
-    return dfa_.GaveUp() ? RunLinear(rest) : RunDfa(rest);
-  }
-  if (!matched) return TExecResult::kNoMatch;
-  if (nfa_.Built()->SlotCount() == 2) {
-    groups_.begin[0] = begin;
-    groups_.end[0] = end;
-    return TExecResult::kMatch;
-  }
-  return RunWindow(range, begin, end);
+  return EndInner(range, handOnAt, matched ? begin : nullptr, end);
 }
 
 // The search A L B where an occurrence of L may also stand inside A's part of a match (A can
@@ -171,18 +178,7 @@ TExecResult TSearcher::RunReverseInner(const TSearchRange& range) {
     inner_.GiveUp();
     handOnAt = pos;
   }
-  if (handOnAt) {
-    TSearchRange rest = range;
-    rest.from = handOnAt;
-    return dfa_.GaveUp() ? RunLinear(rest) : RunDfa(rest);
-  }
-  if (!matched) return TExecResult::kNoMatch;
-  if (nfa_.Built()->SlotCount() == 2) {
-    groups_.begin[0] = begin;
-    groups_.end[0] = end;
-    return TExecResult::kMatch;
-  }
-  return RunWindow(range, begin, end);
+  return EndInner(range, handOnAt, matched ? begin : nullptr, end);
 }
 
 }  // namespace tregex

@@ -134,6 +134,8 @@ class TSearcher {
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
   TExecResult RunReverseInner(const TSearchRange& range);
+  TExecResult EndInner(const TSearchRange& range, const char* handOnAt, const char* begin,
+                       const char* end);
   TExecResult RunAnchoredStart(const TSearchRange& range);
   TExecResult RunAnchoredEnd(const TSearchRange& range);
   TExecResult RunDotStar(const TSearchRange& range);
