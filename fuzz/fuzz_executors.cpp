@@ -1,9 +1,14 @@
-// libFuzzer target: the Pike VM, the bounded NFA backtracker and the lazy DFA against the
-// backtracker on the fuzzer's pattern, subject, offset and modifiers. Every group of every
-// answer must agree, for the successive matches of a find-all, and so must the DFA's cheaper
-// runs; a DFA with a tiny cache may give up, but only with a resume point from which the Pike
-// VM finds the same match. A program the compiler made must never be refused as damaged, and
-// one with an automaton must never make the matcher raise an error.
+// libFuzzer target: the executors and the engine's own searches against a reference that
+// shares no code with them, on the fuzzer's pattern, subject, offset and modifiers. The
+// reference is the program's backtracker forced (its answer checked to be its own), and where
+// it meets its bounds, the recursive reference matcher of the audit tests. Judged against it,
+// for the successive matches of a find-all, with every group: the Pike VM, the bounded NFA
+// backtracker, the lazy DFA and its cheaper runs (the leftmost start of a match ending at a
+// given end among them), and the engine's searches as planned, without shortcuts, and forced
+// onto every executor and strategy in turn. A DFA with a tiny cache may give up, but only with
+// a resume point from which the Pike VM finds the same match. A program the compiler made must
+// never be refused as damaged, and one with an automaton must never make the matcher raise an
+// error.
 //
 // Input (as fuzz_search): byte 0 the modifier bits (i r s g m x from bit 0 up); byte 1 the
 // offset (see OffsetFromByte); byte 2 settings: bit 1 paired separator off, bit 2 the pair
@@ -25,6 +30,9 @@ namespace {
 // Bounds that keep one input's backtracking short; a search that meets them is not judged.
 constexpr int64_t kAttemptSteps = 200000;
 constexpr int64_t kSearchSteps = 2000000;
+// The recursive reference's steps per search, where the backtracker meets its bounds and for
+// the leftmost start of a match ending at a given end: short, as the backtracker's bounds.
+constexpr long kReferenceBudget = 50000;
 // Automata of fuzzed patterns stay small, so that each input runs quickly.
 constexpr int32_t kStateBudget = 4000;
 
@@ -32,7 +40,7 @@ std::string Describe(const std::string& pattern, const std::string& subject, int
                      const tvf_exec::TAnswer& expected, const tvf_exec::TAnswer& pike,
                      const tvf_exec::TAnswer& bounded) {
   return "pattern \"" + tvf_exec::Escaped(pattern) + "\" subject \"" + tvf_exec::Escaped(subject) +
-         "\" offset " + std::to_string(offset) + "\n  backtrack:     " + expected.Describe() +
+         "\" offset " + std::to_string(offset) + "\n  reference:     " + expected.Describe() +
          "\n  pikevm:        " + pike.Describe() + "\n  nfa-backtrack: " + bounded.Describe();
 }
 
@@ -88,12 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int32_t offset = tvf_fuzz::OffsetFromByte(offsetByte, length);
   if (offset < 1) offset = 1;
   for (int round = 0; round < 4 && offset <= length + 1; ++round) {
-    const tvf_exec::TAnswer expected = tvf_exec::RunBacktracker(re, offset);
-    if (expected.kind == tvf_exec::TAnswer::kError) {
-      if (expected.code == 1016 || expected.code == 1017) return 0;  // not decided
+    const tvf_exec::TAnswer expected = tvf_exec::RunReference(re, offset, kReferenceBudget);
+    if (expected.kind == tvf_exec::TAnswer::kGaveUp) return 0;  // not decided
+    if (expected.kind == tvf_exec::TAnswer::kError)
       Fault("the matcher raised an error on a program with an automaton",
             expected.Describe() + ": " + tvf_exec::Escaped(pattern));
-    }
+    const std::string bySearches = tvf_exec::SearchDisagreements(re, offset, expected.Describe());
+    if (!bySearches.empty())
+      Fault("the engine's searches differ from the reference",
+            "pattern \"" + tvf_exec::Escaped(pattern) + "\" subject \"" +
+                tvf_exec::Escaped(subject) + "\" offset " + std::to_string(offset) +
+                "\n  reference: " + expected.Describe() + "\n" + bySearches + re.DescribePlan());
     const tvf_exec::TAnswer byPike = tvf_exec::RunExecutor(pike, re, offset);
     const tvf_exec::TAnswer byBounded = tvf_exec::RunExecutor(bounded, re, offset);
     const bool boundedGaveUp = byBounded.kind == tvf_exec::TAnswer::kGaveUp;
@@ -105,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Fault("the bounded backtracker gave up past the first start",
             Describe(pattern, subject, offset, expected, byPike, byBounded));
     if (dfa) {
-      const std::string byDfa =
-          tvf_exec::DfaDisagreements(re, *nfa, *dfa, *small, pike, offset, expected, tally);
+      const std::string byDfa = tvf_exec::DfaDisagreements(re, *nfa, *dfa, *small, pike, offset,
+                                                           expected, tally, kReferenceBudget);
       if (!byDfa.empty())
         Fault("the DFA differs from the backtracker",
               Describe(pattern, subject, offset, expected, byPike, byBounded) + "\n" + byDfa +

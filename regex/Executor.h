@@ -63,18 +63,28 @@ enum class TExecResult : uint8_t { kMatch, kNoMatch, kGaveUp };
 // What answers a search, or a part of one: the executors, and the strategies that answer
 // without one. Each has one name, in one table (EngineName), which is what LastExecutor says.
 enum class TEngine : uint8_t {
-  kNone,          // "none": nothing ran
-  kLiteral,       // "literal": the program is one literal, found by its scan
-  kLiterals,      // "literals": an alternation of literals, answered by the literal-set scan
-  kInner,         // "inner": a literal inside the program drives the search
-  kDfa,           // "dfa": the lazy DFA, with the groups from an exact executor on one start
-  kBacktrack,     // "backtrack": the backtracker over the program bytes
-  kPikeVM,        // "pikevm": the Pike VM over the NFA
-  kNfaBacktrack,  // "nfa-backtrack": the bounded backtracker over the NFA
+  kNone,             // "none": nothing ran
+  kLiteral,          // "literal": the program is one literal, found by its scan
+  kLiterals,         // "literals": an alternation of literals, answered by the literal-set scan
+  kInner,            // "inner": a literal inside the program drives the search
+  kDfa,              // "dfa": the lazy DFA, with the groups from an exact executor on one start
+  kBacktrack,        // "backtrack": the backtracker over the program bytes
+  kPikeVM,           // "pikevm": the Pike VM over the NFA
+  kNfaBacktrack,     // "nfa-backtrack": the bounded backtracker over the NFA
+  kAnchored,         // "anchored": a program that can match only at the subject's start
+  kReverseAnchored,  // "reverse-anchored": one whose matches all end at the subject's end,
+                     // found by the reversed DFA from there
+  kDotStar,          // "dot-star": one led by ".*" under (?s), whose match begins at the
+                     // search's first start and whose rest is looked for from the end back
+  kReverseInner,     // "reverse-inner": a literal inside the program that may also stand inside
+                     // the part before it, found by its scan, that part run backwards from it
+  kReverseSuffix,    // "reverse-suffix": the same with the literal at the program's end
 };
-constexpr int32_t kEngineCount = 8;
+constexpr int32_t kEngineCount = 13;
 inline constexpr const char* kEngineNames[kEngineCount] = {
-    "none", "literal", "literals", "inner", "dfa", "backtrack", "pikevm", "nfa-backtrack",
+    "none",      "literal",       "literals",       "inner",    "dfa",
+    "backtrack", "pikevm",        "nfa-backtrack",  "anchored", "reverse-anchored",
+    "dot-star",  "reverse-inner", "reverse-suffix",
 };
 inline const char* EngineName(TEngine engine) { return kEngineNames[static_cast<int32_t>(engine)]; }
 // The engine of that name; false for a name no engine has.
@@ -87,17 +97,27 @@ bool EngineNamed(const std::string& name, TEngine& engine);
 // hands the search on where it gives up part-way (meta/Searcher.h). The planner allows them
 // (PlanStrategy); DescribePlan names them.
 enum class TStrategy : uint8_t {
-  kLiteral,    // the program is one literal: its scan is the whole search
-  kLiterals,   // an alternation of literals: the literal-set scan answers alone
-  kInner,      // a literal inside the program, found by its scan, then the part before it run
-               // backwards to the match's start and the lazy DFA forwards from there
-  kDfa,        // the lazy DFA for the match's bounds, then the groups on that one start
-  kLinear,     // a linear executor over the NFA from the first start
-  kBacktrack,  // the backtracker, handing over to a linear executor at its bounds
+  kLiteral,        // the program is one literal: its scan is the whole search
+  kLiterals,       // an alternation of literals: the literal-set scan answers alone
+  kAnchoredStart,  // a match can begin only at the subject's start: one attempt there, and a
+                   // search from a later offset ends at once
+  kAnchoredEnd,    // every match ends at the subject's end: the reversed DFA run from there
+                   // finds the leftmost start, the text read only as far back as a match goes
+  kDotStar,        // ".*" under (?s) leads every way: a match, if any, begins at the first
+                   // start, and the backtracker backs off from the subject's end to find the rest
+  kInner,          // a literal inside the program, found by its scan, then the part before it
+                   // run backwards to the match's start and the lazy DFA forwards from there
+  kReverseInner,   // the same where the literal may also stand inside the part before it: the
+                   // starts before the leftmost that can read up to an occurrence are passed
+                   // over, and the DFA decides those that might hold a later one
+  kDfa,            // the lazy DFA for the match's bounds, then the groups on that one start
+  kLinear,         // a linear executor over the NFA from the first start
+  kBacktrack,      // the backtracker, handing over to a linear executor at its bounds
 };
-constexpr int32_t kStrategyCount = 6;
+constexpr int32_t kStrategyCount = 10;
 inline constexpr const char* kStrategyNames[kStrategyCount] = {
-    "literal", "literals", "inner", "dfa", "linear", "backtrack",
+    "literal", "literals",      "anchored", "reverse-anchored", "dot-star",
+    "inner",   "reverse-inner", "dfa",      "linear",           "backtrack",
 };
 inline const char* StrategyName(TStrategy strategy) {
   return kStrategyNames[static_cast<int32_t>(strategy)];

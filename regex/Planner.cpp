@@ -9,6 +9,7 @@
 
 #include "LiteralPlan.h"
 #include "prefilter/StartScans.h"
+#include "program/Anchors.h"
 #include "program/ByteFormat.h"
 #include "program/InnerLiterals.h"
 #include "program/Program.h"
@@ -60,14 +61,16 @@ class TPlanner {
   void PlanLinearFirst();
   void PlanStrategy(bool literalsAnswer);
 
-  // An unbounded loop: where its passes begin (`first`), the node that ends a pass (`close`:
-  // its opBack or its loop node), and where the walk to its exit begins (`exit`).
+  // A loop that may make two passes or more: where its passes begin (`first`), the node that
+  // ends a pass (`close`: its opBack or its loop node), where the walk to its exit begins
+  // (`exit`), and whether its count of passes may vary.
   struct TLoopRegion {
     int32_t first;
     int32_t close;
     int32_t exit;
+    bool variable;
   };
-  std::vector<TLoopRegion> UnboundedLoops(int32_t& unboundedCount) const;
+  std::vector<TLoopRegion> RepeatedLoops(int32_t& unboundedCount) const;
   bool ReachesEmpty(int32_t from, int32_t target, std::vector<uint8_t>& seen) const;
   void LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
                std::vector<uint8_t>& seen) const;
@@ -297,7 +300,7 @@ void TPlanner::PlanLeadRepeat() {
 
 // Every node of the block, in address order, is read only when it lies whole inside the
 // program; a damaged program is not planned for, and only loses the shortcut.
-std::vector<TPlanner::TLoopRegion> TPlanner::UnboundedLoops(int32_t& unboundedCount) const {
+std::vector<TPlanner::TLoopRegion> TPlanner::RepeatedLoops(int32_t& unboundedCount) const {
   std::vector<TLoopRegion> loops;
   unboundedCount = 0;
   for (int32_t at = 1; at < size;) {
@@ -318,15 +321,15 @@ std::vector<TPlanner::TLoopRegion> TPlanner::UnboundedLoops(int32_t& unboundedCo
       const int32_t chooser = OpCode(bytes + target) == opBranch ? target : at - NodeHeaderSize;
       if (Fits(chooser, NodeHeaderSize) && OpCode(bytes + chooser) == opBranch) {
         const int32_t first = chooser == target ? target + NodeHeaderSize : target;
-        loops.push_back(TLoopRegion{first, at, chooser});
+        loops.push_back(TLoopRegion{first, at, chooser, true});
       }
     } else if ((op == opLoop || op == opLoopLazy) && Fits(at, NodeHeaderSize + LoopOperandSize) &&
-               RepeatMax(node) >= UnboundedMax) {
-      ++unboundedCount;
+               RepeatMax(node) >= 2) {
+      if (RepeatMax(node) >= UnboundedMax) ++unboundedCount;
       const int64_t body = at + int64_t{LoopBodyOffset(node)};
       if (body >= 1 && body < at && link > 0 && Fits(at + link, NodeHeaderSize))
-        loops.push_back(
-            TLoopRegion{static_cast<int32_t>(body), at, static_cast<int32_t>(at + link)});
+        loops.push_back(TLoopRegion{static_cast<int32_t>(body), at, static_cast<int32_t>(at + link),
+                                    RepeatMax(node) > RepeatMin(node)});
     }
     at += nodeSize;
   }
@@ -407,15 +410,17 @@ void TPlanner::LeadSet(int32_t from, const TLoopRegion& region, TCharSet& set,
 }
 
 // Shapes that make backtracking take exponential or high polynomial time on a failing search,
-// told apart by their structure so that the budget need not be spent first: an unbounded loop
-// whose pass can end in an unbounded repeat (or loop) that also takes a character the next pass
-// can begin with ("(x+x+)+", "(\w+\s?)*"): a run of such characters can then be split between
-// the passes in exponentially many ways. And a program with many unbounded repeats.
+// told apart by their structure so that the budget need not be spent first: a loop that may
+// make two passes or more (counted or not) whose pass can end in a repeat of a varying count
+// (or such a loop) that also takes a character the next pass can begin with ("(x+x+)+",
+// "(\w+\s?)*", "(A+){100}", "(\s*[^\n]+\s*){0,10}"): a run of such characters can then be
+// split between the passes in exponentially many ways, or in as many as the passes' count
+// raised to its own power. And a program with many unbounded repeats.
 void TPlanner::PlanLinearFirst() {
   riskyShape = nullptr;
   if (nodes.hasBackReferences) return;
   int32_t unbounded = 0;
-  const std::vector<TLoopRegion> loops = UnboundedLoops(unbounded);
+  const std::vector<TLoopRegion> loops = RepeatedLoops(unbounded);
   if (unbounded >= kManyUnboundedRepeats) {
     riskyShape = "many unbounded repeats";
     return;
@@ -428,7 +433,8 @@ void TPlanner::PlanLinearFirst() {
     std::fill(seen.begin(), seen.end(), 0);
     LeadSet(outer.first, outer, lead, seen);
     lead.bits[0] = static_cast<uint8_t>(lead.bits[0] & ~1u);  // the end begins no pass
-    // What inside the pass repeats without bound, with where a way out of it begins.
+    // What inside the pass repeats a varying number of times, with where a way out of it
+    // begins.
     for (int32_t at = outer.first; at < outer.close;) {
       const uint8_t* node = bytes + at;
       const int32_t nodeSize = NodeSize(node, bytes + size);
@@ -436,14 +442,14 @@ void TPlanner::PlanLinearFirst() {
       TCharSet taken;
       int32_t after = -1;
       if (IsSimpleRepeat(OpCode(node)) && Fits(at, BracesHeaderSize) &&
-          RepeatBounds(node).max >= UnboundedMax) {
+          RepeatBounds(node).max > RepeatBounds(node).min && RepeatBounds(node).max >= 2) {
         const uint8_t* repeated = RepeatOperand(node);
         if (Inside(repeated, NodeSize(repeated, bytes + size)) &&
             AddLeadChars(repeated, program, taken) && NodeLink(node) != 0)
           after = at + NodeLink(node);
       } else {
         for (const TLoopRegion& inner : loops) {
-          if (inner.close != at || inner.first <= outer.first) continue;
+          if (inner.close != at || inner.first <= outer.first || !inner.variable) continue;
           std::fill(seen.begin(), seen.end(), 0);
           LeadSet(inner.first, inner, taken, seen);
           after = inner.exit;
@@ -455,7 +461,7 @@ void TPlanner::PlanLinearFirst() {
         if (++pairs > kMaxShapePairs) return;
         std::fill(seen.begin(), seen.end(), 0);
         if (ReachesEmpty(after, outer.close, seen)) {
-          riskyShape = "nested unbounded repeats";
+          riskyShape = "nested repeats that can split a run many ways";
           return;
         }
       }
@@ -514,7 +520,35 @@ void TPlanner::PlanLineStarts(const uint8_t* first) {
 void TPlanner::PlanStrategy(bool literalsAnswer) {
   TStrategies& strategies = plan.strategies;
   strategies = TStrategies();
+  // What the program's shape admits, whatever the decision below makes of it.
   plan.innerLiterals.clear();
+  if (leadIsPattern) strategies.Admit(TStrategy::kLiteral);
+  if (literalsAnswer) strategies.Admit(TStrategy::kLiterals);
+  if (!nodes.hasBackReferences && !literalsAnswer) {
+    plan.innerLiterals = InnerLiteralNodes(bytes, size);
+    if (!plan.innerLiterals.empty()) {
+      strategies.Admit(TStrategy::kInner);
+      strategies.Admit(TStrategy::kReverseInner);
+    }
+  }
+  // "^" outside multi-line mode on every way: the first attempt decides the whole search, and
+  // a find-all's later searches have nothing to look at, where any scan would read the rest of
+  // the text for starts that cannot match.
+  if (!leadIsPattern && !literalsAnswer && MatchesOnlyAtStart(bytes, size))
+    strategies.Allow(TStrategy::kAnchoredStart, "a match can begin only at the subject's start");
+  // "$" outside multi-line mode after the last character of every way: the leftmost start is
+  // where the reversed automaton, run from the subject's end, last sees one, and the text before
+  // the farthest a match can reach back is never read.
+  if (!leadIsPattern && !literalsAnswer && !nodes.hasBackReferences &&
+      MatchesOnlyAtEnd(bytes, size))
+    strategies.Allow(TStrategy::kAnchoredEnd, "a match can end only at the subject's end");
+  // ".*" under (?s) first: the match begins at the first start, and its ".*" runs to the end
+  // and gives back from there to the last place the rest matches, which is near the end as
+  // often as not; the backtracker tries those places from the end back, where the DFA would
+  // read the whole text forwards to learn that nothing after them matches.
+  if (!leadIsPattern && !literalsAnswer && !nodes.hasBackReferences &&
+      LeadsWithDotStar(bytes, size))
+    strategies.Allow(TStrategy::kDotStar, "\".*\" under (?s) leads the program");
   // One literal is its own scan, and has no shape worth an automaton.
   if (leadIsPattern) {
     strategies.Allow(TStrategy::kLiteral, "the program is one literal, found by its scan");
@@ -557,10 +591,12 @@ void TPlanner::PlanStrategy(bool literalsAnswer) {
   // word ("\w+=\d+", "[\w.]+@..."): found by its scan, it rules out far more places than
   // the first characters, and the part before it, run backwards from there, finds the one
   // start worth a forward run.
-  if (literalsAnswer) return;
-  plan.innerLiterals = InnerLiteralNodes(bytes, size);
-  if (!plan.innerLiterals.empty())
+  if (strategies.Admits(TStrategy::kInner)) {
     strategies.Allow(TStrategy::kInner, "a literal inside the program cuts it in two");
+    strategies.Allow(TStrategy::kReverseInner,
+                     "a literal inside the program cuts it in two, and the part before it may "
+                     "hold the literal too");
+  }
 }
 
 void TPlanner::Plan() {

@@ -258,6 +258,18 @@ class TREGEX_API TRegex {
   //   "literal"       a program that is one literal, found by its scan;
   //   "literals"      an alternation of literals, found by the literal-set scan;
   //   "inner"         a literal inside the program, found by its scan, then the automata;
+  //   "anchored"      a program that can match only at the subject's start: from a later
+  //                   offset nothing runs, and at the start one attempt is handed on
+  //                   ("anchored>dfa", "anchored>backtrack", "anchored>dfa>pikevm", ...);
+  //   "reverse-anchored"  a program whose every match ends at the subject's end, found by the
+  //                   reversed DFA run from there ("reverse-anchored>pikevm" where it thrashed);
+  //   "reverse-inner", "reverse-suffix"  a literal inside the program (at its end) that the
+  //                   part before it may also take, found by its scan, that part's automaton run
+  //                   backwards from each occurrence, then the DFA ("reverse-inner>dfa" where
+  //                   the runs read too much again);
+  //   "dot-star"      a program led by ".*" under (?s): one attempt at the first start, on the
+  //                   backtracker giving back from the end ("dot-star>backtrack"), handed to
+  //                   the DFA where that costs too much ("dot-star>backtrack>dfa");
   //   "dfa"           the lazy DFA (its groups from an exact executor on the match's start);
   //   "backtrack", "pikevm", "nfa-backtrack"  the backtracker, the Pike VM, the NFA backtracker;
   //   "none"          nothing ran: no search yet, a new subject, an offset past the end, or a

@@ -28,7 +28,10 @@ struct TRegexTestAccess {
   // kPikeVM or kNfaBacktrack on the program's NFA (the NFA backtracker where the subject from
   // the offset fits its bitset, else the Pike VM); kDfa on the lazy DFA for the match's bounds
   // and an exact executor on that one start for its groups (the Pike VM where the DFA refuses
-  // the program); for a program without an NFA, the backtracker as planned. kPlanned by default.
+  // the program); for a program without an NFA, the backtracker as planned. A strategy
+  // (kLiteral, kLiterals, kInner, ...) wherever the plan admits it and its engines build, even
+  // where the plan sends the search elsewhere; the search runs as planned where it cannot. What
+  // answered (LastExecutor) then begins with the forced one's name. kPlanned by default.
   static void SetExecutorChoice(TRegex& re, TExecutorChoice choice) {
     re.Searcher().SetChoice(choice);
   }

@@ -329,8 +329,10 @@ void TLazyDfa::MakeReverseEdges() {
     }
   });
   matchStates_.clear();
+  allStates_.clear();
   for (int32_t s = 0; s < count; ++s) {
     if (nfa_.State(s).kind == TNfa::kMatch) matchStates_.push_back(s);
+    allStates_.push_back(s);
   }
 }
 
@@ -382,6 +384,11 @@ int32_t TLazyDfa::AnchoredStart(uint8_t context, int64_t scanned) {
 int32_t TLazyDfa::ReverseStart(uint8_t context) {
   return reverseStarts_.Get(reverse_, context, 0, matchStates_.data(),
                             static_cast<int32_t>(matchStates_.size()), 0);
+}
+
+int32_t TLazyDfa::PrefixStart(uint8_t context) {
+  return prefixStarts_.Get(reverse_, context, 0, allStates_.data(),
+                           static_cast<int32_t>(allStates_.size()), 0);
 }
 
 int32_t TLazyDfa::ForwardStep(int32_t row, int32_t column, int64_t scanned) {
@@ -658,7 +665,7 @@ TExecResult TLazyDfa::Forward(const TSearchRange& range, bool firstOnly, const c
 }
 
 TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* from,
-                              const char* matchEnd, const char** matchBegin) {
+                              const char* matchEnd, const char** matchBegin, bool anyState) {
   TDfaCache& cache = reverse_;
   cache.BeginSearch();
   const uint16_t* const column = column_;
@@ -667,7 +674,7 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
   bool gaveUp = false;
   const uint8_t context =
       matchEnd == end ? reverseLast_ : reverseBefore_[column[static_cast<uint8_t>(*matchEnd)]];
-  int32_t s = ReverseStart(context);
+  int32_t s = anyState ? PrefixStart(context) : ReverseStart(context);
   bool dead = false;
   if (s == TDfaCache::kGiveUp) {
     gaveUp = true;
@@ -713,6 +720,7 @@ TExecResult TLazyDfa::Reverse(const char* start, const char* end, const char* fr
     }
   }
   cache.EndSearch(matchEnd - q);
+  lastReverseScanned_ = matchEnd - q;
   if (gaveUp) {
     // A cache that thrashed starts afresh; one whose search ran out of work is as good as it
     // was.
@@ -779,6 +787,11 @@ TExecResult TLazyDfa::FindBounds(const TSearchRange& range, const char** matchBe
 TExecResult TLazyDfa::FindStartBefore(const TSearchRange& range, const char* matchEnd,
                                       const char** matchBegin) {
   return Reverse(range.subjectStart, range.subjectEnd, range.from, matchEnd, matchBegin);
+}
+
+TExecResult TLazyDfa::FindPrefixStartBefore(const TSearchRange& range, const char* at,
+                                            const char** begin) {
+  return Reverse(range.subjectStart, range.subjectEnd, range.from, at, begin, true);
 }
 
 TExecResult TLazyDfa::FindAnchoredEnd(const TSearchRange& range, const char** matchEnd) {

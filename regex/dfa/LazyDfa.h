@@ -93,8 +93,14 @@ class TLazyDfa {
   // before range.from are read only by the assertions there.
   TExecResult FindStartBefore(const TSearchRange& range, const char* matchEnd,
                               const char** matchBegin);
-  // The bytes the last forward run (any of the first four calls) read from its first start.
+  // The leftmost start in [range.from, at] from which the automaton can read the text up to
+  // `at` in some state, whether or not a match ends there (the start of a match of a prefix, or
+  // of one that goes on past `at`); `at` itself at the least.
+  TExecResult FindPrefixStartBefore(const TSearchRange& range, const char* at, const char** begin);
+  // The bytes the last forward run (any of the first four calls) read from its first start, and
+  // the last reverse run from where it began.
   int64_t LastScanned() const { return lastScanned_; }
+  int64_t LastReverseScanned() const { return lastReverseScanned_; }
 
   // The work a search may spend on making transitions (the units of TDfaCache::AddWork, 2 to
   // 4 ns each where measured), taken from `*workLeft` by every run until the next
@@ -136,7 +142,7 @@ class TLazyDfa {
                       const char** undecided, bool anchored = false);
   // The leftmost start in [from, matchEnd] of a match that ends at matchEnd; kNoMatch for none.
   TExecResult Reverse(const char* start, const char* end, const char* from, const char* matchEnd,
-                      const char** matchBegin);
+                      const char** matchBegin, bool anyState = false);
 
   // The forward start state for a context, made if need be; kGiveUp possibly.
   int32_t ForwardStart(uint8_t context, int64_t scanned);
@@ -144,6 +150,8 @@ class TLazyDfa {
   // possibly. Kept per context as the forward ones are: a run per match would otherwise
   // hash the same kernel every time.
   int32_t ReverseStart(uint8_t context);
+  // The same with every NFA state in its kernel: the run of FindPrefixStartBefore.
+  int32_t PrefixStart(uint8_t context);
   // The forward state of a run anchored at its start: the NFA's start in the kernel, no
   // further starts added; kept per context, so that a run per literal costs no intern.
   int32_t AnchoredStart(uint8_t context, int64_t scanned);
@@ -201,6 +209,7 @@ class TLazyDfa {
   std::vector<int32_t> byteFirst_;
   std::vector<int32_t> byteFrom_;
   std::vector<int32_t> matchStates_;  // where the reverse run begins, sorted
+  std::vector<int32_t> allStates_;    // where a run for a prefix's start begins
 
   // The forward start's acceleration: where the NFA cannot match empty text and at most three
   // bytes begin a match, a clean state passes over the bytes that begin none with a scan.
@@ -221,10 +230,12 @@ class TLazyDfa {
   TStartRows forwardStarts_;   // the searches' forward start
   TStartRows anchoredStarts_;  // a forward run from one start
   TStartRows reverseStarts_;   // the reverse run from a match's end
+  TStartRows prefixStarts_;    // the reverse run from any state
   int64_t gaveUp_ = 0;
   int64_t lastScanned_ = 0;
   int64_t* workLeft_ = nullptr;
   bool overBudget_ = false;
+  int64_t lastReverseScanned_ = 0;
 
   // Scratch space for the transitions: visit stamps per NFA state, a stack, the kernel being
   // read (copied: making the new state may clear the pool it came from) and the one made.

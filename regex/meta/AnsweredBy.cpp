@@ -5,8 +5,19 @@ namespace tregex {
 namespace {
 
 constexpr int32_t kChains = kEngineCount * kEngineCount * kEngineCount;
-// Three names of at most 13 characters ("nfa-backtrack"), two ">" and the terminator.
-constexpr int32_t kTextBytes = 3 * 13 + 2 + 1;
+// The longest engine name.
+constexpr int32_t LongestName() {
+  int32_t longest = 0;
+  for (const char* name : kEngineNames) {
+    int32_t length = 0;
+    while (name[length]) ++length;
+    if (length > longest) longest = length;
+  }
+  return longest;
+}
+
+// Three names of the longest length at most, two ">" and the terminator.
+constexpr int32_t kTextBytes = 3 * LongestName() + 2 + 1;
 
 struct TChainTexts {
   char of[kChains][kTextBytes] = {};

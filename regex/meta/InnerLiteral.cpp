@@ -7,6 +7,50 @@
 #include "program/Program.h"
 
 namespace tregex {
+namespace {
+
+// The literal nodes that follow the one at `node` with nothing that takes a character or
+// chooses between them (group openings and closings, single alternatives, comments), of the
+// same kind: every match holds their text right after the first's, so the scan looks for all of
+// it ("\\.example\\.com" is four nodes, " (Holmes)" two). `suffix`: nothing but the end, and
+// nodes that take nothing, comes after them.
+std::string JoinedLiteral(const uint8_t* bytes, int32_t size, int32_t node, bool& suffix) {
+  const uint8_t kind = OpCode(bytes + node);
+  std::string text = LiteralString(bytes + node);
+  int64_t at = node;
+  suffix = false;
+  for (int32_t hops = 0; hops < 256; ++hops) {
+    const int32_t link = NodeLink(bytes + at);
+    if (link <= 0 || at + link + NodeHeaderSize > size) return text;
+    at += link;
+    uint8_t op = OpCode(bytes + at);
+    if (op == opEnd) {
+      suffix = true;
+      return text;
+    }
+    if (op == opBranch) {
+      const int32_t next = NodeLink(bytes + at);
+      if (next > 0 && at + next + NodeHeaderSize <= size && OpCode(bytes + at + next) == opBranch)
+        return text;  // a choice
+      // One alternative: its first node is right behind the header.
+      at += NodeHeaderSize;
+      if (at + NodeHeaderSize > size) return text;
+      op = OpCode(bytes + at);
+    }
+    if (op == kind && at + NodeHeaderSize < size && bytes[at + NodeHeaderSize] != 0) {
+      text += LiteralString(bytes + at);
+    } else if (!IsOpOpen(op) && !IsOpClose(op) && op != opComment) {
+      return text;
+    }
+  }
+  return text;
+}
+
+// Literals this short are found so often that, where the part before one may hold it too, the
+// plain forward DFA passes the text faster than the reverse runs from every occurrence.
+constexpr std::size_t kShortestSpanningLiteral = 2;
+
+}  // namespace
 
 std::unique_ptr<TInnerLiteral> TInnerLiteral::Build(const TProgram& program,
                                                     const std::vector<int32_t>& nodes,
@@ -14,6 +58,7 @@ std::unique_ptr<TInnerLiteral> TInnerLiteral::Build(const TProgram& program,
   const uint8_t* bytes = program.Bytes();
   const TMatchSettings& match = program.match;
   reason = "no literal cuts the program in two";
+  std::unique_ptr<TInnerLiteral> spanning;
   for (const int32_t node : nodes) {
     std::unique_ptr<TInnerLiteral> inner(new TInnerLiteral());
     inner->node_ = node;
@@ -30,7 +75,8 @@ std::unique_ptr<TInnerLiteral> TInnerLiteral::Build(const TProgram& program,
       reason = "the part before the literal has no automaton (" + why + ")";
       continue;
     }
-    inner->literal_ = LiteralString(bytes + node);
+    bool suffix = false;
+    inner->literal_ = JoinedLiteral(bytes, program.Size(), node, suffix);
     const bool folded = OpCode(bytes + node) == opLiteralCI;
     const auto first = static_cast<uint8_t>(inner->literal_[0]);
     const auto other =
@@ -40,12 +86,16 @@ std::unique_ptr<TInnerLiteral> TInnerLiteral::Build(const TProgram& program,
       const TNfa::TState& state = inner->nfa_->State(s);
       takesFirst = inner->nfa_->TakesCode(state, first) || inner->nfa_->TakesCode(state, other);
     }
-    if (takesFirst) {
-      // An occurrence could then begin inside A's part of a match, and a match that holds a
-      // later occurrence could begin before the first one's start.
-      reason = "the part before the literal can take its first character";
+    // An occurrence could then begin inside A's part of a match, and a match that holds a
+    // later occurrence could begin before the first one's start: kept in case no node is free
+    // of that.
+    if (takesFirst && inner->literal_.size() < kShortestSpanningLiteral) {
+      reason = "the part before the literal can take its first character, and it is too short";
       continue;
     }
+    if (takesFirst && spanning && spanning->literal_.size() >= inner->literal_.size()) continue;
+    inner->spans_ = takesFirst;
+    inner->suffix_ = suffix;
     inner->dfa_ = TLazyDfa::Build(*inner->nfa_, why, cacheBytes);
     if (!inner->dfa_) {
       reason = "the part before the literal has no DFA (" + why + ")";
@@ -61,9 +111,11 @@ std::unique_ptr<TInnerLiteral> TInnerLiteral::Build(const TProgram& program,
       inner->exact_ = PlanLiteralScan(inner->literal_.data(), inner->literal_.size());
     inner->MapLastBytes();
     reason.clear();
-    return inner;
+    if (!takesFirst) return inner;
+    spanning = std::move(inner);
   }
-  return nullptr;
+  if (spanning) reason.clear();
+  return spanning;
 }
 
 void TInnerLiteral::MapLastBytes() {
@@ -109,10 +161,16 @@ TExecResult TInnerLiteral::PrefixStart(const TSearchRange& range, const char* at
   return dfa_->FindStartBefore(range, at, begin);
 }
 
+TExecResult TInnerLiteral::ReadStart(const TSearchRange& range, const char* at,
+                                     const char** begin) {
+  return dfa_->FindPrefixStartBefore(range, at, begin);
+}
+
 std::string TInnerLiteral::Describe() const {
   return "\"" + literal_ + "\" (at " + std::to_string(node_) + (folded_ ? ", either case" : "") +
          "; the part before it " + std::to_string(nfa_->StateCount()) + " states, " +
-         std::to_string(dfa_->ClassCount()) + " byte classes)";
+         std::to_string(dfa_->ClassCount()) + " byte classes" +
+         (spans_ ? ", and it may hold the literal" : "") + ")";
 }
 
 }  // namespace tregex

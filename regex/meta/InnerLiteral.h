@@ -23,10 +23,12 @@ class TProgram;
 
 class TInnerLiteral {
  public:
-  // For the first of `nodes` where the search loop is exact, or nullptr with `reason`: A's
-  // automaton must never take the literal's first character (in either case for a literal
-  // under (?i)), so that no occurrence of the literal can begin inside A's part of a match and
-  // every match holds the first occurrence at or after its start.
+  // For the first of `nodes` whose A has an automaton, or nullptr with `reason`; the first
+  // whose A never takes the literal's first character (in either case for a literal under
+  // (?i)), where there is one: then no occurrence of the literal can begin inside A's part of a
+  // match, and every match holds the first occurrence at or after its start. Otherwise an
+  // occurrence may stand inside A's part (Spans), and the search must allow for a match that
+  // begins before an occurrence and holds a later one.
   static std::unique_ptr<TInnerLiteral> Build(
       const TProgram& program, const std::vector<int32_t>& nodes, std::string& reason,
       std::size_t cacheBytes = TLazyDfa::kDefaultCacheBytes);
@@ -49,6 +51,15 @@ class TInnerLiteral {
   // (TLazyDfa::BeginSearch).
   void BeginSearch(int64_t* workLeft) { dfa_->BeginSearch(workLeft); }
   bool OverBudget() const { return dfa_->OverBudget(); }
+  // The leftmost t in [range.from, at] from which A's automaton can read the text up to `at`
+  // (a match of A there, or a way of A that goes on past it); kGaveUp where it thrashes.
+  TExecResult ReadStart(const TSearchRange& range, const char* at, const char** begin);
+  // The bytes the last of these two reverse runs read.
+  int64_t LastScanned() const { return dfa_->LastReverseScanned(); }
+  // Whether an occurrence may stand inside A's part of a match; whether the literal ends the
+  // program (nothing after it but the end).
+  bool Spans() const { return spans_; }
+  bool Suffix() const { return suffix_; }
 
   int32_t Node() const { return node_; }
   std::size_t Length() const { return literal_.size(); }
@@ -74,6 +85,8 @@ class TInnerLiteral {
   // A can match empty text (then any place may end it).
   bool lastBytes_[256] = {};
   bool matchesEmpty_ = false;
+  bool spans_ = false;
+  bool suffix_ = false;
 };
 
 }  // namespace tregex

@@ -37,6 +37,12 @@ constexpr int64_t kSearchStepsPerCharacter = 160;
 constexpr int64_t kMinStepsPerCharacter = 16;
 constexpr int64_t kMaxStepsPerCharacter = 64;
 
+// What the backtracker may spend on a program led by ".*" under (?s) before the DFA takes its
+// one attempt on: trying the rest at each place from the end back costs a few steps a place,
+// and more means the rest is costly to try there (".*.*x" tries the second ".*" everywhere).
+constexpr int64_t kDotStarSteps = 100000;
+constexpr int64_t kDotStarStepsPerCharacter = 4;
+
 // The work the automata of one search may spend together: the lazy DFAs (the program's and the
 // inner literal's) on making transitions, the Pike VM on stepping its ways, in the units of the
 // DFA's work (TDfaCache::AddWork). Reading what a DFA's cache holds costs none of it, so a
@@ -64,6 +70,14 @@ bool ExecutorChoiceNamed(const std::string& name, TExecutorChoice& choice) {
   }
   if (!EngineNamed(name, engine)) return false;
   switch (engine) {
+    case TEngine::kLiteral:
+    case TEngine::kLiterals:
+    case TEngine::kInner:
+    case TEngine::kAnchored:
+    case TEngine::kReverseAnchored:
+    case TEngine::kDotStar:
+    case TEngine::kReverseInner:
+    case TEngine::kReverseSuffix:
     case TEngine::kBacktrack:
     case TEngine::kPikeVM:
     case TEngine::kNfaBacktrack:
@@ -176,9 +190,12 @@ inline bool TSearcher::LiteralScanAnswers() const {
 }
 
 // Where a test forced an executor, that one (with the backtracker where the program has no
-// automaton).
+// automaton); where it forced a strategy, that one where it can take the search, and the
+// planned one where not.
 TStrategy TSearcher::Forced() {
   switch (choice_) {
+    case TExecutorChoice::kBacktrack:
+      return TStrategy::kBacktrack;
     case TExecutorChoice::kPikeVM:
     case TExecutorChoice::kNfaBacktrack:
       return Nfa() ? TStrategy::kLinear : TStrategy::kBacktrack;
@@ -186,30 +203,90 @@ TStrategy TSearcher::Forced() {
       // Every search tries the DFA again, even after it thrashed.
       if (!Nfa()) return TStrategy::kBacktrack;
       return Dfa() ? TStrategy::kDfa : TStrategy::kLinear;
+    case TExecutorChoice::kLiteral:
+      if (ForcedTakes(TStrategy::kLiteral)) return TStrategy::kLiteral;
+      break;
+    case TExecutorChoice::kLiterals:
+      if (ForcedTakes(TStrategy::kLiterals)) return TStrategy::kLiterals;
+      break;
+    case TExecutorChoice::kInner:
+      if (ForcedTakes(TStrategy::kInner)) return TStrategy::kInner;
+      break;
+    case TExecutorChoice::kAnchored:
+      if (ForcedTakes(TStrategy::kAnchoredStart)) return TStrategy::kAnchoredStart;
+      break;
+    case TExecutorChoice::kReverseAnchored:
+      if (ForcedTakes(TStrategy::kAnchoredEnd)) return TStrategy::kAnchoredEnd;
+      break;
+    case TExecutorChoice::kDotStar:
+      if (ForcedTakes(TStrategy::kDotStar)) return TStrategy::kDotStar;
+      break;
+    case TExecutorChoice::kReverseInner:
+    case TExecutorChoice::kReverseSuffix:
+      if (ForcedTakes(TStrategy::kReverseInner)) return TStrategy::kReverseInner;
+      break;
+    case TExecutorChoice::kPlanned:
+      break;
+  }
+  return Planned(true);
+}
+
+// Whether a forced strategy can take the search: the plan admits it, the shortcuts and bounds
+// that it needs are in force, and its engines build (whether or not one gave up before).
+bool TSearcher::ForcedTakes(TStrategy strategy) {
+  if (!program_->plan.strategies.Admits(strategy)) return false;
+  switch (strategy) {
+    case TStrategy::kLiteral:
+    case TStrategy::kLiterals:
+      return LiteralScanAnswers();
+    case TStrategy::kInner:
+      return shortcuts_ && Nfa() && Dfa() && Inner() && !inner_.Built()->Spans();
+    case TStrategy::kReverseInner:
+      // Exact also where no occurrence can stand inside the part before it, which it checks on
+      // programs the plain inner literal takes.
+      return shortcuts_ && Nfa() && Dfa() && Inner();
+    case TStrategy::kAnchoredStart:
+      return shortcuts_;
+    case TStrategy::kAnchoredEnd:
+      return shortcuts_ && Nfa() && Dfa();
+    case TStrategy::kDotStar:
+      return shortcuts_;
     default:
-      return TStrategy::kBacktrack;
+      return false;
   }
 }
 
-// The first strategy the plan allows that can take this search, building the automata each
-// candidate needs as it comes to it; or the one a test forced. Whether the program has an NFA is
+// The strategy a search begins on: the one a test forced, or the planned one, which is the
+// first the plan allows that can take this search, building the automata each candidate needs
+// as it comes to it. Whether the program has an NFA is
 // found out only when it is needed: most searches that begin on the backtracker end within its
 // first bounds, and never build one. Without `forSearch` (DescribePlan), only the engines the
 // program cannot have rule a strategy out: not the test's settings, the bounds, or an automaton
 // given up on.
 inline TStrategy TSearcher::Begin(bool forSearch) {
   if (forSearch && choice_ != TExecutorChoice::kPlanned) return Forced();
+  return Planned(forSearch);
+}
+
+inline TStrategy TSearcher::Planned(bool forSearch) {
   const TStrategies& allowed = program_->plan.strategies;
   if (allowed.Allows(TStrategy::kLiteral) && (!forSearch || LiteralScanAnswers()))
     return TStrategy::kLiteral;
   if (allowed.Allows(TStrategy::kLiterals) && (!forSearch || LiteralScanAnswers()))
     return TStrategy::kLiterals;
-  // The inner literal is a shortcut of the literal every match contains: without shortcuts
-  // the same search runs on the DFA alone, as a check of it.
+  // Like every strategy below that looks at fewer starts than the DFA, a shortcut: without
+  // shortcuts the same search runs on the DFA alone, as a check of it.
+  if (allowed.Allows(TStrategy::kAnchoredStart) && (!forSearch || shortcuts_))
+    return TStrategy::kAnchoredStart;
+  if (allowed.Allows(TStrategy::kAnchoredEnd) && (!forSearch || (shortcuts_ && !dfa_.GaveUp())) &&
+      Nfa() && Dfa())
+    return TStrategy::kAnchoredEnd;
+  if (allowed.Allows(TStrategy::kDotStar) && (!forSearch || shortcuts_)) return TStrategy::kDotStar;
+  // The inner literal is a shortcut of the literal every match contains.
   if (allowed.Allows(TStrategy::kInner) &&
       (!forSearch || (shortcuts_ && !dfa_.GaveUp() && !inner_.GaveUp())) && Nfa() && Dfa() &&
       Inner())
-    return TStrategy::kInner;
+    return inner_.Built()->Spans() ? TStrategy::kReverseInner : TStrategy::kInner;
   if (allowed.Allows(TStrategy::kDfa) && (!forSearch || !dfa_.GaveUp()) && Nfa() && Dfa())
     return TStrategy::kDfa;
   if (allowed.Allows(TStrategy::kLinear) && Nfa()) return TStrategy::kLinear;
@@ -221,8 +298,8 @@ inline TStrategy TSearcher::Begin(bool forSearch) {
 // bound that ends the search is raised as its error. Inline in Exec, which most searches of a
 // find-all take this way.
 TVF_ALWAYS_INLINE TExecResult TSearcher::RunBacktrack(const TSearchRange& range) {
-  const bool mayHandOver =
-      choice_ == TExecutorChoice::kPlanned && !program_->nodes.hasBackReferences && !nfa_.Refused();
+  const bool mayHandOver = choice_ != TExecutorChoice::kBacktrack &&
+                           !program_->nodes.hasBackReferences && !nfa_.Refused();
   backtracker_.SetBounds(SearchBounds(range, mayHandOver));
   const char* resumeAt = nullptr;
   answeredBy_.Add(TEngine::kBacktrack);
@@ -250,18 +327,21 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
   // Every match contains the must-literal, so a subject without it from `start` on cannot
   // match. Where the backtracker runs first and its start scan looks for this very literal,
   // that scan finds its absence as soon; a find-all would otherwise look for it twice per match.
+  // A program anchored at the subject's start or end is answered from there, reading far less
+  // than the scan would.
   if (shortcuts_ && plan.mustScan.text &&
       !(choice_ == TExecutorChoice::kPlanned && !plan.strategies.Allows(TStrategy::kDfa) &&
         !plan.strategies.Allows(TStrategy::kLinear) && backtracker_.StartScanFindsMust()) &&
-      !FindLiteral(start, end, plan.mustScan))
+      !plan.strategies.Allows(TStrategy::kAnchoredStart) &&
+      !plan.strategies.Allows(TStrategy::kAnchoredEnd) && !FindLiteral(start, end, plan.mustScan))
     return false;
   const TSearchRange range{subject, end, start, end};
   const TStrategy strategy = Begin(true);
   // The automata's work is counted over the whole search, hand-overs between them included.
   workLeft_ = AutomatonWork(range);
-  if (strategy == TStrategy::kInner) inner_.Built()->BeginSearch(&workLeft_);
-  if (strategy == TStrategy::kInner || strategy == TStrategy::kDfa)
-    dfa_.Built()->BeginSearch(&workLeft_);
+  const bool inner = strategy == TStrategy::kInner || strategy == TStrategy::kReverseInner;
+  if (inner) inner_.Built()->BeginSearch(&workLeft_);
+  if (inner || strategy == TStrategy::kDfa) dfa_.Built()->BeginSearch(&workLeft_);
   switch (strategy) {
     case TStrategy::kLiteral:
       return RunLiteral(range);
@@ -269,8 +349,16 @@ bool TSearcher::Exec(TProgram& program, const char* subject, std::size_t length,
       // The literal-set scan's leftmost-first hit is the match.
       answeredBy_.Add(TEngine::kLiterals);
       return plan.literals->Search(range, groups_) == TExecResult::kMatch;
+    case TStrategy::kAnchoredStart:
+      return RunAnchoredStart(range) == TExecResult::kMatch;
+    case TStrategy::kAnchoredEnd:
+      return RunAnchoredEnd(range) == TExecResult::kMatch;
+    case TStrategy::kDotStar:
+      return RunDotStar(range) == TExecResult::kMatch;
     case TStrategy::kInner:
       return RunInner(range) == TExecResult::kMatch;
+    case TStrategy::kReverseInner:
+      return RunReverseInner(range) == TExecResult::kMatch;
     case TStrategy::kDfa:
       return RunDfa(range) == TExecResult::kMatch;
     case TStrategy::kLinear:
@@ -291,6 +379,86 @@ bool TSearcher::RunLiteral(const TSearchRange& range) {
   groups_.begin[0] = at;
   groups_.end[0] = at + literal.length;
   return true;
+}
+
+// A program that can match only at the subject's start: one attempt there, as the plan's next
+// strategy would make it with that one start (the DFA, which then reads only as far as the
+// match can go, or the backtracker); a search from a later offset ends at once.
+TExecResult TSearcher::RunAnchoredStart(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kAnchored);
+  if (range.from != range.subjectStart || range.lastStart < range.from)
+    return TExecResult::kNoMatch;
+  TSearchRange one = range;
+  one.lastStart = range.from;
+  if (!program_->nodes.hasBackReferences && !dfa_.GaveUp() && Nfa() && Dfa()) {
+    Dfa()->BeginSearch(&workLeft_);
+    return RunDfa(one);
+  }
+  return RunBacktrack(one);
+}
+
+// A program whose every match ends at the subject's end: every start with a match has one
+// that ends there, so the leftmost start is the one the reversed DFA, run from the end back to
+// the first start, sees last, and the match runs from it to the end. Where the automaton
+// thrashes, a linear executor takes the whole search, and the program's later searches go
+// without the DFA.
+TExecResult TSearcher::RunAnchoredEnd(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kReverseAnchored);
+  TLazyDfa& dfa = *dfa_.Built();
+  dfa.BeginSearch(&workLeft_);
+  const char* begin = nullptr;
+  TExecResult r;
+  try {
+    r = dfa.FindStartBefore(range, range.subjectEnd, &begin);
+  } catch (const std::bad_alloc&) {
+    r = TExecResult::kGaveUp;  // a cache that cannot grow is one that thrashes
+  }
+  if (r == TExecResult::kGaveUp) {
+    // Out of work, the search ends, as on the DFA's other runs.
+    if (dfa.OverBudget()) raiser_.Raise(errStepLimit);
+    dfa_.GiveUp();
+    return RunLinear(range);
+  }
+  if (r != TExecResult::kMatch || begin > range.lastStart) return TExecResult::kNoMatch;
+  if (nfa_.Built()->SlotCount() == 2) {
+    groups_.begin[0] = begin;
+    groups_.end[0] = range.subjectEnd;
+    return r;
+  }
+  return RunWindow(range, begin, range.subjectEnd);
+}
+
+// A program led by ".*" under (?s): the first start is the only one worth an attempt (any
+// later start's match is also one from it, with the ".*" taking more), and the backtracker
+// makes it the way that costs least where the rest matches near the end: the ".*" takes the
+// whole rest at once and gives back from there, the rest tried at each place on the way back.
+// Where the rest is costly to try at every place, the backtracker's work passes a few steps a
+// character and the same attempt goes to the DFA, which reads the text once.
+TExecResult TSearcher::RunDotStar(const TSearchRange& range) {
+  answeredBy_.Add(TEngine::kDotStar);
+  if (range.lastStart < range.from) return TExecResult::kNoMatch;
+  TSearchRange one = range;
+  one.lastStart = range.from;
+  TBacktrackBounds bounds = SearchBounds(one, true);
+  const int64_t steps = kDotStarSteps + kDotStarStepsPerCharacter * (range.subjectEnd - range.from);
+  bounds.attemptSteps = std::min(bounds.attemptSteps, steps);
+  bounds.searchSteps = std::min(bounds.searchSteps, steps);
+  backtracker_.SetBounds(bounds);
+  answeredBy_.Add(TEngine::kBacktrack);
+  const TExecResult r = backtracker_.Search(one, groups_, nullptr);
+  if (r != TExecResult::kGaveUp) return r;
+  groups_ = TGroupSlots{};
+  if (!Nfa()) {
+    backtracker_.SetBounds(SearchBounds(one, false));
+    const TExecResult again = backtracker_.Search(one, groups_, nullptr);
+    if (again == TExecResult::kGaveUp) raiser_.Raise(backtracker_.GaveUpCode());
+    return again;
+  }
+  if (!dfa_.GaveUp() && Dfa()) {
+    Dfa()->BeginSearch(&workLeft_);
+    return RunDfa(one);
+  }
+  return RunLinear(one);
 }
 
 // The search on an executor over the program's NFA (which must exist): the NFA backtracker
@@ -428,8 +596,11 @@ std::string TSearcher::DescribePlan(TProgram& program) {
   Prepare(program);
   const TStrategies& allowed = program.plan.strategies;
   const TNfa* nfa = Nfa();
-  const bool dfaFirst = nfa && allowed.Allows(TStrategy::kDfa);
-  const bool innerFirst = nfa && allowed.Allows(TStrategy::kInner);
+  const bool dfaFirst =
+      nfa && (allowed.Allows(TStrategy::kDfa) || allowed.Allows(TStrategy::kAnchoredStart) ||
+              allowed.Allows(TStrategy::kAnchoredEnd));
+  const bool innerFirst =
+      nfa && (allowed.Allows(TStrategy::kInner) || allowed.Allows(TStrategy::kReverseInner));
   const TLazyDfa* dfa = dfaFirst || innerFirst ? Dfa() : nullptr;
   const TInnerLiteral* inner = innerFirst && dfa ? Inner() : nullptr;
   std::string out = "plan: ";
@@ -443,12 +614,32 @@ std::string TSearcher::DescribePlan(TProgram& program) {
              ": found by its scan, the part before it run backwards to the match's start, then "
              "the lazy DFA forwards from there and the groups on that start";
       break;
+    case TStrategy::kReverseInner:
+      out += std::string(inner->Suffix() ? "reverse-suffix" : "reverse-inner") + " literal " +
+             inner->Describe() +
+             ": found by its scan, the part before it run backwards to the leftmost start that can "
+             "read up to it and to a match's start, then the lazy DFA forwards from there (from "
+             "the first, where they differ) and the groups on that start";
+      break;
     case TStrategy::kDfa:
       out += std::string("lazy DFA for the match's bounds, then its groups on that start (") +
              allowed.Reason(strategy) + ")";
       break;
     case TStrategy::kLinear:
       out += std::string("linear executor at once (") + allowed.Reason(strategy) + ")";
+      break;
+    case TStrategy::kAnchoredStart:
+      out += std::string("anchored (") + allowed.Reason(strategy) +
+             "): one attempt there, on the lazy DFA or the backtracker; none from a later offset";
+      break;
+    case TStrategy::kDotStar:
+      out += std::string("dot-star (") + allowed.Reason(strategy) +
+             "): one attempt at the first start, the backtracker giving back from the subject's "
+             "end, the lazy DFA where that costs too much";
+      break;
+    case TStrategy::kAnchoredEnd:
+      out += std::string("reverse-anchored (") + allowed.Reason(strategy) +
+             "): the lazy DFA reversed from there to the match's start, then the groups on it";
       break;
     case TStrategy::kBacktrack:
       out += nfa ? "backtrack, handing over to a linear executor at its bounds"

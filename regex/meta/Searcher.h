@@ -21,10 +21,20 @@
 
 namespace tregex {
 
-// The executor a test forces every search onto instead of the plan's strategy
-// (RegexTestAccess.h). Each has its engine's value and name; kPlanned is none.
+// The executor or strategy a test forces every search onto instead of the plan's decision
+// (RegexTestAccess.h). Each has its engine's value and name; kPlanned is none. An executor is
+// forced wherever the program has what it runs on; a strategy wherever the plan admits it and
+// its engines build, the search running as planned otherwise.
 enum class TExecutorChoice : uint8_t {
   kPlanned = static_cast<uint8_t>(TEngine::kNone),
+  kLiteral = static_cast<uint8_t>(TEngine::kLiteral),
+  kLiterals = static_cast<uint8_t>(TEngine::kLiterals),
+  kInner = static_cast<uint8_t>(TEngine::kInner),
+  kAnchored = static_cast<uint8_t>(TEngine::kAnchored),
+  kReverseAnchored = static_cast<uint8_t>(TEngine::kReverseAnchored),
+  kDotStar = static_cast<uint8_t>(TEngine::kDotStar),
+  kReverseInner = static_cast<uint8_t>(TEngine::kReverseInner),
+  kReverseSuffix = static_cast<uint8_t>(TEngine::kReverseSuffix),
   kBacktrack = static_cast<uint8_t>(TEngine::kBacktrack),
   kPikeVM = static_cast<uint8_t>(TEngine::kPikeVM),
   kNfaBacktrack = static_cast<uint8_t>(TEngine::kNfaBacktrack),
@@ -108,7 +118,9 @@ class TSearcher {
   int64_t AutomatonWork(const TSearchRange& range) const;
   // The strategy this search begins on.
   TStrategy Begin(bool forSearch);
+  TStrategy Planned(bool forSearch);
   TStrategy Forced();
+  bool ForcedTakes(TStrategy strategy);
   bool LiteralScanAnswers() const;
   // The engines, built at the first call; nullptr where refused.
   const TNfa* Nfa();
@@ -122,6 +134,12 @@ class TSearcher {
   bool BacktrackRest(TSearchRange& rest, TExecResult& result);
   TExecResult RunWindow(const TSearchRange& range, const char* begin, const char* end);
   TExecResult RunInner(const TSearchRange& range);
+  TExecResult RunReverseInner(const TSearchRange& range);
+  TExecResult EndInner(const TSearchRange& range, const char* handOnAt, const char* begin,
+                       const char* end);
+  TExecResult RunAnchoredStart(const TSearchRange& range);
+  TExecResult RunAnchoredEnd(const TSearchRange& range);
+  TExecResult RunDotStar(const TSearchRange& range);
 
   TRaiser raiser_;
   const TSearchLimits& limits_;

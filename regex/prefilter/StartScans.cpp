@@ -1,13 +1,12 @@
 // The start scans of the search plan: how a literal is looked for, and finding it.
 #include "prefilter/StartScans.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "prefilter/Cpu.h"
 #include "prefilter/TwoWay.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tregex {
 
@@ -32,72 +31,144 @@ int Commonness(uint8_t c) {
   return 1;
 }
 
+// The starts a scan proposes in vain between two looks at what they cost, at first and at
+// most; where they come more often than once in kFewestBytesPerFalseHit (where they cost about
+// as much as passing the text, kFalseHitCost below), it looks at the text.
+constexpr int32_t kFalseHitsPerLook = 32;
+constexpr int32_t kMostPatience = 1 << 20;
+constexpr int64_t kFewestBytesPerFalseHit = 2048;
+
 }  // namespace
 
 TLiteralScan PlanLiteralScan(const char* text, std::size_t n) {
   TLiteralScan scan;
   scan.text = text;
   scan.length = n;
+  scan.path = WidestPath(HostCpuFeatures());
+  scan.patience = kFalseHitsPerLook;
+  int32_t rare = -1;
   int bestScore = 3;  // only bytes rarer than any lower-case letter
   for (std::size_t i = 0; i < n; ++i) {
     const int score = Commonness(static_cast<uint8_t>(text[i]));
     if (score < bestScore) {
       bestScore = score;
-      scan.rare = static_cast<int32_t>(i);
+      rare = static_cast<int32_t>(i);
     }
   }
-  if (n >= 2) {
+  TByteTest& test = scan.test;
+  if (rare >= 0 || n < 2) {
+    test.count = 1;
+    test.offset[0] = rare >= 0 ? rare : 0;
+  } else {
+    std::size_t pick1 = 0, pick2 = 1;
     const auto score = [text](std::size_t i) { return Commonness(static_cast<uint8_t>(text[i])); };
-    if (score(1) < score(0)) std::swap(scan.pick1, scan.pick2);
+    if (score(1) < score(0)) std::swap(pick1, pick2);
     for (std::size_t i = 2; i < n; ++i) {
-      if (score(i) < score(scan.pick1)) {
-        scan.pick2 = scan.pick1;
-        scan.pick1 = i;
-      } else if (score(i) < score(scan.pick2)) {
-        scan.pick2 = i;
+      if (score(i) < score(pick1)) {
+        pick2 = pick1;
+        pick1 = i;
+      } else if (score(i) < score(pick2)) {
+        pick2 = i;
       }
     }
+    test.count = 2;
+    test.offset[0] = static_cast<int32_t>(pick1);
+    test.offset[1] = static_cast<int32_t>(pick2);
   }
+  for (int32_t i = 0; i < test.count; ++i)
+    test.byte[i] = static_cast<uint8_t>(text[test.offset[i]]);
   return scan;
 }
 
 namespace {
 
-#if defined(__SSE2__)
-// The first occurrence in [scan, end) of a literal of two or more characters with no rare
-// byte, or nullptr. Sixteen starts are tested at once on its two picked characters, and only
-// where both stand is the literal compared; memmem, which stops at every place its first
-// character stands, or hashes each pair of bytes, does more work per byte on ordinary text.
-// Where the compares cost too much (TLiteralCheck), the two-way search takes the rest.
-const char* FindCommonLiteral(const char* scan, const char* end, const TLiteralScan& literal) {
-  const std::size_t n = literal.length, i1 = literal.pick1, i2 = literal.pick2;
-  const __m128i c1 = _mm_set1_epi8(literal.text[i1]);
-  const __m128i c2 = _mm_set1_epi8(literal.text[i2]);
-  const char* last = end - n;  // the last place where the literal still fits
-  TLiteralCheck check(scan, literal.text, n);
-  // Sixteen starts from scan on all fit while scan + 15 <= last; the loads then stay inside
-  // [scan, end).
-  while (last - scan >= 15) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + i1));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + i2));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, c1), _mm_cmpeq_epi8(b, c2))));
-    while (mask != 0) {
-      const char* at = scan + __builtin_ctz(mask);
-      if (Seldom(check.Exhausted(at))) return FindLiteralTwoWay(at, end, literal.text, n);
-      if (check.Matches(at)) return at;
-      mask &= mask - 1;
+// How many bytes of the text the scan counts when it looks, and how many of the literal's
+// first bytes it chooses from.
+constexpr std::size_t kSampleBytes = 16 << 10;
+constexpr std::size_t kChosenFrom = 256;
+
+// What a scan costs, in the time it takes memchr's widest path to pass a byte of text that does
+// not stop it: per byte passed, testing one to four bytes at each start on each path (measured
+// where the text stays in the cache; past it all of them run at the memory's pace), and per
+// start proposed in vain (a return to the caller, a compare and a new start), on an x86-64 of
+// 2020.
+constexpr double kPassCost[4][4] = {
+    {8, 10, 12, 14},     // plain
+    {1.2, 9, 12, 16},    // SSE2
+    {1.2, 9, 12, 16},    // SSSE3, as SSE2
+    {1, 1.3, 1.8, 2.4},  // AVX2
+};
+constexpr double kFalseHitCost = 2000;
+
+// The bytes to test from how often each of the literal's bytes stands in the sample: the
+// seldomest, then the next seldomest of another value at another offset, and so on up to four,
+// as many of them as make the scan cheapest, each added one making it slower to pass the text
+// and proposing fewer starts in vain.
+TByteTest ChooseTest(const char* text, std::size_t n, const int64_t* counts, int64_t sample,
+                     TScanPath path) {
+  const std::size_t m = n < kChosenFrom ? n : kChosenFrom;
+  std::size_t order[kChosenFrom];
+  for (std::size_t i = 0; i < m; ++i) order[i] = i;
+  const auto count = [&](std::size_t i) { return counts[static_cast<uint8_t>(text[i])]; };
+  std::stable_sort(order, order + m,
+                   [&](std::size_t a, std::size_t b) { return count(a) < count(b); });
+  // The offsets in the order they would be added: other values first, then the same values at
+  // other offsets.
+  std::size_t chosen[4];
+  int32_t k = 0;
+  for (int pass = 0; pass < 2 && k < 4; ++pass) {
+    for (std::size_t j = 0; j < m && k < 4; ++j) {
+      const std::size_t i = order[j];
+      bool seen = false;
+      for (int32_t c = 0; c < k; ++c)
+        seen = seen || chosen[c] == i || (pass == 0 && text[chosen[c]] == text[i]);
+      if (!seen) chosen[k++] = i;
     }
-    scan += 16;
   }
-  for (; scan <= last; ++scan) {
-    if (scan[i1] != literal.text[i1]) continue;
-    if (Seldom(check.Exhausted(scan))) return FindLiteralTwoWay(scan, end, literal.text, n);
-    if (check.Matches(scan)) return scan;
+  const double* pass = kPassCost[static_cast<int>(path)];
+  double share = 1;
+  double best = 0;
+  int32_t bestCount = 1;
+  for (int32_t c = 0; c < k; ++c) {
+    share *= (static_cast<double>(count(chosen[c])) + 0.5) / static_cast<double>(sample);
+    const double cost = pass[c] + kFalseHitCost * share;
+    if (c == 0 || cost < best) {
+      best = cost;
+      bestCount = c + 1;
+    }
   }
-  return nullptr;
+  TByteTest test;
+  test.count = bestCount;
+  for (int32_t c = 0; c < bestCount; ++c) {
+    test.offset[c] = static_cast<int32_t>(chosen[c]);
+    test.byte[c] = static_cast<uint8_t>(text[chosen[c]]);
+  }
+  return test;
 }
-#endif
+
+bool SameTest(const TByteTest& a, const TByteTest& b) {
+  if (a.count != b.count) return false;
+  for (int32_t i = 0; i < a.count; ++i) {
+    if (a.offset[i] != b.offset[i] || a.byte[i] != b.byte[i]) return false;
+  }
+  return true;
+}
+
+// The scan's bytes proved common in this text: they are chosen again from a count of the
+// text's own bytes from `from` on. Where the choice stays the same, the scan waits longer
+// before it looks again.
+void Replan(const TLiteralScan& literal, const char* from, const char* end) {
+  int64_t counts[256] = {};
+  const std::size_t size = std::min(static_cast<std::size_t>(end - from), kSampleBytes);
+  for (std::size_t i = 0; i < size; ++i) ++counts[static_cast<uint8_t>(from[i])];
+  const TByteTest test = ChooseTest(literal.text, literal.length, counts,
+                                    static_cast<int64_t>(size) + 1, literal.path);
+  if (SameTest(test, literal.test)) {
+    literal.patience = std::min(literal.patience * 4, kMostPatience);
+  } else {
+    literal.test = test;
+  }
+}
 
 }  // namespace
 
@@ -105,27 +176,26 @@ const char* FindLiteral(const char* scan, const char* end, const TLiteralScan& l
   const std::size_t n = literal.length;
   const char* text = literal.text;
   if (static_cast<std::size_t>(end - scan) < n) return nullptr;
-  if (n == 1)
-    return static_cast<const char*>(
-        std::memchr(scan, text[0], static_cast<std::size_t>(end - scan)));
-#if defined(__SSE2__)
-  if (literal.rare < 0) return FindCommonLiteral(scan, end, literal);
-#elif defined(__GLIBC__)
-  if (literal.rare < 0)
-    return static_cast<const char*>(memmem(scan, static_cast<std::size_t>(end - scan), text, n));
-#endif
-  const std::size_t at = literal.rare < 0 ? 0 : static_cast<std::size_t>(literal.rare);
+  if (n == 1) return FindByte(scan, end, static_cast<uint8_t>(text[0]), literal.path);
   const char* last = end - n;  // the last place where the literal still fits
   TLiteralCheck check(scan, text, n);
-  while (scan <= last) {
-    const void* hit = std::memchr(scan + at, text[at], static_cast<std::size_t>(last - scan) + 1);
-    if (!hit) return nullptr;
-    scan = static_cast<const char*>(hit) - at;
-    if (Seldom(check.Exhausted(scan))) return FindLiteralTwoWay(scan, end, text, n);
-    if (check.Matches(scan)) return scan;
-    ++scan;
+  for (const char* from = scan;;) {
+    const char* at = FindTested(from, last, literal.test, literal.path);
+    if (!at) {
+      literal.advanced += last + 1 - from;
+      return nullptr;
+    }
+    if (Seldom(check.Exhausted(at))) return FindLiteralTwoWay(at, end, text, n);
+    literal.advanced += at + 1 - from;
+    if (check.Matches(at)) return at;
+    from = at + 1;
+    if (Seldom(++literal.falseHits >= literal.patience)) {
+      if (literal.advanced < int64_t{literal.falseHits} * kFewestBytesPerFalseHit)
+        Replan(literal, from, end);
+      literal.falseHits = 0;
+      literal.advanced = 0;
+    }
   }
-  return nullptr;
 }
 
 const char* FindPairStart(const char* scan, const char* end, const uint8_t* firsts,

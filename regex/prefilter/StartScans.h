@@ -9,22 +9,31 @@
 #include <emmintrin.h>
 #endif
 
+#include "prefilter/ByteTests.h"
+
 namespace tregex {
 
-// A literal that a search looks for in the subject, and how.
+// A literal that a search looks for in the subject, and how. The scan proposes the starts where
+// some of its bytes stand (TByteTest: one byte, found as memchr finds it, or up to four tested at
+// sixteen or thirty-two starts at once) and compares the literal there. Which bytes is planned
+// from how common they are in ordinary text, and planned again from a count of the bytes of the
+// text at hand where that guess proves wrong there (for UTF-8 Cyrillic or Chinese, whose lead
+// bytes start every other character, or DNA): the scan counts the starts it proposed in vain
+// and, where they come more often than once every few hundred bytes, looks at the text. What
+// it learnt stays with the scan (a program's plan), so the searches of a find-all learn it once.
 struct TLiteralScan {
   const char* text = nullptr;  // inside the program; nullptr for none
   std::size_t length = 0;
-  int32_t rare = -1;  // the offset of a byte seldom met, where memchr anchors; -1 for none
-  // With no rare byte: the offsets of the two seldomest bytes (different ones), on which
-  // sixteen starts are tested at once.
-  std::size_t pick1 = 0;
-  std::size_t pick2 = 1;
+  TScanPath path = TScanPath::plain;  // the widest vector path of this processor
+  mutable TByteTest test;             // the bytes tested now
+  mutable int32_t falseHits = 0;      // starts proposed in vain since the scan last looked
+  mutable int64_t advanced = 0;       // bytes the scan passed since then
+  mutable int32_t patience = 0;       // false hits between two looks
 };
 
-// How the literal of n characters at `text` is looked for: memchr on a byte seldom met, where
-// it has one; otherwise, since memchr would stop at every common byte, sixteen starts at a time
-// on the two seldomest bytes.
+// How the literal of n characters at `text` is looked for, to begin with: memchr on a byte
+// seldom met in ordinary text, where it has one; otherwise, since memchr would stop at every
+// common byte, its two seldomest bytes tested at many starts at once.
 TLiteralScan PlanLiteralScan(const char* text, std::size_t n);
 
 // Whether two scans look for the same text.

@@ -21,12 +21,25 @@ struct TLiteralPlanDeleter {
   void operator()(TLiteralPlan* plan) const;
 };
 
-// The strategies a plan allows, each with why; the backtracker is always among them.
+// The strategies a plan allows, each with why; the backtracker is always among them. Apart
+// from what it allows, a plan admits every strategy whose answers are the program's (the shape
+// it needs is there): a search begins only on an allowed one, a test may force any admitted one
+// (RegexTestAccess.h), so that each is checked on programs the decision sends elsewhere. The DFA
+// and the linear executors are admitted wherever the program has an automaton.
 class TStrategies {
  public:
-  TStrategies() { Allow(TStrategy::kBacktrack, "the backtracker takes every program"); }
-  void Allow(TStrategy s, const char* reason) { reasons_[Index(s)] = reason; }
+  TStrategies() {
+    Allow(TStrategy::kBacktrack, "the backtracker takes every program");
+    Admit(TStrategy::kDfa);
+    Admit(TStrategy::kLinear);
+  }
+  void Allow(TStrategy s, const char* reason) {
+    reasons_[Index(s)] = reason;
+    Admit(s);
+  }
+  void Admit(TStrategy s) { admitted_ |= 1u << Index(s); }
   bool Allows(TStrategy s) const { return reasons_[Index(s)] != nullptr; }
+  bool Admits(TStrategy s) const { return (admitted_ >> Index(s)) & 1u; }
   const char* Reason(TStrategy s) const { return reasons_[Index(s)]; }
   // The first one a search tries.
   TStrategy First() const {
@@ -38,6 +51,7 @@ class TStrategies {
  private:
   static int32_t Index(TStrategy s) { return static_cast<int32_t>(s); }
   const char* reasons_[kStrategyCount] = {};  // none: not allowed
+  uint32_t admitted_ = 0;
 };
 
 struct TSearchPlan {

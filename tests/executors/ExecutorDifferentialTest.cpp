@@ -1,13 +1,18 @@
-// The executors against the backtracker, its bounds lifted, on generated programs without
-// back-references: every group's position must be the same on the Pike VM, the NFA
-// backtracker and the DFA executor, and the DFA's cheaper runs (whether a match exists, where
-// it ends, its bounds, the match at one start) must give the backtracker's group 0. A second
-// DFA with a cache of a few rows clears it all the time and gives up often: where it gives
-// up, the Pike VM taking the search on from its resume point must find the same match. The
-// patterns come from the two generators of the other suites (the PCRE2 oracle's, which tracks
-// what the compiler accepts, and the wider one of the compiler tests under varied modifiers
-// and line separators); the first disagreement is reported with the program, the automaton
-// and every executor's answer.
+// The executors and the engine's own searches against a reference that shares no code with
+// them, on generated programs without back-references. The reference is the program's
+// backtracker forced, its bounds lifted (checked by LastExecutor to have answered itself), and
+// where even so it meets a bound, the recursive reference matcher of the audit tests. Judged
+// against it, with every group's position: the Pike VM, the NFA backtracker and the DFA
+// executor; the DFA's cheaper runs (whether a match exists, where it ends, its bounds, the
+// match at one start, the leftmost start of a match ending at a given end); a second DFA with
+// a cache of a few rows, which clears it all the time and gives up often, the Pike VM taking
+// the search on from its resume point; and the engine's searches as planned, without
+// shortcuts, and forced onto every executor and strategy in turn, each of which must answer
+// some of the searches itself. The patterns come from the two generators of the other suites
+// (the PCRE2 oracle's, which tracks what the compiler accepts, and the wider one of the
+// compiler tests under varied modifiers and line separators) and a generator of loops inside
+// loops; the first disagreement is reported with the program, the automaton and every
+// answer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -181,6 +186,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
   int64_t searches = 0;
   std::map<std::string, int32_t> refused;
   TDfaCounts dfaCounts;
+  tvf_exec::TForcedTally forced;
   for (int32_t index = 0; tried < wanted; ++index) {
     const TCase c = Generate(index);
     ++generated;
@@ -218,19 +224,32 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
       ++dfaCounts.refused[reason];
     for (const auto& [subject, offset] : c.searches) {
       re.SetInputString(subject);
-      const TAnswer expected = tvf_exec::RunBacktracker(re, offset);
-      if (expected.kind == TAnswer::kError && (expected.code == 1016 || expected.code == 1017)) {
-        ++referenceGaveUp;  // even with its bounds lifted: no answer to compare with
+      const TAnswer expected = tvf_exec::RunReference(re, offset);
+      if (expected.kind == TAnswer::kGaveUp) {
+        ++referenceGaveUp;  // neither the backtracker nor the reference: nothing to judge by
         continue;
       }
+      ASSERT_FALSE(expected.kind == TAnswer::kError && expected.code < 0)
+          << "the forced backtracker did not answer itself: " << tvf_exec::Escaped(c.pattern);
       ++searches;
+      const std::string bySearches =
+          tvf_exec::SearchDisagreements(re, offset, expected.Describe(), &forced);
+      if (!bySearches.empty()) {
+        FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
+               << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
+               << "\" subject \"" << tvf_exec::Escaped(subject) << "\" offset " << offset
+               << "\n  reference: " << expected.Describe() << "\n"
+               << bySearches << "plan:\n"
+               << re.DescribePlan() << "program:\n"
+               << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize());
+      }
       const TAnswer byPike = tvf_exec::RunExecutor(pike, re, offset);
       const TAnswer byBounded = tvf_exec::RunExecutor(bounded, re, offset);
       if (byPike != expected || byBounded != expected) {
         FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
                << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
                << "\" subject \"" << tvf_exec::Escaped(subject) << "\" offset " << offset
-               << "\n  backtrack:     " << expected.Describe()
+               << "\n  reference:     " << expected.Describe()
                << "\n  pikevm:        " << byPike.Describe()
                << "\n  nfa-backtrack: " << byBounded.Describe() << "\nprogram:\n"
                << DumpProgram(TRegexTestAccess::ProgramBytes(re), re.ProgramSize())
@@ -245,7 +264,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
         FAIL() << "program " << index << ": pattern \"" << tvf_exec::Escaped(c.pattern)
                << "\" modifiers " << Letters(c.modifiers) << " pair \"" << tvf_exec::Escaped(c.pair)
                << "\" subject \"" << tvf_exec::Escaped(subject) << "\" offset " << offset
-               << "\n  backtrack: " << expected.Describe() << "\n"
+               << "\n  reference: " << expected.Describe() << "\n"
                << byDfa << "automaton:\n"
                << nfa->Dump();
       }
@@ -256,7 +275,7 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
     counts += "\n  refused, " + reason + ": " + std::to_string(n);
   std::printf(
       "patterns generated %d, compile errors %d; programs without back-references tried %d, "
-      "automata built %d; searches compared %lld, the backtracker gave up on %d%s\n",
+      "automata built %d; searches compared %lld, neither reference answered %d%s\n",
       generated, compileErrors, tried, built, static_cast<long long>(searches), referenceGaveUp,
       counts.c_str());
   std::string dfaRefused;
@@ -268,6 +287,14 @@ TEST(ExecutorDifferential, ExecutorsGiveTheBacktrackersAnswers) {
       dfaCounts.built, static_cast<long long>(dfaCounts.searches), tvf_exec::kSmallDfaCache,
       static_cast<long long>(dfaCounts.tally.smallClears),
       static_cast<long long>(dfaCounts.tally.smallGaveUp), dfaRefused.c_str());
+  std::string answered;
+  for (const TExecutorChoice choice : tvf_exec::ForcedChoices()) {
+    const char* name = tvf_exec::ChoiceName(choice);
+    answered += std::string(" ") + name + " " + std::to_string(forced[name]);
+    // A forced choice that never answered itself would have been checked on nothing.
+    EXPECT_GT(forced[name], 0) << name;
+  }
+  std::printf("searches answered by the forced executor or strategy itself:%s\n", answered.c_str());
   EXPECT_GE(tried, wanted);
 }
 

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DfaExecutor.h"
 #include "Executor.h"
+#include "ReferenceMatcher.h"
 #include "Regex.h"
 #include "RegexTestAccess.h"
 #include "dfa/LazyDfa.h"
@@ -123,12 +126,16 @@ struct TAnswer {
   }
 };
 
-// ExecPos on the backtracker.
-inline TAnswer RunBacktracker(TRegexView& re, int32_t offset) {
+// ExecPos as the object is set (planned, or forced onto an executor or a strategy); what
+// answered in `answeredBy` when given.
+inline TAnswer RunSearch(TRegexView& re, int32_t offset, std::string* answeredBy = nullptr) {
   TAnswer a;
   try {
-    if (!re.ExecPos(offset)) return a;
+    const bool matched = re.ExecPos(offset);
+    if (answeredBy) *answeredBy = re.LastExecutor();
+    if (!matched) return a;
   } catch (const ERegex& e) {
+    if (answeredBy) *answeredBy = re.LastExecutor();
     a.kind = TAnswer::kError;
     a.code = e.code;
     return a;
@@ -140,6 +147,113 @@ inline TAnswer RunBacktracker(TRegexView& re, int32_t offset) {
     if (re.GroupEnd(n)) a.end[n] = static_cast<int32_t>(re.GroupEnd(n) - base);
   }
   return a;
+}
+
+// The steps the recursive reference matcher may spend on one search.
+constexpr long kReferenceBudget = 2000000;
+
+// The recursive reference matcher's answer (tests/regex_audit), which shares no code with the
+// engine's searches: kGaveUp where it spent its budget.
+inline TAnswer ReferenceAnswer(const TRegexView& re, int32_t offset,
+                               long budget = kReferenceBudget) {
+  TAnswer a;
+  try {
+    tvf_audit::ReferenceMatcher reference(re, budget);
+    const tvf_audit::ReferenceResult r = reference.Search(
+        std::string(re.Subject(), static_cast<std::size_t>(re.SubjectLength())), offset);
+    if (!r.matched) return a;
+    a.kind = TAnswer::kMatch;
+    for (int n = 0; n < kGroupSlots; ++n) {
+      if (r.position[n] < 0) continue;
+      a.begin[n] = r.position[n] - 1;
+      a.end[n] = r.position[n] - 1 + r.length[n];
+    }
+  } catch (const tvf_audit::BudgetSpent&) {
+    a.kind = TAnswer::kGaveUp;
+  } catch (const tvf_audit::ReferenceError& e) {
+    a.kind = TAnswer::kError;
+    a.code = e.code;
+  }
+  return a;
+}
+
+// Whether an answer is a search's bound met (1016, 1017), which decides nothing.
+inline bool BoundMet(const TAnswer& a) {
+  return a.kind == TAnswer::kError && (a.code == 1016 || a.code == 1017);
+}
+
+// The answer every search is judged by, from engines that share no code with the searches
+// under test: the program's backtracker forced (under the object's bounds, which the caller
+// lifts), its answer checked to be its own; where it meets a bound even so, the recursive
+// reference matcher. kGaveUp where neither answers.
+inline TAnswer RunReference(TRegexView& re, int32_t offset, long budget = kReferenceBudget) {
+  const TExecutorChoice choice = TRegexTestAccess::ExecutorChoice(re);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+  std::string answeredBy;
+  TAnswer a = RunSearch(re, offset, &answeredBy);
+  TRegexTestAccess::SetExecutorChoice(re, choice);
+  if (answeredBy != "backtrack" && answeredBy != "none" && !BoundMet(a)) {
+    a.kind = TAnswer::kError;  // not the backtracker's: no answer to judge by
+    a.code = -1;
+  }
+  return BoundMet(a) ? ReferenceAnswer(re, offset, budget) : a;
+}
+
+// Every choice a search can be forced onto but the backtracker, which gives the reference:
+// the executors and the strategies, by the engines' names.
+inline const std::vector<TExecutorChoice>& ForcedChoices() {
+  static const std::vector<TExecutorChoice> choices = [] {
+    std::vector<TExecutorChoice> out;
+    for (int32_t e = 0; e < kEngineCount; ++e) {
+      TExecutorChoice choice;
+      if (ExecutorChoiceNamed(EngineName(static_cast<TEngine>(e)), choice) &&
+          choice != TExecutorChoice::kPlanned && choice != TExecutorChoice::kBacktrack)
+        out.push_back(choice);
+    }
+    return out;
+  }();
+  return choices;
+}
+
+inline const char* ChoiceName(TExecutorChoice choice) {
+  return EngineName(static_cast<TEngine>(choice));
+}
+
+// The engine a search began on: "inner" of "inner>dfa".
+inline std::string FirstEngine(const std::string& answeredBy) {
+  return answeredBy.substr(0, answeredBy.find('>'));
+}
+
+// How often each forced choice answered a search itself (LastExecutor beginning with its
+// name), by its name: over many programs, each must have answered some.
+using TForcedTally = std::map<std::string, int64_t>;
+
+// Every way the engine's own searches of `re` from `offset` differ from `expected`, one per line
+// ("forced inner (inner>dfa): no match"); "" where there is none. The searches: as planned,
+// as planned without the shortcuts, and forced onto each executor and strategy in turn. The
+// object's choice and shortcuts are put back.
+inline std::string SearchDisagreements(TRegexView& re, int32_t offset, const std::string& expected,
+                                       TForcedTally* tally = nullptr) {
+  std::string out;
+  const auto judge = [&](const std::string& way) {
+    std::string answeredBy;
+    const std::string a = RunSearch(re, offset, &answeredBy).Describe();
+    if (a != expected) out += way + " (" + answeredBy + "): " + a + "\n";
+    return answeredBy;
+  };
+  const TExecutorChoice choice = TRegexTestAccess::ExecutorChoice(re);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kPlanned);
+  judge("planned");
+  TRegexTestAccess::SetSearchShortcuts(re, false);
+  judge("planned without shortcuts");
+  TRegexTestAccess::SetSearchShortcuts(re, true);
+  for (const TExecutorChoice forced : ForcedChoices()) {
+    TRegexTestAccess::SetExecutorChoice(re, forced);
+    const std::string answeredBy = judge(std::string("forced ") + ChoiceName(forced));
+    if (tally && FirstEngine(answeredBy) == ChoiceName(forced)) ++(*tally)[ChoiceName(forced)];
+  }
+  TRegexTestAccess::SetExecutorChoice(re, choice);
+  return out;
 }
 
 // The same search on an executor: the starts from the 1-based offset to the subject's end.
@@ -178,12 +292,17 @@ inline std::unique_ptr<TNfa> BuildNfa(TRegexView& re, std::string& reason,
 }
 
 // Every answer to the search from `offset` that is not `expected`, one per line with the
-// executor's name ("pikevm: no match"); "" when the backtracker, the Pike VM, the bounded
-// backtracker and the DFA (where it takes the automaton) all give it.
+// executor's name ("pikevm: no match"); "" when the backtracker forced, the engine's searches
+// (planned, and forced onto each executor and strategy), the Pike VM, the bounded backtracker
+// and the DFA (where it takes the automaton) all give it.
 inline std::string Disagreements(TRegexView& re, int32_t offset, const std::string& expected) {
   std::string out;
-  const std::string byBacktracker = RunBacktracker(re, offset).Describe();
-  if (byBacktracker != expected) out += "backtrack: " + byBacktracker + "\n";
+  const TExecutorChoice choice = TRegexTestAccess::ExecutorChoice(re);
+  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
+  const TAnswer byBacktracker = RunSearch(re, offset);
+  TRegexTestAccess::SetExecutorChoice(re, choice);
+  if (byBacktracker.Describe() != expected) out += "backtrack: " + byBacktracker.Describe() + "\n";
+  out += SearchDisagreements(re, offset, expected);
   std::string reason;
   const std::unique_ptr<TNfa> nfa = BuildNfa(re, reason);
   if (!nfa) return out + "no automaton: " + reason + "\n";
@@ -201,6 +320,10 @@ inline std::string Disagreements(TRegexView& re, int32_t offset, const std::stri
   }
   return out;
 }
+
+// The longest stretch, from the first start to a match's end, whose starts the reference is
+// asked of one by one for the reverse run.
+constexpr int32_t kMostReverseStretch = 64;
 
 // A DFA cache this small holds the dead rows and a few more: nearly every transition clears it,
 // and many searches give up.
@@ -220,7 +343,7 @@ struct TDfaTally {
 // range: the one start at `offset`, and the starts up to halfway to the subject's end.
 inline std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& dfa, TLazyDfa& small,
                                     TPikeVM& pike, int32_t offset, const TAnswer& expected,
-                                    TDfaTally& tally) {
+                                    TDfaTally& tally, long budget = kReferenceBudget) {
   std::string out;
   const char* base = re.Subject();
   const int32_t length = re.SubjectLength();
@@ -245,6 +368,55 @@ inline std::string DfaDisagreements(TRegexView& re, const TNfa& nfa, TLazyDfa& d
   if (bounded != wanted ||
       (matched && (at(begin) != expected.begin[0] || at(end) != expected.end[0])))
     out += "bounds: " + std::to_string(at(begin)) + ".." + std::to_string(at(end)) + "\n";
+
+  // The reverse runs from a given end: the leftmost start in [offset, end] of a match that ends
+  // there by any of its ways, and of a way that reads the text up to there, against the
+  // recursive reference asked of each start in turn; for
+  // the match's end and the subject's, where the stretch is short enough for the reference
+  // to be asked of every start.
+  for (const int32_t e : {matched ? expected.end[0] : -1, length}) {
+    if (e < offset - 1 || e - (offset - 1) > kMostReverseStretch) continue;
+    int32_t wantedBegin = -1;
+    try {
+      tvf_audit::ReferenceMatcher reference(re, budget);
+      const std::string subject(base, static_cast<std::size_t>(length));
+      for (int32_t b = offset - 1; b <= e && wantedBegin < 0; ++b) {
+        if (reference.MatchesExactly(subject, b, e)) wantedBegin = b;
+      }
+    } catch (const tvf_audit::BudgetSpent&) {
+      continue;
+    } catch (const tvf_audit::ReferenceError&) {
+      continue;
+    }
+    begin = nullptr;
+    const TExecResult r = dfa.FindStartBefore(range, base + e, &begin);
+    if (r == TExecResult::kGaveUp) continue;
+    const int32_t got = r == TExecResult::kMatch ? at(begin) : -1;
+    if (got != wantedBegin)
+      out += "start before " + std::to_string(e) + ": " + std::to_string(got) + ", the reference " +
+             std::to_string(wantedBegin) + "\n";
+    // And the leftmost start from which some way reads the text up to that end, matched there
+    // or not.
+    int32_t wantedPrefix = -1;
+    try {
+      tvf_audit::ReferenceMatcher reference(re, budget);
+      const std::string subject(base, static_cast<std::size_t>(length));
+      for (int32_t b = offset - 1; b <= e && wantedPrefix < 0; ++b) {
+        if (reference.ReadsUpTo(subject, b, e)) wantedPrefix = b;
+      }
+    } catch (const tvf_audit::BudgetSpent&) {
+      continue;
+    } catch (const tvf_audit::ReferenceError&) {
+      continue;
+    }
+    begin = nullptr;
+    const TExecResult p = dfa.FindPrefixStartBefore(range, base + e, &begin);
+    if (p == TExecResult::kGaveUp) continue;
+    const int32_t gotPrefix = p == TExecResult::kMatch ? at(begin) : -1;
+    if (gotPrefix != wantedPrefix)
+      out += "prefix start before " + std::to_string(e) + ": " + std::to_string(gotPrefix) +
+             ", the reference " + std::to_string(wantedPrefix) + "\n";
+  }
 
   // The match at the first start alone, and the starts up to halfway, against the backtracker
   // on the same range (where its bounds let it answer).

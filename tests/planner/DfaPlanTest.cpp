@@ -1,4 +1,5 @@
-// Searches planned on the lazy DFA: the shapes editor users type go to it, the groups of its
+// Searches planned on the lazy DFA: the shapes editor users type go to it (or to a literal inside
+// them that the part before it may hold, where it is long enough), the groups of its
 // match come from an exact executor on that one start and see the characters around it, and a
 // cache that thrashes hands the search over with the same answer.
 #include <gtest/gtest.h>
@@ -34,16 +35,17 @@ TEST_P(EditorShapes, RunOnTheDfa) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Log, EditorShapes, ::testing::Values(
-    Row{"(?m-s)^.*error.*$", kLog, 1, "match 0:4+13"},
+    Row{"(?m-s)^.*error.*$", kLog, 1, "match 0:4+13", "reverse-inner"},
     Row{"(?-s).*.*=.*", kLog, 1, "match 0:18+8"},      // the line's last "=", then its rest
-    Row{"(?i)[a-z]+ly\\b", kLog, 1, "match 0:27+6"},
+    Row{"(?i)[a-z]+ly\\b", kLog, 1, "match 0:27+6", "reverse-inner"},
     Row{"(\\w+)=(\\d+)", kLog, 1, "match 0:22+4 1:22+1 2:24+2", "inner"},  // not "k=v"
     Row{"(\\w+)=(\\d+)", kLog, 23, "no match", "inner"}));
 // clang-format on
 
 // The groups of the DFA's match, found on its one start: the characters before the start and
 // after the end still decide \b, \B and the line anchors there, an empty match has its groups,
-// and a match may end at the subject's end. On the planned search and on the DFA forced.
+// and a match may end at the subject's end. On the planned search (the DFA, or the strategy the
+// row names) and on the DFA forced.
 class WindowGroups : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowGroups, AreTheBacktrackersGroups) {
@@ -54,7 +56,7 @@ TEST_P(WindowGroups, AreTheBacktrackersGroups) {
     re.SetExpression(r.pattern);
     re.SetInputString(r.subject);
     EXPECT_EQ(tvf_test::Run(re, r.offset, tvf_test::kSlots).Describe(), r.expected);
-    EXPECT_STREQ(re.LastExecutor(), "dfa");
+    EXPECT_STREQ(re.LastExecutor(), choice == TExecutorChoice::kDfa ? "dfa" : r.answeredBy);
   }
 }
 
@@ -63,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, WindowGroups, ::testing::Values(
     Row{"(a|b)+(c)", "xxabcab", 1, "match 0:3+3 1:4+1 2:5+1"},
     Row{"(a*)(b?)", "xyz", 1, "match 0:1+0 1:1+0 2:1+0"},
     Row{"(a*)(b?)", "xyz", 2, "match 0:2+0 1:2+0 2:2+0"},
-    Row{"(\\d+)$", "ab12", 1, "match 0:3+2 1:3+2"},
-    Row{"(x*)$", "ab", 1, "match 0:3+0 1:3+0"},           // empty, at the subject's end
+    Row{"(\\d+)$", "ab12", 1, "match 0:3+2 1:3+2", "reverse-anchored"},
+    Row{"(x*)$", "ab", 1, "match 0:3+0 1:3+0", "reverse-anchored"},           // empty, at the subject's end
     // From inside a word: the "a" before the first start is no boundary's left side.
     Row{"\\b(\\w)(\\w*)\\b", "abc def", 2, "match 0:5+3 1:5+1 2:6+2"},
     Row{"\\B(\\w+)", "abc", 1, "match 0:2+2 1:2+2"},

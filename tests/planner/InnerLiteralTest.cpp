@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, InnerLiteral, ::testing::Values(
 // clang-format on
 
 // What the plan says, and the shapes that keep their plans: a literal that leads, a literal
-// inside a group or repeated, a back-reference.
+// inside a group or repeated, a back-reference; a literal that the part before it may hold too
+// (run from the leftmost start that can read up to it), where it is not too short.
 TEST(InnerLiteralPlan, IsChosenWhereTheLiteralCutsTheProgram) {
   struct Case {
     const char* pattern;
@@ -95,6 +96,11 @@ TEST(InnerLiteralPlan, IsChosenWhereTheLiteralCutsTheProgram) {
        "classes)",
        false},
       {"(b|abcab)c", "plan: lazy DFA", true},
+      {"[a-z]+ing",
+       "plan: reverse-suffix literal \"ing\" (at 48; the part before it 4 states, 2 byte classes, "
+       "and it may hold the literal)",
+       false},
+      {"[\\w.]+\\.tx(t|z)", "plan: reverse-inner literal \".tx\"", false},
       {"ab\\w+=\\d", "plan: backtrack, handing over", false},
       {"\\w+(=)\\d", "plan: lazy DFA", false},
       {"\\w+=+\\d", "plan: lazy DFA", false},
@@ -106,7 +112,7 @@ TEST(InnerLiteralPlan, IsChosenWhereTheLiteralCutsTheProgram) {
     const std::string plan = re.DescribePlan();
     EXPECT_EQ(plan.rfind(c.plan, 0), 0u) << c.pattern << "\n" << plan;
     EXPECT_EQ(plan.find("inner literal: none (the part before the literal can take its first "
-                        "character)") != std::string::npos,
+                        "character") != std::string::npos,
               c.refused)
         << c.pattern << "\n"
         << plan;

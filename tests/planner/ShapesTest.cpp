@@ -82,10 +82,18 @@ INSTANTIATE_TEST_SUITE_P(SlowForBacktracking, Shapes, ::testing::Values(
           "dfa"},
     Shape{"nested quantifiers, matching", "(x+x+)+y", std::string(300000, 'x') + "y",
           "match 0:1+300001 1:1+300000", "dfa"},
+    // The same with a count: the run splits between the passes in as many ways as the count
+    // raised to its own power.
+    Shape{"a counted repeat of a repeat", "(a+){30}b", "b" + std::string(3000, 'a') + "c", "no match",
+          "dfa"},
+    Shape{"a counted repeat of a repeat, matching", "(a+){30}b", std::string(3000, 'a') + "b",
+          "match 0:1+3001 1:3000+1", "dfa"},
+    Shape{"two names some lines apart", "x(\\s*[^\\n]+\\s*){0,10}y",
+          "x" + Repeat("some words\n", 10000), "no match", "dfa"},
     Shape{"words and spaces before punctuation", "^(\\w+\\s?)*$", Sentence() + "!", "no match",
-          "dfa"},
+          "anchored>dfa"},
     Shape{"words and spaces", "^(\\w+\\s?)*$", Sentence(), "match 0:1+324999 1:324994+6",
-          "dfa"},
+          "anchored>dfa"},
     // Each "ERROR" tries every place of the rest of the log for "timeout".
     Shape{"dot-star between two words on a log", "ERROR.*timeout",
           "timeout\n" + Repeat("ERROR in module\n", 20000) + "timeou", "no match",
@@ -115,8 +123,9 @@ std::string Sherlock() {
 // answers every search of it: the literal scans alone for an alternation of literals, the
 // backtracker where a literal, literals or one character lead the search (the scans skip most
 // of the text), the lazy DFA where starts are many, led by a literal inside the program where
-// the part before it cannot take that literal's first character; never a hand-over, since none
-// meets a bound here.
+// the part before it cannot take that literal's first character (or by a suffix it may take,
+// run from the leftmost start that can read up to it), one attempt on the backtracker
+// giving back from the end where ".*" leads; never a hand-over, since none meets a bound here.
 TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
   const std::string text = Sherlock();
   ASSERT_GT(text.size(), 500000u);
@@ -130,13 +139,13 @@ TEST(Shapes, CommonSearchesTakeThePlannedExecutor) {
       {"Sherlock|Holmes|Watson", 639, "literals"},
       {"(?i)sherlock holmes", 96, "literals"},
       {"(?i)sherlock\\s+holmes", 102, "backtrack"},
-      {"\\w+\\s+Holmes", 319, "dfa"},
-      {"[a-zA-Z]+ing", 2824, "dfa"},
+      {"\\w+\\s+Holmes", 319, "reverse-suffix"},
+      {"[a-zA-Z]+ing", 2824, "reverse-suffix"},
       {"\\b\\w+n\\b", 8366, "dfa"},
-      {"(\\w+\\s+){2}Holmes", 91, "dfa"},
+      {"(\\w+\\s+){2}Holmes", 91, "reverse-suffix"},
       {"Holmes\\s+Moriarty", 0, "backtrack"},
       {"\\d{4}-\\d\\d-\\d\\d", 0, "backtrack"},
-      {".*Holmes.*Watson", 1, "dfa"},
+      {".*Holmes.*Watson", 1, "dot-star>backtrack"},
       {"(\\w+)\\s+\\1", 4199, "backtrack"},
       {"[a-q][^u-z]{13}x", 142, "backtrack"},
       {"[\"'][^\"']{0,30}[?!.][\"']", 767, "dfa"},

@@ -15,6 +15,7 @@
 #include "prefilter/Literals.h"
 #include "prefilter/MultiLiteral.h"
 #include "prefilter/PackedScan.h"
+#include "prefilter/StartScans.h"
 
 namespace prefiltercases {
 
@@ -317,6 +318,81 @@ inline TRepetitive GenerateRepetitive(TRandom& rnd, int k) {
   r.froms = {0, rnd.Below(static_cast<uint32_t>(r.text.size())), r.text.size() - r.literal.size(),
              r.text.size()};
   return r;
+}
+
+// Texts of the kinds a literal scan meets, most of them far from the English it plans for at
+// first: English-like words, Cyrillic in UTF-8 (a lead byte before every letter) and in
+// Windows-1251, Chinese-like three-byte characters, DNA, random lower-case letters.
+constexpr int kTextKinds = 6;
+inline std::string KindOfText(TRandom& rnd, int kind, std::size_t size) {
+  static const char* const kWords[] = {"the ", "and ",     "Holmes ", "said ", "a ",
+                                       "of ",  "Watson, ", "which ",  "upon ", "street.\n"};
+  std::string s;
+  while (s.size() < size) {
+    switch (kind) {
+      case 0:
+        s += kWords[rnd.Below(10)];
+        break;
+      case 1: {  // U+0410..U+044F: D0 90..BF, D1 80..8F
+        const uint32_t letter = rnd.Below(rnd.Chance(20) ? 64 : 24);
+        const uint32_t code = 0x410 + letter;
+        s += static_cast<char>(0xC0 | (code >> 6));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+        if (rnd.Chance(15)) s += ' ';
+        break;
+      }
+      case 2:
+        s += static_cast<char>(0xE0 + rnd.Below(rnd.Chance(10) ? 32 : 8));
+        if (rnd.Chance(15)) s += ' ';
+        break;
+      case 3:
+        s += static_cast<char>(0xE4 + rnd.Below(3));
+        s += static_cast<char>(0x80 + rnd.Below(64));
+        s += static_cast<char>(0x80 + rnd.Below(64));
+        break;
+      case 4:
+        s += "ACGT"[rnd.Below(4)];
+        break;
+      default:
+        s += static_cast<char>('a' + rnd.Below(26));
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+// The literal scan over every kind of text as a find-all makes it, each search from one past the
+// last hit with the same scan (which re-plans its bytes part-way where they prove common), on
+// `path`, against the standard library's find: literals taken from the text, some with a
+// character changed so that they stand nowhere or seldom. `place` copies a text to where the
+// scan reads it (before a page that may not be read, in the unit tests). Empty when all agree.
+inline std::string LiteralScanDisagreement(
+    TRandom& rnd, TScanPath path, const std::function<const char*(const std::string&)>& place) {
+  for (int k = 0; k < 240; ++k) {
+    const int kind = k % kTextKinds;
+    const std::string text = KindOfText(rnd, kind, 2000 + rnd.Below(rnd.Chance(20) ? 60000 : 6000));
+    const std::size_t length = 2 + rnd.Below(rnd.Chance(30) ? 40 : 8);
+    std::string literal =
+        text.substr(rnd.Below(static_cast<uint32_t>(text.size() - length)), length);
+    if (rnd.Chance(30)) literal[rnd.Below(static_cast<uint32_t>(length))] ^= 1;
+    const char* placed = place(text);
+    if (!placed) return "no room for the text";
+    const char* end = placed + text.size();
+    TLiteralScan scan = PlanLiteralScan(literal.data(), literal.size());
+    scan.path = path;
+    for (std::size_t from = 0, hits = 0; from <= text.size() && hits < 400; ++hits) {
+      const std::size_t want = text.find(literal, from);
+      const char* got = FindLiteral(placed + from, end, scan);
+      const std::size_t at = got ? static_cast<std::size_t>(got - placed) : std::string::npos;
+      if (at != want)
+        return "text kind " + std::to_string(kind) + " of " + std::to_string(text.size()) +
+               ", literal \"" + Hex(literal) + "\" from " + std::to_string(from) + ": " +
+               std::to_string(at) + " where " + std::to_string(want);
+      if (want == std::string::npos) break;
+      from = want + 1;
+    }
+  }
+  return "";
 }
 
 // The set a single-literal scan takes: the first literal alone, case-insensitive.

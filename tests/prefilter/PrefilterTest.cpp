@@ -455,6 +455,52 @@ TEST(TwoWaySearch, RepetitiveTextsAgreeWithTheStandardFind) {
   }
 }
 
+// The literal scan on every vector path this processor has, over texts of every kind, as a
+// find-all makes it (its plan of bytes changing part-way), against the standard library's find.
+TEST(LiteralScan, EveryPathAgreesWithTheStandardFind) {
+  TGuardedBuffer guard;
+  for (const prefiltercases::TCpuLevel& level : prefiltercases::CpuLevels()) {
+    if (!prefiltercases::HostRuns(level.cpu)) continue;
+    TRandom rnd(31);
+    EXPECT_EQ(prefiltercases::LiteralScanDisagreement(
+                  rnd, WidestPath(level.cpu), [&](const std::string& s) { return guard.Place(s); }),
+              "")
+        << level.name;
+  }
+}
+
+// Where the bytes planned from English prove common in the text at hand, the scan counts the
+// text's own bytes and tests others; where they are rare there too, it keeps them. A find-all
+// of a Cyrillic name in UTF-8 (every letter led by D0 or D1) and in Windows-1251, and of a word
+// in DNA.
+TEST(LiteralScan, ReplansWhereItsBytesAreCommonInTheText) {
+  TRandom rnd(32);
+  const struct {
+    int kind;
+    std::string literal;
+    bool replans;
+  } cases[] = {
+      {1, "\xD0\xA5\xD0\xBE\xD0\xBB\xD0\xBC\xD1\x81", true},  // "Холмс" in UTF-8
+      {2, "\xD5\xEE\xEB\xEC\xF1", false},                     // "Холмс" in Windows-1251
+      {4, "GATTACA", true},
+      {0, "Moriarty", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = prefiltercases::KindOfText(rnd, c.kind, 200000) + c.literal;
+    TLiteralScan scan = PlanLiteralScan(c.literal.data(), c.literal.size());
+    const TByteTest planned = scan.test;
+    std::size_t found = 0;
+    for (const char* at = text.data(); (at = FindLiteral(at, text.data() + text.size(), scan));
+         ++at)
+      ++found;
+    EXPECT_GE(found, 1u) << prefiltercases::Hex(c.literal);
+    const bool replanned = scan.test.count != planned.count ||
+                           scan.test.offset[0] != planned.offset[0] ||
+                           scan.test.byte[0] != planned.byte[0];
+    EXPECT_EQ(replanned, c.replans) << prefiltercases::Hex(c.literal);
+  }
+}
+
 // The public search's edges: an empty literal, a literal longer than the text, a NUL compared as
 // any character, the first of overlapping occurrences.
 TEST(LiteralText, Table) {

@@ -69,6 +69,23 @@ std::string RepetitiveDisagreement() {
   return "";
 }
 
+// The literal scan over texts of every kind on every path this processor has. Empty when all
+// agree.
+std::string LiteralScanDisagreement() {
+  std::string kept;
+  for (const prefiltercases::TCpuLevel& level : prefiltercases::CpuLevels()) {
+    if (!prefiltercases::HostRuns(level.cpu)) continue;
+    prefiltercases::TRandom rnd(33);
+    const std::string why = prefiltercases::LiteralScanDisagreement(rnd, WidestPath(level.cpu),
+                                                                    [&kept](const std::string& s) {
+                                                                      kept = s;
+                                                                      return kept.data();
+                                                                    });
+    if (!why.empty()) return std::string(level.name) + ": " + why;
+  }
+  return "";
+}
+
 }  // namespace
 
 int main() {
@@ -104,7 +121,8 @@ int main() {
     const char* name;
     std::string why;
   } checks[] = {{"literal plan", LiteralPlanDisagreement()},
-                {"literal on repetitive texts", RepetitiveDisagreement()}};
+                {"literal on repetitive texts", RepetitiveDisagreement()},
+                {"literal scan on the kinds of text", LiteralScanDisagreement()}};
   for (const auto& check : checks) {
     if (check.why.empty()) {
       std::printf("ok %s\n", check.name);

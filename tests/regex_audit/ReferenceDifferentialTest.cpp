@@ -144,9 +144,10 @@ uint32_t SeedCount() {
   return n > 0 ? static_cast<uint32_t>(n) : 60000;
 }
 
-// One way of searching: as planned with the shortcuts and without, and on each executor over
-// the NFA. Each is a test of its own, so that ctest runs them side by side (under the
-// sanitizers the five together outlast a test's time limit).
+// One way of searching: as planned with the shortcuts and without, on each executor over the
+// NFA, and forced onto each strategy (where the program admits it; as planned elsewhere). Each is a
+// test of its own, so that ctest runs them side by side (under the sanitizers all of them together
+// outlast a test's time limit).
 struct TSearchWay {
   const char* name;
   bool shortcuts;
@@ -211,7 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TSearchWay{"planned_without_shortcuts", false, TExecutorChoice::kPlanned},
                       TSearchWay{"pikevm", true, TExecutorChoice::kPikeVM},
                       TSearchWay{"nfa_backtrack", true, TExecutorChoice::kNfaBacktrack},
-                      TSearchWay{"dfa", true, TExecutorChoice::kDfa}),
+                      TSearchWay{"dfa", true, TExecutorChoice::kDfa},
+                      TSearchWay{"literal", true, TExecutorChoice::kLiteral},
+                      TSearchWay{"literals", true, TExecutorChoice::kLiterals},
+                      TSearchWay{"inner", true, TExecutorChoice::kInner},
+                      TSearchWay{"anchored", true, TExecutorChoice::kAnchored},
+                      TSearchWay{"reverse_anchored", true, TExecutorChoice::kReverseAnchored},
+                      TSearchWay{"dot_star", true, TExecutorChoice::kDotStar},
+                      TSearchWay{"reverse_inner", true, TExecutorChoice::kReverseInner}),
     [](const ::testing::TestParamInfo<TSearchWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

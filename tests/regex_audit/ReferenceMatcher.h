@@ -52,13 +52,15 @@ struct ReferenceResult {
 
 class ReferenceMatcher {
  public:
-  ReferenceMatcher(const ProgramView& re, long budget) : budget_(budget) {
-    prog_ = re.Bytes();
-    size_ = re.Size();
-    head_ = static_cast<uint8_t>(re.Head());
-    tail_ = static_cast<uint8_t>(re.Tail());
-    for (char c : re.WordChars()) word_.Add(static_cast<uint8_t>(c));
-    for (char c : re.LineSeparators()) sep_.Add(static_cast<uint8_t>(c));
+  // `re` has compiled its pattern; any TRegex will do, its settings read as ProgramView reads
+  // them.
+  ReferenceMatcher(const TRegex& re, long budget) : budget_(budget) {
+    prog_ = TRegexTestAccess::ProgramBytes(re);
+    size_ = re.ProgramSize();
+    head_ = static_cast<uint8_t>(TRegexTestAccess::PairedSeparatorHead(re));
+    tail_ = static_cast<uint8_t>(TRegexTestAccess::PairedSeparatorTail(re));
+    for (char c : TRegexTestAccess::WordChars(re)) word_.Add(static_cast<uint8_t>(c));
+    for (char c : TRegexTestAccess::LineSeparators(re)) sep_.Add(static_cast<uint8_t>(c));
     MapBackNodes();
   }
 
@@ -90,6 +92,19 @@ class ReferenceMatcher {
     return result;
   }
 
+  // Whether some way of the program, whichever the order of tries would reach first, matches
+  // exactly subject[begin, end) (0-based), the text around it seen by the assertions.
+  bool MatchesExactly(const std::string& subjectText, int32_t begin, int32_t end) {
+    return Exactly(subjectText, begin, end, false);
+  }
+  // Whether some way of the program, from `begin`, takes exactly the characters up to `end` and
+  // stands there, whatever comes after (a literal taken part of the way counts): a match of a
+  // prefix of the program's language, or of one that goes on past `end`. Nothing is tested at
+  // `end` itself.
+  bool ReadsUpTo(const std::string& subjectText, int32_t begin, int32_t end) {
+    return Exactly(subjectText, begin, end, true);
+  }
+
  private:
   struct State {
     const char* cursor = nullptr;
@@ -108,8 +123,27 @@ class ReferenceMatcher {
   std::string subject_;
   const char* start_ = nullptr;
   const char* end_ = nullptr;
+  bool Exactly(const std::string& subjectText, int32_t begin, int32_t end, bool prefix) {
+    subject_ = subjectText.substr(0, subjectText.find('\0'));
+    start_ = subject_.c_str();
+    end_ = start_ + subject_.size();
+    if (begin < 0 || end < begin || static_cast<std::size_t>(end) > subject_.size()) return false;
+    s_ = State();
+    s_.cursor = start_ + begin;
+    requiredEnd_ = start_ + end;
+    prefix_ = prefix;
+    const bool matched = Match(prog_ + 1);
+    requiredEnd_ = nullptr;
+    prefix_ = false;
+    return matched;
+  }
+
   State s_;
   long budget_;
+  // ReadsUpTo: every way stops, matched, where it stands at requiredEnd_.
+  bool prefix_ = false;
+  // Where every way must end to match (MatchesExactly), or nullptr for anywhere.
+  const char* requiredEnd_ = nullptr;
   // Node offset -> the opBack that leads back to it (the head of "x*", the body of "x+").
   std::map<int32_t, int32_t> backTarget_;
 
@@ -266,9 +300,13 @@ class ReferenceMatcher {
       if (--budget_ < 0) throw BudgetSpent{};
       const uint8_t op = node[0];
       const char* cur = s_.cursor;
+      if (prefix_) {
+        if (cur == requiredEnd_) return true;
+        if (cur > requiredEnd_) return false;
+      }
       switch (op) {
         case opEnd:
-          return true;
+          return !requiredEnd_ || cur == requiredEnd_;
         case opEmpty:
         case opComment:
           node = Next(node);
@@ -297,6 +335,7 @@ class ReferenceMatcher {
         case opLiteralCI: {
           const char* p = cur;
           for (const uint8_t* c = node + 5; *c; ++c, ++p) {
+            if (prefix_ && p == requiredEnd_) return true;  // taken part of the way
             if (AtEnd(p)) return false;
             const char x = *p;
             const char want = static_cast<char>(*c);
@@ -409,6 +448,12 @@ class ReferenceMatcher {
       }
     }
     const int32_t count = static_cast<int32_t>(ends.size()) - 1;
+    if (prefix_) {
+      for (const char* e : ends) {
+        if (e == requiredEnd_)
+          return true;  // standing there inside the repeat, below its minimum too
+      }
+    }
     if (count < min) return false;
     for (int32_t i = 0; i <= count - min; ++i) {
       const int32_t k = greedy ? count - i : min + i;

@@ -55,20 +55,33 @@ TEST(TvregexDump, NamesThePlanAndTheNfa) {
       {"'Holmes'",
        "plan: literal (the program is one literal, found by its scan)\nnfa: 7 states, 2 slots\n"},
       {"'(x+x+)+y'",
-       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
-       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+       "plan: lazy DFA for the match's bounds, then its groups on that start (nested repeats that "
+       "can split a run many ways)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes "
+       "of cache each way\n"},
       {"'^(\\w+\\s?)*$'",
-       "plan: lazy DFA for the match's bounds, then its groups on that start (nested unbounded "
-       "repeats)\nnfa: 11 states, 4 slots\ndfa: 3 byte classes, 2097152 bytes of cache each way\n"},
+       "plan: anchored (a match can begin only at the subject's start): one attempt there, on the "
+       "lazy DFA or the backtracker; none from a later offset\nnfa: 11 states, 4 slots\ndfa: 3 "
+       "byte classes, 2097152 bytes of cache each way\n"},
+      {"'\\s\\d+$'",
+       "plan: reverse-anchored (a match can end only at the subject's end): the lazy DFA reversed "
+       "from there to the match's start, then the groups on it\nnfa: 6 states, 2 slots\ndfa: 3 "
+       "byte classes, 2097152 bytes of cache each way\n"},
       {"'\\w+=\\d+'",
        "plan: inner literal \"=\" (at 48; the part before it 4 states, 2 byte classes): found by "
        "its scan, the part before it run backwards to the match's start, then the lazy DFA "
        "forwards from there and the groups on that start\nnfa: 8 states, 2 slots\ndfa: 4 byte "
        "classes, 2097152 bytes of cache each way\n"},
       {"'(?m-s)^.*error'",
+       "plan: reverse-suffix literal \"error\" (at 41; the part before it 4 states, 3 byte "
+       "classes, and it may hold the literal): found by its scan, the part before it run "
+       "backwards to the leftmost start that can read up to it and to a match's start, then the "
+       "lazy DFA forwards from there (from the first, where they differ) and the groups on that "
+       "start\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each way\n"},
+      {"'(?m-s)^.*e'",
        "plan: lazy DFA for the match's bounds, then its groups on that start (a line start leads "
-       "the search)\nnfa: 9 states, 2 slots\ndfa: 6 byte classes, 2097152 bytes of cache each "
-       "way\ninner literal: none (the part before the literal can take its first character)\n"},
+       "the search)\nnfa: 5 states, 2 slots\ndfa: 4 byte classes, 2097152 bytes of cache each "
+       "way\ninner literal: none (the part before the literal can take its first character, and "
+       "it is too short)\n"},
       {"'ERROR.*timeout'",
        "plan: backtrack, handing over to a linear executor at its bounds\nnfa: 15 states, 2 "
        "slots\n"},

@@ -64,19 +64,27 @@ const char Help[] =
     "that cannot be read, a malformed pattern or another engine error (\"error CODE POS:\n"
     "MESSAGE\"), or out of memory.\n";
 
-// The help with the engines' names filled in: every engine, and those a search can be forced
-// onto (with "planned").
-std::string HelpText() {
-  std::string engines, choices = "planned";
+// The names of what a search can be forced onto, "planned" first.
+std::string ChoiceNames() {
+  std::string choices = "planned";
   for (int32_t e = 0; e < tregex::kEngineCount; ++e) {
     const char* name = tregex::EngineName(static_cast<tregex::TEngine>(e));
-    engines += std::string(e ? ", " : "") + name;
     TExecutorChoice choice;
-    if (tregex::ExecutorChoiceNamed(name, choice)) choices += std::string(", ") + name;
+    if (tregex::ExecutorChoiceNamed(name, choice) && choice != TExecutorChoice::kPlanned)
+      choices += std::string(", ") + name;
   }
+  return choices;
+}
+
+// The help with the engines' names filled in: every engine, and those a search can be forced
+// onto.
+std::string HelpText() {
+  std::string engines;
+  for (int32_t e = 0; e < tregex::kEngineCount; ++e)
+    engines += std::string(e ? ", " : "") + tregex::EngineName(static_cast<tregex::TEngine>(e));
   std::string help = Help;
   help.replace(help.find("%ENGINES%"), 9, engines);
-  help.replace(help.find("%CHOICES%"), 9, choices);
+  help.replace(help.find("%CHOICES%"), 9, ChoiceNames());
   return help;
 }
 
@@ -186,7 +194,7 @@ int ParseCommandLine(int argc, char** argv, TCommandLine& line) {
       line.search.explain = true;
     } else if (arg == "--executor" && command != "dump") {
       if (++i == argc || !ParseExecutorChoice(argv[i], line.search.executor))
-        return UsageError("--executor needs one of planned, backtrack, pikevm, nfa-backtrack, dfa");
+        return UsageError("--executor needs one of " + ChoiceNames());
     } else if (arg == "--hex" && command == "dump") {
       line.hex = true;
     } else {
