@@ -165,10 +165,14 @@ void TPlanner::PlanWordStart(const uint8_t* first) {
 
 // An alternation of literals ("Sherlock|Holmes|..."): the second character rules out most of
 // the places where a first one stands, which are common when the names are many or of either
-// case.
+// case, or when the one first character is a byte beyond ASCII (in UTF-8 Cyrillic every
+// alternative may begin with the lead byte that begins every other character of the text):
+// the plan of the literal-set scan, which counts the text's bytes, follows from these pairs.
 void TPlanner::PlanStartPairs() {
   plan.startPairs.clear();
-  if (plan.startKind != TSearchPlan::kStartSet) return;
+  if (plan.startKind != TSearchPlan::kStartSet &&
+      !(plan.startKind == TSearchPlan::kStartOneChar && plan.startChars[0] >= 0x80))
+    return;
   std::vector<uint8_t> pairs(256 * 256 / 8, 0);
   const TMatchSettings& match = program.match;
   int64_t at = 1;

@@ -439,6 +439,15 @@ std::string TAhoCorasick::Describe() const {
   return d;
 }
 
+double TAhoCorasick::StopShare(const int64_t* counts, int64_t total) const {
+  if (skip == TSkip::none || total <= 0) return 1;
+  int64_t stops = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (startByte[c]) stops += counts[c];
+  }
+  return static_cast<double>(stops) / static_cast<double>(total);
+}
+
 std::size_t TAhoCorasick::MemoryBytes() const {
   const auto words = [](const std::vector<int32_t>& v) { return v.capacity() * sizeof(int32_t); };
   return list.MemoryBytes() + words(levelBegin) + words(fail) + special.capacity() +

@@ -47,6 +47,9 @@ class TAhoCorasick {
   const TLiteralList& List() const { return list; }
   // What the automaton and its list hold, in bytes.
   std::size_t MemoryBytes() const;
+  // The share of the bytes of a text, counted per value in `counts` out of `total`, at which
+  // the automaton's search stops its skip and steps (every byte where it does not skip).
+  double StopShare(const int64_t* counts, int64_t total) const;
 
  private:
   struct TDense;

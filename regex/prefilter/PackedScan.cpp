@@ -193,21 +193,25 @@ TLiteralHit TPackedLiteralScan::Find(const char* from, const char* end) const {
 }
 
 double TPackedLiteralScan::EstimatedPassRate() const {
-  if (list.Count() == 0) return 0;
-  double total = 0;
-  for (int x = 0; x < 256; ++x) total += ByteCommonness(static_cast<uint8_t>(x));
+  int64_t counts[256];
+  int64_t total = 0;
+  for (int x = 0; x < 256; ++x) total += counts[x] = ByteCommonness(static_cast<uint8_t>(x));
+  return PassRate(counts, total);
+}
+
+double TPackedLiteralScan::PassRate(const int64_t* counts, int64_t total) const {
+  if (list.Count() == 0 || total <= 0) return 0;
   // A start passes where some bucket passes at every offset; the offsets are taken as
   // independent, and the buckets' chances add up (an upper bound).
   double rate = 0;
   for (int b = 0; b < kBuckets; ++b) {
     double passes = 1;
     for (int j = 0; j < width; ++j) {
-      double share = 0;
+      int64_t share = 0;
       for (int x = 0; x < 256; ++x) {
-        if ((tables.low[j][x & 15] & tables.high[j][x >> 4]) >> b & 1)
-          share += ByteCommonness(static_cast<uint8_t>(x));
+        if ((tables.low[j][x & 15] & tables.high[j][x >> 4]) >> b & 1) share += counts[x];
       }
-      passes *= share / total;
+      passes *= static_cast<double>(share) / static_cast<double>(total);
     }
     rate += passes;
   }

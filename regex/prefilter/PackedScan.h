@@ -35,6 +35,8 @@ class TPackedLiteralScan {
   // The share of starts in ordinary text (by ByteCommonness) expected to pass the tables and
   // be verified: what the scan costs beyond its vector steps.
   double EstimatedPassRate() const;
+  // The same share for a text whose bytes were counted, `counts` per value out of `total`.
+  double PassRate(const int64_t* counts, int64_t total) const;
 
   // What the vector paths read. Bit b of the byte a table gives stands for bucket b: a start
   // whose byte at offset j has low nibble x and high nibble y may begin a literal of bucket b

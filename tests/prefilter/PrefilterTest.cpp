@@ -501,6 +501,77 @@ TEST(LiteralScan, ReplansWhereItsBytesAreCommonInTheText) {
   }
 }
 
+// Where a count of the text shows each literal a byte far rarer than where the planned scan
+// stops (UTF-8 Cyrillic or Chinese, whose lead bytes begin every literal), the set is scanned
+// for those inner bytes; every occurrence of every literal must still be proposed: a find-all
+// from one past each hit's start over texts with the literals planted overlapping, at the
+// start and at the end, against the reference.
+TEST(MultiLiteralScan, KeyedOnInnerBytesMissesNoOccurrence) {
+  TRandom rnd(25);
+  const struct {
+    int kind;  // of prefiltercases::KindOfText
+    std::vector<TLiteral> literals;
+    bool keyed;
+    std::string extra = "";  // planted 150 times too, so that its bytes are the commoner ones
+  } cases[] = {
+      // "Шерлок", "Холмс", "Ватсон"; then "Холмс", "Холм", "мс", which overlap and end alike.
+      {1,
+       {Cs("\xD0\xA8\xD0\xB5\xD1\x80\xD0\xBB\xD0\xBE\xD0\xBA"),
+        Cs("\xD0\xA5\xD0\xBE\xD0\xBB\xD0\xBC\xD1\x81"),
+        Cs("\xD0\x92\xD0\xB0\xD1\x82\xD1\x81\xD0\xBE\xD0\xBD")},
+       true},
+      {1,
+       {Cs("\xD0\xA5\xD0\xBE\xD0\xBB\xD0\xBC\xD1\x81"), Cs("\xD0\xA5\xD0\xBE\xD0\xBB\xD0\xBC"),
+        Cs("\xD0\xBC\xD1\x81")},
+       true},
+      // "ШБВ" keyed on its "Ш", inside "АШБВГДЩ" keyed on its last letter: the key of the
+      // later start comes first, and the earlier start still wins.
+      {1,
+       {Cs("\xD0\xA8\xD0\x91\xD0\x92"),
+        Cs("\xD0\x90\xD0\xA8\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\xA9")},
+       true,
+       "\xD0\xA8"},
+      // "福尔摩斯", "华生" among characters of the same lead bytes.
+      {3,
+       {Cs("\xE7\xA6\x8F\xE5\xB0\x94\xE6\x91\xA9\xE6\x96\xAF"), Cs("\xE5\x8D\x8E\xE7\x94\x9F")},
+       true},
+      // Where the planned scan's guess holds, it stays: English names, Windows-1251 ones, DNA.
+      {0, {Cs("Holmes"), Cs("Watson")}, false},
+      {2, {Cs("\xD5\xEE\xEB\xEC\xF1"), Cs("\xC2\xE0\xF2\xF1\xEE\xED")}, false},
+      {4, {Cs("GATTACA"), Cs("TTAGG")}, false},
+  };
+  for (const auto& c : cases) {
+    std::string text = prefiltercases::KindOfText(rnd, c.kind, 30000);
+    for (int k = 0; k < 150 && !c.extra.empty(); ++k)
+      text.replace(rnd.Below(29000) & ~1u, c.extra.size(), c.extra);
+    for (int k = 0; k < 60; ++k) {
+      const std::string& t = c.literals[rnd.Below(static_cast<uint32_t>(c.literals.size()))].text;
+      const std::size_t at = k == 0 ? 0 : k == 1 ? text.size() - t.size() : rnd.Below(29000);
+      text.replace(at, t.size(), t);
+      if (rnd.Chance(3)) text.replace(at + t.size() / 2, t.size(), t);  // overlapping
+    }
+    const TMultiLiteralScan scan(c.literals);
+    const char* s = text.data();
+    const char* end = s + text.size();
+    const std::string label = prefiltercases::Describe(TGenerated{c.literals, ""});
+    int hits = 0;
+    for (const char* from = s; from <= end; ++hits) {
+      const TLiteralHit want =
+          prefiltercases::ReferenceFind(c.literals, TCaseCompanion(), from, end);
+      const TLiteralHit got = scan.Find(from, end);
+      ASSERT_EQ(got.at ? got.at - s : -1, want.at ? want.at - s : -1)
+          << label << " from " << (from - s) << ", " << scan.Describe();
+      ASSERT_EQ(got.index, want.index) << label << " from " << (from - s);
+      ASSERT_EQ(got.length, want.length) << label;
+      if (!got.at) break;
+      from = got.at + 1;
+    }
+    EXPECT_GE(hits, 30) << label;
+    EXPECT_EQ(scan.Describe().rfind("keyed on", 0) == 0, c.keyed)
+        << label << ": " << scan.Describe();
+  }
+}
+
 // The public search's edges: an empty literal, a literal longer than the text, a NUL compared as
 // any character, the first of overlapping occurrences.
 TEST(LiteralText, Table) {
