@@ -18,6 +18,7 @@ using namespace tregex;
 
 namespace {
 
+using tvf_planner::Backtracked;
 using tvf_planner::Row;
 
 tvf_test::Outcome Planned(const Row& r, std::string& who) {
@@ -27,15 +28,6 @@ tvf_test::Outcome Planned(const Row& r, std::string& who) {
   const tvf_test::Outcome o = tvf_test::Run(re, r.offset, tvf_test::kSlots);
   who = re.LastExecutor();
   return o;
-}
-
-tvf_test::Outcome Backtracked(const Row& r) {
-  TRegex re;
-  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
-  TRegexTestAccess::SetSearchShortcuts(re, false);
-  re.SetExpression(r.pattern);
-  re.SetInputString(r.subject);
-  return tvf_test::Run(re, r.offset, tvf_test::kSlots);
 }
 
 class InnerLiteral : public ::testing::TestWithParam<Row> {};

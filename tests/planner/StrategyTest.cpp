@@ -16,6 +16,7 @@ using namespace tregex;
 
 namespace {
 
+using tvf_planner::Backtracked;
 using tvf_planner::Row;
 
 std::string Repeat(const std::string& unit, int32_t times) {
@@ -30,15 +31,6 @@ struct TStrategyRow {
 };
 
 std::ostream& operator<<(std::ostream& os, const TStrategyRow& r) { return os << r.row; }
-
-tvf_test::Outcome Backtracked(const Row& r) {
-  TRegex re;
-  TRegexTestAccess::SetExecutorChoice(re, TExecutorChoice::kBacktrack);
-  TRegexTestAccess::SetSearchShortcuts(re, false);
-  re.SetExpression(r.pattern);
-  re.SetInputString(r.subject);
-  return tvf_test::Run(re, r.offset, tvf_test::kSlots);
-}
 
 class Strategy : public ::testing::TestWithParam<TStrategyRow> {};
 
